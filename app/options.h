@@ -1,0 +1,26 @@
+// The command line of the velmira program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmira {
+
+struct Options {
+    bool headless = false;
+    std::string timelinePath;
+    std::string audioOutPath;
+    bool trace = false;
+    std::string saveDir;     // empty: GAME_DIR/save/
+    uint32_t maxMs = 600000; // headless: a run still going then is closed
+    std::string gameDir;     // empty: the executable's folder
+};
+
+inline constexpr char kUsage[] =
+    "usage: velmira [--headless] [--timeline FILE] [--audio-out FILE.wav] [--trace]\n"
+    "               [--save-dir DIR] [--max-ms N] [GAME_DIR]\n";
+
+// False with a message for a bad command line (the program then exits with 2).
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+} // namespace velmira
