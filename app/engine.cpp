@@ -9,8 +9,9 @@
 namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace)
-    : platform_(platform), archives_(std::move(paths.dataFolder), trace),
-      saveFolder_(std::move(paths.saveFolder)),
+    : platform_(platform), trace_(trace), namedSaveFolder_(std::move(paths.saveFolder)),
+      gameFolder_(std::move(paths.gameFolder)), archives_(std::move(paths.dataFolder), trace),
+      saveFolder_(SaveFolder::none(&trace)),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
@@ -78,7 +79,10 @@ bool Engine::initialiseEngine() {
     // 4-5. Every archive now, and the settings again so that later archives override.
     archives_.mountAll();
     loadSettings();
-    // 6. The player's preferences.
+    // 6. The save folder (it holds the preferences, so it is chosen here rather than at
+    //    17), cleared of what writes cut short by a crash left; then the preferences.
+    saveFolder_ = chooseSaveFolder(gameFolder_, namedSaveFolder_, trace_);
+    saveFolder_.removeStaleTemporaryFiles();
     preferences_.load(saveFolder_);
     // 7. The shortcut tables are constant data (app/accelerators.h): nothing to build.
     // 8. The backlog starts empty.
@@ -102,7 +106,7 @@ bool Engine::initialiseEngine() {
     createMessageDisplay();
     script_.initialise(settings_, config_);
     bindSceneCommands();
-    // 17. The save folder is known from the command line. 18. Global records arrive
+    // 17. The save folder was chosen before the preferences. 18. Global records arrive
     //     with the read-mark store.
     return true;
 }
