@@ -5,6 +5,7 @@
 #include "app/popup_menu.h"
 #include "graphics/blitter.h"
 #include "resource/sjis.h"
+#include "script/flag_store.h"
 
 namespace velmira {
 
@@ -22,8 +23,15 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace)
     window_.setTitleSource([this] { return script_.titleInfo(); });
     window_.setMessagePump([this] { return pump_.pumpOneMessage(); });
     pump_.input().setButtonSets(&buttons_);
-    // Value files that changed reach the disk before the player acts again or time passes.
-    pump_.setTurnHandler([this] { script_.runner().flags().flush(); });
+    // Flag values that changed reach the disk a few times a second, and at once before the
+    // pump blocks (the player may be gone for good).
+    pump_.setTurnHandler([this](PumpTurn turn) {
+        FlagStore& flags = script_.runner().flags();
+        if (turn == PumpTurn::Blocking)
+            flags.flush();
+        else
+            flags.flushIfDue(platform_.clock().now());
+    });
 }
 
 Engine::~Engine() = default;
@@ -170,7 +178,14 @@ void Engine::createMessageDisplay() {
     messageDisplay_ =
         std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(), *messageWindow_,
                                          backlog_, buttons_, *systemActions_, preferences_);
-    if (pageObserver_) messageDisplay_->setPageObserver(pageObserver_);
+    // A page that waits for the player has its flag values on the disk first. Skipping
+    // and auto mode wait for no one: the pump's turns write those at their pace.
+    messageDisplay_->setPageObserver([this, &runner](const PageEvent& page) {
+        const InputState& input = pump_.input();
+        if (page.kind == PageEvent::Kind::Revealed && !input.isSkipping() && !input.isAutoMode())
+            runner.flags().flush();
+        if (pageObserver_) pageObserver_(page);
+    });
     runner.setMessageSink(*messageDisplay_);
 
     soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,
