@@ -8,8 +8,9 @@
 // A value file is written only when one of its values really changed, and not at the
 // assignment: the engine calls flushIfDue() at every turn of its message pumps, which
 // writes at most every 250 ms of play, and flush() where the player may act or leave
-// (a page waits for the player, the pump blocks, a save, shutdown). A script that
-// assigns a global in a 1 ms loop costs four writes a second, not a thousand.
+// (a page waits for the player, the pump blocks, shutdown; saving a game is to flush
+// too). A script that assigns a global in a 1 ms loop costs four writes a second, not a
+// thousand.
 //
 // A name is resolved by slot number first and, within a number, local before global
 // before record: a name defined twice resolves to the lowest slot. Unnamed slots never
