@@ -5,12 +5,14 @@
 #include "app/popup_menu.h"
 #include "graphics/blitter.h"
 #include "resource/sjis.h"
+#include "script/flag_store.h"
 
 namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace)
-    : platform_(platform), archives_(std::move(paths.dataFolder), trace),
-      saveFolder_(std::move(paths.saveFolder)),
+    : platform_(platform), trace_(trace), namedSaveFolder_(std::move(paths.saveFolder)),
+      gameFolder_(std::move(paths.gameFolder)), archives_(std::move(paths.dataFolder), trace),
+      saveFolder_(SaveFolder::none(&trace)),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
@@ -21,8 +23,15 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace)
     window_.setTitleSource([this] { return script_.titleInfo(); });
     window_.setMessagePump([this] { return pump_.pumpOneMessage(); });
     pump_.input().setButtonSets(&buttons_);
-    // Value files that changed reach the disk before the player acts again or time passes.
-    pump_.setTurnHandler([this] { script_.runner().flags().flush(); });
+    // Flag values that changed reach the disk a few times a second, and at once before the
+    // pump blocks (the player may be gone for good).
+    pump_.setTurnHandler([this](PumpTurn turn) {
+        FlagStore& flags = script_.runner().flags();
+        if (turn == PumpTurn::Blocking)
+            flags.flush();
+        else
+            flags.flushIfDue(platform_.clock().now());
+    });
 }
 
 Engine::~Engine() = default;
@@ -78,7 +87,10 @@ bool Engine::initialiseEngine() {
     // 4-5. Every archive now, and the settings again so that later archives override.
     archives_.mountAll();
     loadSettings();
-    // 6. The player's preferences.
+    // 6. The save folder (it holds the preferences, so it is chosen here rather than at
+    //    17), cleared of what writes cut short by a crash left; then the preferences.
+    saveFolder_ = chooseSaveFolder(gameFolder_, namedSaveFolder_, trace_);
+    saveFolder_.removeStaleTemporaryFiles();
     preferences_.load(saveFolder_);
     // 7. The shortcut tables are constant data (app/accelerators.h): nothing to build.
     // 8. The backlog starts empty.
@@ -102,7 +114,7 @@ bool Engine::initialiseEngine() {
     createMessageDisplay();
     script_.initialise(settings_, config_);
     bindSceneCommands();
-    // 17. The save folder is known from the command line. 18. Global records arrive
+    // 17. The save folder was chosen before the preferences. 18. Global records arrive
     //     with the read-mark store.
     return true;
 }
@@ -166,7 +178,14 @@ void Engine::createMessageDisplay() {
     messageDisplay_ =
         std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(), *messageWindow_,
                                          backlog_, buttons_, *systemActions_, preferences_);
-    if (pageObserver_) messageDisplay_->setPageObserver(pageObserver_);
+    // A page that waits for the player has its flag values on the disk first. Skipping
+    // and auto mode wait for no one: the pump's turns write those at their pace.
+    messageDisplay_->setPageObserver([this, &runner](const PageEvent& page) {
+        const InputState& input = pump_.input();
+        if (page.kind == PageEvent::Kind::Revealed && !input.isSkipping() && !input.isAutoMode())
+            runner.flags().flush();
+        if (pageObserver_) pageObserver_(page);
+    });
     runner.setMessageSink(*messageDisplay_);
 
     soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,

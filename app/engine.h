@@ -35,7 +35,10 @@ namespace velmira {
 
 struct EnginePaths {
     std::string dataFolder; // ends with "/"
-    std::string saveFolder; // ends with "/"
+    // The save folder the player named (--save-dir), used as it stands; empty: the folder
+    // "save" of gameFolder, unless the game shipped it as a link (chooseSaveFolder).
+    std::string saveFolder;
+    std::string gameFolder; // ends with "/"
 };
 
 class Engine {
@@ -89,10 +92,15 @@ class Engine {
     void createMessageDisplay();
 
     platform::Platform& platform_;
+    Trace& trace_;
+    // Where the save folder may be; chosen at start-up.
+    std::string namedSaveFolder_;
+    std::string gameFolder_;
     ArchiveIndex archives_;
     ConfigStore config_;
     EngineSettings settings_;
     UserPreferences preferences_;
+    // None until start-up chooses it.
     SaveFolder saveFolder_;
     MainWindow window_;
     // The message box's, the choice menu's and the system screens' buttons; the input

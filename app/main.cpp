@@ -7,6 +7,7 @@
 #include "app/engine.h"
 #include "app/options.h"
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
@@ -120,6 +121,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
 
 int main(int argc, char** argv) {
     using namespace velmira;
+    // A file-size limit makes writes fail as a full disk does, instead of ending the game.
+    platform::ignoreFileSizeSignal();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -130,7 +133,8 @@ int main(int argc, char** argv) {
     const std::string gameDir =
         options.gameDir.empty() ? platform::executableFolder() : withSlash(options.gameDir);
     EnginePaths paths{gameDir + "data/",
-                      options.saveDir.empty() ? gameDir + "save/" : withSlash(options.saveDir)};
+                      options.saveDir.empty() ? std::string() : withSlash(options.saveDir),
+                      gameDir};
 
     Trace trace;
     if (options.trace)

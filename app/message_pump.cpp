@@ -32,7 +32,7 @@ bool MessagePump::drain(const InputContext* context) {
 }
 
 bool MessagePump::waitAndDispatch() {
-    beginTurn();
+    beginTurn(PumpTurn::Blocking);
     platform::Event event;
     if (!events_.wait(event)) {
         // Nothing can ever arrive (a headless run without a timeline end): treat it as

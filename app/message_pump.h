@@ -3,6 +3,7 @@
 // waiting loops unwind.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "app/input_state.h"
@@ -14,6 +15,10 @@ namespace velmira {
 
 class MainWindow;
 struct UserPreferences;
+
+// What the pump does after the turn handler: goes on at once, or blocks until an event
+// arrives (and the program may wait there for ever, or be killed).
+enum class PumpTurn : uint8_t { Polling, Blocking };
 
 class MessagePump {
   public:
@@ -28,11 +33,14 @@ class MessagePump {
     InputState& input() { return input_; }
     const InputState& input() const { return input_; }
 
-    // Runs before an event is handled, before the pump blocks, and at the start of every
-    // turn of a waiting loop (pumpAndPollInput): the engine writes there what must be on
-    // the disk before the player acts again (the flag files). A script that runs on without
-    // waiting meets it at the next event (the window's 2 s timer at the latest).
-    void setTurnHandler(std::function<void()> handler) { turnHandler_ = std::move(handler); }
+    // Runs before an event is handled, before the pump blocks (told so), and at the start
+    // of every turn of a waiting loop (pumpAndPollInput): the engine writes the flag files
+    // there, those that changed, at most every 250 ms and before blocking at once. A script
+    // that runs on without waiting meets it at the next event (the window's 2 s timer at
+    // the latest).
+    void setTurnHandler(std::function<void(PumpTurn)> handler) {
+        turnHandler_ = std::move(handler);
+    }
 
     // Dispatches every waiting event without blocking. False once quit is seen.
     bool pumpMessages();
@@ -56,15 +64,15 @@ class MessagePump {
     bool drain(const InputContext* context);
     // Blocks for one event (a turn of its own) and dispatches it.
     bool waitAndDispatch();
-    void beginTurn() {
-        if (turnHandler_) turnHandler_();
+    void beginTurn(PumpTurn turn = PumpTurn::Polling) {
+        if (turnHandler_) turnHandler_(turn);
     }
 
     platform::EventQueue& events_;
     platform::Clock& clock_;
     MainWindow& window_;
     platform::Pad* pad_;
-    std::function<void()> turnHandler_;
+    std::function<void(PumpTurn)> turnHandler_;
     InputState input_;
     bool quitSeen_ = false;
 };

@@ -44,7 +44,7 @@ class BenchGame {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    EnginePaths paths() const { return {dir_ + "data/", dir_ + "save/"}; }
+    EnginePaths paths() const { return {dir_ + "data/", dir_ + "save/", dir_}; }
 
   private:
     std::string dir_;

@@ -27,6 +27,20 @@ bool replaceFile(const std::string& path, std::span<const uint8_t> bytes,
 bool replaceFileBelow(const std::string& root, const std::vector<std::string>& parts,
                       std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// Removes what replacements cut short by a crash or a power loss left in the folder
+// root/parts[0]/.../parts[n-1]: regular files named as the temporary files above are
+// named, last changed before this process started and not made by it. Nothing else is
+// touched: a file of any other name, a link, a folder. A part that is missing, or names a
+// link or anything but a folder, ends the sweep there (nothing is looked at through a
+// link). Returns how many files were removed.
+size_t removeStaleTemporaryFiles(const std::string& root,
+                                 const std::vector<std::string>& parts = {});
+
+// What every program of the project does first: a write past the file-size limit
+// (ulimit -f, systemd's LimitFSIZE) then fails with EFBIG, as on a full disk, instead of
+// ending the process by SIGXFSZ with a temporary file left behind.
+void ignoreFileSizeSignal();
+
 // replaceFile for content written piece by piece (a recording too large to hold in
 // memory): the pieces go to the temporary file beside path, and only commit() makes them
 // path's content, with the same guarantees. Until then, and when any step fails, path

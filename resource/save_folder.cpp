@@ -4,19 +4,62 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "resource/keystream.h"
+#include "resource/trace.h"
 
 namespace velmira {
 namespace {
 
 namespace fs = std::filesystem;
 
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The folder itself (not what a link there names) is a folder.
+bool isRealFolder(const std::string& path, std::error_code& ec) {
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
 } // namespace
+
+SaveFolder::SaveFolder(std::string path, const Trace* trace)
+    : root_(withSlash(std::move(path))), trace_(trace) {}
+
+SaveFolder SaveFolder::inside(std::string root, std::string name, const Trace* trace) {
+    SaveFolder folder;
+    folder.root_ = withSlash(std::move(root));
+    folder.inner_ = std::move(name);
+    folder.trace_ = trace;
+    return folder;
+}
+
+SaveFolder SaveFolder::none(const Trace* trace) {
+    SaveFolder folder;
+    folder.usable_ = false;
+    folder.trace_ = trace;
+    return folder;
+}
+
+std::string SaveFolder::path() const {
+    if (!usable_) return {};
+    return inner_.empty() ? root_ : root_ + inner_ + "/";
+}
+
+bool SaveFolder::reachable() const {
+    if (!usable_) return false;
+    if (inner_.empty()) return true;
+    std::error_code ec;
+    return isRealFolder(root_ + inner_, ec);
+}
 
 bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes) const {
     out.clear();
-    const std::string path = path_ + std::string(name);
+    if (!reachable()) return false;
+    const std::string path = this->path() + std::string(name);
     std::error_code ec;
     // A folder, device or pipe of that name is not a save file (and a pipe would block).
     if (!fs::is_regular_file(path, ec)) return false;
@@ -38,11 +81,42 @@ bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t m
 }
 
 bool SaveFolder::write(std::string_view name, const std::vector<uint8_t>& bytes) const {
-    if (name.empty() || !createFolder()) return false;
+    // A run without a folder said so once at start-up.
+    if (name.empty() || !usable_) return false;
     std::vector<uint8_t> scrambled(bytes);
     Keystream stream(Keystream::kSaveFolderSeed);
     stream.apply(scrambled.data(), scrambled.size());
-    return platform::replaceFile(path_ + std::string(name), scrambled);
+    std::string error;
+    bool written = false;
+    if (inner_.empty()) {
+        // The player's folder is made with its parents, through whatever links it holds.
+        std::error_code ec;
+        const fs::path folder = root_.empty() ? fs::path(".") : fs::path(root_);
+        fs::create_directories(folder, ec);
+        if (fs::is_directory(folder, ec))
+            written = platform::replaceFile(root_ + std::string(name), scrambled, &error);
+        else
+            error = "cannot create the folder";
+    } else {
+        // The inner folder is made when missing; a link there fails the write.
+        written = platform::replaceFileBelow(root_, {inner_, std::string(name)}, scrambled, &error);
+    }
+    noteWrite(name, written, error);
+    return written;
+}
+
+void SaveFolder::noteWrite(std::string_view name, bool written, const std::string& error) const {
+    const auto known = failing_.find(name);
+    if (written) {
+        if (known != failing_.end()) failing_.erase(known);
+        return;
+    }
+    if (known != failing_.end()) return;
+    failing_.emplace(name);
+    if (trace_)
+        trace_->write("save folder: cannot write " + std::string(name) + " (" +
+                      platform::utf8ToSjis(error) +
+                      "); further failures of this file go unreported until it is written");
 }
 
 bool SaveFolder::overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes) const {
@@ -55,21 +129,35 @@ bool SaveFolder::overwriteStart(std::string_view name, const std::vector<uint8_t
 
 bool SaveFolder::exists(std::string_view name) const {
     std::error_code ec;
-    return fs::is_regular_file(path_ + std::string(name), ec);
+    return reachable() && fs::is_regular_file(path() + std::string(name), ec);
 }
 
 bool SaveFolder::remove(std::string_view name) const {
+    if (!reachable()) return false;
     std::error_code ec;
-    const std::string path = path_ + std::string(name);
+    const std::string path = this->path() + std::string(name);
     // Only a file: remove() would also take an empty folder of that name.
     return !fs::is_directory(fs::symlink_status(path, ec)) && fs::remove(path, ec);
 }
 
-bool SaveFolder::createFolder() const {
+size_t SaveFolder::removeStaleTemporaryFiles() const {
+    if (!usable_) return 0;
+    if (inner_.empty()) return platform::removeStaleTemporaryFiles(root_);
+    return platform::removeStaleTemporaryFiles(root_, {inner_});
+}
+
+SaveFolder chooseSaveFolder(const std::string& gameFolder, const std::string& namedFolder,
+                            const Trace& trace) {
+    if (!namedFolder.empty()) return SaveFolder(namedFolder, &trace);
+    static constexpr char kName[] = "save";
+    const std::string root = withSlash(gameFolder);
     std::error_code ec;
-    const fs::path folder = path_.empty() ? fs::path(".") : fs::path(path_);
-    fs::create_directories(folder, ec);
-    return fs::is_directory(folder, ec);
+    const fs::file_status status = fs::symlink_status(root + kName, ec);
+    if (status.type() == fs::file_type::not_found || fs::is_directory(status))
+        return SaveFolder::inside(root, kName, &trace);
+    trace.write("save folder: \"save\" in the game's folder is a link or not a folder, so the "
+                "game runs without saving (--save-dir names a folder to save in)");
+    return SaveFolder::none(&trace);
 }
 
 } // namespace velmira

@@ -7,34 +7,68 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmira {
 
+class Trace;
+
 class SaveFolder {
   public:
-    // path ends with "/".
-    explicit SaveFolder(std::string path) : path_(std::move(path)) {}
-    const std::string& path() const { return path_; }
-    void setPath(std::string path) { path_ = std::move(path); }
+    // A folder used as it stands, links and all: the folder the player named, or a
+    // test's. path ends with "/".
+    explicit SaveFolder(std::string path, const Trace* trace = nullptr);
+    // The folder `name` inside root, where root is the player's to choose and name is
+    // not: a link there, or anything but a folder, is never read, written or swept through
+    // (a write is refused). root ends with "/" (or is empty: the current folder).
+    static SaveFolder inside(std::string root, std::string name, const Trace* trace = nullptr);
+    // No folder: nothing is read, every write fails (the run keeps nothing).
+    static SaveFolder none(const Trace* trace = nullptr);
+
+    // The folder, ending with "/"; empty for none().
+    std::string path() const;
+    bool keepsFiles() const { return usable_; }
 
     // Reads and descrambles the whole file. maxBytes bounds what is read (the rest of a
     // longer file is ignored). False when the file cannot be opened.
     bool read(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX) const;
     // Scrambles and writes the whole file (create or replace). False when the file or its
-    // folder could not be written and synced.
+    // folder could not be written and synced. The first failure of a file goes to the
+    // trace; it stays quiet about that file until a write of it succeeds again, so a full
+    // or read-only folder costs one line per file, not one per attempt.
     bool write(std::string_view name, const std::vector<uint8_t>& bytes) const;
     // Overwrites the first bytes of an existing file, keeping the rest; fails (and
     // creates nothing) when the file does not exist.
     bool overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes) const;
     bool exists(std::string_view name) const;
     bool remove(std::string_view name) const;
-    bool createFolder() const;
+    // Start-up: removes the temporary files that writes cut short by a crash left here
+    // (only the engine's own, older than this run). Returns how many.
+    size_t removeStaleTemporaryFiles() const;
 
   private:
-    std::string path_;
+    SaveFolder() = default;
+    // The folder can be looked into: it is usable, and the folder inside root is no link.
+    bool reachable() const;
+    void noteWrite(std::string_view name, bool written, const std::string& error) const;
+
+    std::string root_;  // ends with "/", or empty
+    std::string inner_; // a folder inside root_ that must be a folder of its own; may be empty
+    bool usable_ = true;
+    const Trace* trace_ = nullptr;
+    // Files whose last write failed and was reported.
+    mutable std::set<std::string, std::less<>> failing_;
 };
+
+// The save folder of a run, chosen once at start-up: the folder the player named
+// (namedFolder, from --save-dir), used as it stands; else the folder "save" of the game's
+// folder. The game ships that one, so it may not choose where the saves go: a "save" that
+// is a link, or anything but a folder, is refused, the run keeps nothing, and the trace
+// says so. gameFolder ends with "/" (or is empty: the current folder).
+SaveFolder chooseSaveFolder(const std::string& gameFolder, const std::string& namedFolder,
+                            const Trace& trace);
 
 } // namespace velmira

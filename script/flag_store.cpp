@@ -38,6 +38,8 @@ void FlagStore::load(const ConfigStore& config) {
     dirty_[0] = dirty_[1] = false;
     readValueFile(FlagKind::Global);
     readValueFile(FlagKind::Record);
+    stored_[0] = values_[static_cast<size_t>(FlagKind::Global)];
+    stored_[1] = values_[static_cast<size_t>(FlagKind::Record)];
     rebuildNameMaps();
 }
 
@@ -78,7 +80,9 @@ bool FlagStore::assign(std::string_view name, int32_t value) {
         if (trace_.enabled()) trace_.format(kTraceVariableUndefined, std::string(name).c_str());
         return false;
     }
-    slotValue(it->second) = value;
+    int32_t& slot = slotValue(it->second);
+    if (slot == value) return true;
+    slot = value;
     if (it->second.kind == FlagKind::Global) markDirty(FlagKind::Global);
     return true;
 }
@@ -88,8 +92,11 @@ void FlagStore::markRecord(std::string_view name) {
     auto& names = names_[static_cast<size_t>(FlagKind::Record)];
     for (int n = 0; n < kFlagSlots; ++n) {
         if (names[n] == name) {
-            values_[static_cast<size_t>(FlagKind::Record)][n] = 1;
-            markDirty(FlagKind::Record);
+            int32_t& value = values_[static_cast<size_t>(FlagKind::Record)][n];
+            if (value != 1) {
+                value = 1;
+                markDirty(FlagKind::Record);
+            }
             return;
         }
     }
@@ -156,14 +163,28 @@ void FlagStore::setLocalBytes(const uint8_t* bytes, size_t size) {
 bool FlagStore::flush() {
     bool ok = true;
     for (FlagKind kind : {FlagKind::Global, FlagKind::Record}) {
-        bool& dirty = dirty_[kind == FlagKind::Global ? 0 : 1];
-        if (!dirty) continue;
-        // A file that cannot be written leaves the values in memory only; the next change
-        // tries again (not every turn, which would retry a read-only folder each millisecond).
-        dirty = false;
-        if (!writeValueFile(kind)) ok = false;
+        const size_t file = kind == FlagKind::Global ? 0 : 1;
+        if (!dirty_[file]) continue;
+        const auto& values = values_[static_cast<size_t>(kind)];
+        // A file that cannot be written stays marked: the next flush tries again, which
+        // is at most every 250 ms of play (the save folder traces the first failure).
+        if (values != stored_[file] && !writeValueFile(kind)) {
+            ok = false;
+            continue;
+        }
+        stored_[file] = values;
+        dirty_[file] = false;
     }
     return ok;
+}
+
+bool FlagStore::flushIfDue(uint32_t nowMs) {
+    if (!hasUnwrittenValues()) return true;
+    // Unsigned difference: right across the wrap of the 32-bit clock.
+    if (dueWriteSeen_ && nowMs - lastDueWrite_ < kFlagFlushIntervalMs) return true;
+    lastDueWrite_ = nowMs;
+    dueWriteSeen_ = true;
+    return flush();
 }
 
 bool FlagStore::writeValueFile(FlagKind kind) const {

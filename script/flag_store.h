@@ -5,10 +5,12 @@
 //   record  names "F000".."F999"; values in "flagdata.001", set to 1 when a picture is
 //           shown or a piece of music heard; scripts can read but not assign them
 //
-// A value file that changed is rewritten by flush(), which the engine calls once per turn
-// of its message pumps (before input is handled or time passes), at every wait and at
-// shutdown: a script that assigns a global in a tight loop writes the file once per turn,
-// not once per assignment, and what the player sees has always been written first.
+// A value file is written only when one of its values really changed, and not at the
+// assignment: the engine calls flushIfDue() at every turn of its message pumps, which
+// writes at most every 250 ms of play, and flush() where the player may act or leave
+// (a page waits for the player, the pump blocks, shutdown; saving a game is to flush
+// too). A script that assigns a global in a 1 ms loop costs four writes a second, not a
+// thousand.
 //
 // A name is resolved by slot number first and, within a number, local before global
 // before record: a name defined twice resolves to the lowest slot. Unnamed slots never
@@ -36,6 +38,8 @@ inline constexpr int kFlagSlots = 1000;
 inline constexpr size_t kFlagFileSize = kFlagSlots * 4;
 inline constexpr char kGlobalFlagFile[] = "flagdata.000";
 inline constexpr char kRecordFlagFile[] = "flagdata.001";
+// flushIfDue() writes at most this often (milliseconds of the platform clock).
+inline constexpr uint32_t kFlagFlushIntervalMs = 250;
 
 class FlagStore final : public VariableSource {
   public:
@@ -50,17 +54,21 @@ class FlagStore final : public VariableSource {
     // The value of a variable, or of a number when name starts with a digit. An unknown
     // name is 0 and traced.
     int32_t lookup(std::string_view name);
-    // Sets a local or global slot (a global one marks "flagdata.000" for the next flush).
-    // Record flags cannot be assigned; an unknown name changes nothing and is traced.
-    // False then.
+    // Sets a local or global slot (a global one that changes marks "flagdata.000" for the
+    // next flush). Record flags cannot be assigned; an unknown name changes nothing and is
+    // traced. False then.
     bool assign(std::string_view name, int32_t value);
-    // The first record slot of this name becomes 1 and "flagdata.001" is marked for the
-    // next flush (also when it was 1 already). No such slot: nothing.
+    // The first record slot of this name becomes 1 ("flagdata.001" is marked for the next
+    // flush when it was not 1 yet). No such slot: nothing.
     void markRecord(std::string_view name);
-    // Writes the value files marked since the last flush. False when one could not be
-    // written; its values then live in memory only until the next change marks it again.
+    // Writes now each value file whose values differ from what it holds. False when one
+    // could not be written; its values then live in memory only, and the next flush
+    // tries again.
     bool flush();
-    // A value file waits for the next flush.
+    // flush() at a turn of the pumps: at once when nothing was written for
+    // kFlagFlushIntervalMs, else nothing yet. nowMs: the platform clock.
+    bool flushIfDue(uint32_t nowMs);
+    // A value changed since its file was last written.
     bool hasUnwrittenValues() const { return dirty_[0] || dirty_[1]; }
     // Evaluates an expression over these flags; a failure is traced, the value is what
     // the evaluator leaves.
@@ -110,6 +118,12 @@ class FlagStore final : public VariableSource {
     NameMap readable_;               // name -> the slot Lookup finds
     NameMap assignable_;             // name -> the local or global slot Assign finds
     bool dirty_[2] = {false, false}; // "flagdata.000", "flagdata.001" wait for flush()
+    // What "flagdata.000" and "flagdata.001" hold (as read, or as last written): a value
+    // that changed and changed back writes nothing.
+    std::array<std::array<int32_t, kFlagSlots>, 2> stored_{};
+    // When flushIfDue() last flushed, if it ever did.
+    uint32_t lastDueWrite_ = 0;
+    bool dueWriteSeen_ = false;
 };
 
 } // namespace velmira

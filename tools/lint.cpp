@@ -70,7 +70,7 @@ class Linter {
   public:
     explicit Linter(const std::string& gameDir)
         : dataFolder_(gameDir + (gameDir.empty() || gameDir.back() == '/' ? "" : "/") + "data/"),
-          archives_(dataFolder_, silent_), saveFolder_(gameDir + "/save/"),
+          archives_(dataFolder_, silent_), saveFolder_(SaveFolder::none()),
           flags_(silent_, saveFolder_) {}
 
     int run() {
@@ -357,6 +357,7 @@ class Linter {
     Trace silent_;
     std::string dataFolder_;
     ArchiveIndex archives_;
+    // Lint looks at flag names only: it reads and writes no save folder.
     SaveFolder saveFolder_;
     FlagStore flags_;
     std::deque<std::string> queue_;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "tools/commands.h"
 
 namespace {
@@ -29,6 +30,8 @@ void printUsage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes writes fail as a full disk does, instead of ending the tool.
+    velmira::platform::ignoreFileSizeSignal();
     if (argc < 2) {
         printUsage();
         return velmira::tool::kExitUsage;

@@ -2,8 +2,11 @@
 // between two steps cannot redirect the write.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace velmira::platform {
 namespace {
@@ -103,7 +107,60 @@ std::string temporaryName(const std::string& name) {
     for (int i = 15; i >= 0; --i, h >>= 4)
         hex[i] = "0123456789abcdef"[h & 15];
     hex[16] = '\0';
-    return "." + name.substr(0, 200) + "." + std::to_string(::getpid()) + "-" + hex + ".tmp";
+    std::string temporary = ".";
+    temporary.append(name, 0, 200);
+    temporary += '.';
+    temporary += std::to_string(::getpid());
+    temporary += '-';
+    temporary += hex;
+    temporary += ".tmp";
+    return temporary;
+}
+
+// The process id in a name that temporaryName made (".NAME.PID-HEX.tmp", HEX 16 digits),
+// or nothing for any other name.
+std::optional<pid_t> temporaryNamePid(std::string_view name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    constexpr size_t kHexDigits = 16;
+    if (name.size() < 1 + 1 + 1 + 1 + 1 + kHexDigits + kSuffix.size() || name[0] != '.' ||
+        !name.ends_with(kSuffix))
+        return std::nullopt;
+    name.remove_suffix(kSuffix.size());
+    for (char c : name.substr(name.size() - kHexDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    name.remove_suffix(kHexDigits);
+    if (name.back() != '-') return std::nullopt;
+    name.remove_suffix(1);
+    size_t digits = 0;
+    pid_t pid = 0;
+    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
+        ++digits;
+    // to_string writes a process id (never 0) without leading zeros.
+    if (digits == 0 || digits > 9 || name[name.size() - digits] == '0') return std::nullopt;
+    for (char c : name.substr(name.size() - digits))
+        pid = pid * 10 + (c - '0');
+    name.remove_suffix(digits);
+    // What is left is "." NAME "."; NAME is never empty.
+    if (name.size() < 3 || name.back() != '.') return std::nullopt;
+    return pid;
+}
+
+// When this process started, on the clock the file system stamps files with (the coarse
+// one: a file changed after this instant never carries an earlier time).
+timespec realTimeNow() {
+    timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+    ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+    return now;
+}
+const timespec kProcessStart = realTimeNow();
+
+bool before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 // Creates the temporary file that will replace name in dirFd, with the permissions of the
@@ -187,6 +244,47 @@ bool replaceFileBelow(const std::string& root, const std::vector<std::string>& p
         dir = std::move(next);
     }
     return replaceIn(dir.get(), parts.back(), bytes, error);
+}
+
+size_t removeStaleTemporaryFiles(const std::string& root, const std::vector<std::string>& parts) {
+    Fd dir = openFolder(AT_FDCWD, root.empty() ? "." : root.c_str(), 0);
+    if (!dir.valid()) return 0;
+    for (const std::string& part : parts) {
+        if (!validPart(part)) return 0;
+        Fd next = openFolder(dir.get(), part.c_str(), O_NOFOLLOW);
+        if (!next.valid()) return 0;
+        dir = std::move(next);
+    }
+    // The listing gets a descriptor of its own (closedir closes it).
+    DIR* listing = nullptr;
+    if (Fd listed = openFolder(dir.get(), ".", 0); listed.valid()) {
+        listing = ::fdopendir(listed.get());
+        if (listing) listed.release();
+    }
+    if (!listing) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::optional<pid_t> pid = temporaryNamePid(entry->d_name);
+        // A file of this process is a replacement under way, not a leftover.
+        if (!pid || *pid == ::getpid()) continue;
+        struct stat file {};
+        if (::fstatat(dir.get(), entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(file.st_mode) && before(file.st_mtim, kProcessStart))
+            stale.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    size_t removed = 0;
+    // unlinkat removes a name, never what a link names.
+    for (const std::string& name : stale)
+        if (::unlinkat(dir.get(), name.c_str(), 0) == 0) ++removed;
+    return removed;
+}
+
+void ignoreFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool FileReplacement::open(const std::string& path, std::string* error) {

@@ -14,9 +14,13 @@ namespace {
 struct Fixture : test::WindowFixture {
     MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
     int turns = 0;
+    int blockingTurns = 0;
 
     Fixture() {
-        pump.setTurnHandler([this] { ++turns; });
+        pump.setTurnHandler([this](PumpTurn turn) {
+            ++turns;
+            if (turn == PumpTurn::Blocking) ++blockingTurns;
+        });
     }
 };
 
@@ -42,6 +46,19 @@ TEST(MessagePump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
     ASSERT_TRUE(f.pump.pumpAndPollInput(InputContext::Game, IdleSleep::Yes));
     ASSERT_TRUE(f.pump.pumpAndPollInput(InputContext::Game, IdleSleep::No));
     EXPECT_EQ(f.turns, 3);
+    EXPECT_EQ(f.blockingTurns, 0);
+
+    // Before the pump blocks, the handler is told so: waiting for one message, and idling
+    // while the window is minimised.
+    f.platform.events().push(platform::Event{platform::EventType::Expose});
+    ASSERT_TRUE(f.pump.pumpOneMessage());
+    EXPECT_EQ(f.blockingTurns, 1);
+    ASSERT_TRUE(f.window.create());
+    f.platform.window().minimise();
+    f.platform.events().push(platform::Event{platform::EventType::Expose});
+    ASSERT_TRUE(f.pump.idle());
+    EXPECT_EQ(f.blockingTurns, 2);
+    EXPECT_EQ(f.turns, 5);
 }
 
 TEST(MessagePump, QuitEndsEveryPumpAndIsSeenOnce) {

@@ -164,12 +164,12 @@ TEST(ArchiveTool, PackLeavesTheOldArchiveWholeWhenTheDiskFills) {
         0);
     const std::vector<uint8_t> before = dir.read("data/game.dat");
 
-    // More than the shell below lets a file grow to (8 KiB). With SIGXFSZ ignored, the write
-    // past the limit fails as on a full disk instead of killing the tool.
+    // More than the shell below lets a file grow to (8 KiB). The tool ignores SIGXFSZ, so
+    // the write past the limit fails as on a full disk instead of killing it.
     dir.write("in/big.bin", std::string(64 * 1024, 'b'));
     const test::CommandRun run =
-        test::runCommand(std::string("bash -c \"trap '' XFSZ; ulimit -f 8; '") + VELMIRA_TOOL_PATH +
-                         "' pack '" + archive + "' --revision 2 '" + dir.path() + "in' 2>&1\"");
+        test::runCommand(std::string("bash -c \"ulimit -f 8; '") + VELMIRA_TOOL_PATH + "' pack '" +
+                         archive + "' --revision 2 '" + dir.path() + "in' 2>&1\"");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("File too large"), std::string::npos) << run.out; // the reason
 

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "platform/files.h"
 #include "resource/keystream.h"
+#include "resource/trace.h"
 #include "temp_dir.h"
 
 namespace velmira {
@@ -77,12 +78,13 @@ TEST(SaveFolder, OverwriteStartKeepsTheRestAndNeedsTheFile) {
 }
 
 // Runs body in a child process whose files may grow to limit bytes at most, as on a disk
-// that is full; SIGXFSZ is ignored, so a write beyond it fails instead of killing the
-// child. The child's exit status is body's result (0 true, 1 false).
+// that is full. The child starts as the programs do (platform::ignoreFileSizeSignal), so
+// a write beyond the limit fails instead of killing it. The child's exit status is
+// body's result (0 true, 1 false).
 int withFileSizeLimit(rlim_t limit, const std::function<bool()>& body) {
     const pid_t child = fork();
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        platform::ignoreFileSizeSignal();
         const rlimit r{limit, limit};
         setrlimit(RLIMIT_FSIZE, &r);
         _exit(body() ? 0 : 1);
@@ -129,6 +131,116 @@ TEST(SaveFolder, NeverWritesThroughALinkPlantedInTheFolder) {
     // The link at the target was replaced by the file, not followed.
     EXPECT_FALSE(fs::is_symlink(dir.path() + "save/flagdata.001"));
     EXPECT_EQ(dir.read("save/flagdata.001"), scrambled(sample(40, 4)));
+}
+
+TEST(SaveFolder, AFailingFileIsTracedOnceUntilItIsWrittenAgain) {
+    test::TempDir dir;
+    Trace trace;
+    std::vector<std::string> lines;
+    trace.setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    dir.write("file", "a file where the folder should be");
+    const SaveFolder folder(dir.path() + "file/save/", &trace);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(folder.write("flagdata.000", {1}));
+    EXPECT_FALSE(folder.write("velmira.cfg", {1}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("save folder: cannot write flagdata.000 (")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("save folder: cannot write velmira.cfg (")) << lines[1];
+
+    std::filesystem::remove(dir.path() + "file");
+    ASSERT_TRUE(folder.write("flagdata.000", {1}));
+    std::filesystem::remove_all(dir.path() + "file");
+    dir.write("file", "in the way again");
+    EXPECT_FALSE(folder.write("flagdata.000", {2}));
+    EXPECT_FALSE(folder.write("velmira.cfg", {2}));
+    EXPECT_EQ(lines.size(), 3u) << "a new failure after a success is told again";
+}
+
+TEST(SaveFolder, TheGameCannotRedirectItsSaveFolder) {
+    namespace fs = std::filesystem;
+    const auto traced = [](std::vector<std::string>& lines) {
+        Trace trace;
+        trace.setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+        return trace;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const test::TempDir&)> ship; // what the game folder holds
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no save folder yet", [](const test::TempDir&) {}, true},
+        {"a save folder",
+         [](const test::TempDir& d) { fs::create_directories(d.path() + "game/save"); }, true},
+        {"a link to a folder outside",
+         [](const test::TempDir& d) {
+             fs::create_directory_symlink(d.path() + "outside", d.path() + "game/save");
+         },
+         false},
+        {"a link to nowhere",
+         [](const test::TempDir& d) {
+             fs::create_directory_symlink(d.path() + "nowhere", d.path() + "game/save");
+         },
+         false},
+        {"a file", [](const test::TempDir& d) { d.write("game/save", "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        fs::create_directories(dir.path() + "game");
+        fs::create_directories(dir.path() + "outside");
+        dir.write("outside/flagdata.000", scrambled({7}));
+        c.ship(dir);
+        std::vector<std::string> lines;
+        const Trace trace = traced(lines);
+        const SaveFolder folder = chooseSaveFolder(dir.path() + "game/", "", trace);
+        EXPECT_EQ(folder.keepsFiles(), c.kept);
+        std::vector<uint8_t> back;
+        EXPECT_FALSE(folder.read("flagdata.000", back)) << "read through the link";
+        EXPECT_EQ(folder.write("flagdata.000", {1, 2}), c.kept);
+        EXPECT_EQ(folder.write("velmira.cfg", {3}), c.kept);
+        EXPECT_EQ(dir.read("outside/flagdata.000"), scrambled({7}));
+        EXPECT_FALSE(fs::exists(dir.path() + "outside/velmira.cfg"));
+        if (c.kept) {
+            EXPECT_EQ(folder.path(), dir.path() + "game/save/");
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir.path() + "game/save")));
+            EXPECT_EQ(dir.read("game/save/flagdata.000"), scrambled({1, 2}));
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << "one line says so, not one per write";
+            EXPECT_NE(lines[0].find("runs without saving"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+TEST(SaveFolder, APlayersFolderIsUsedAsItStandsAndTheGamesNeverThroughALink) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    Trace trace;
+    fs::create_directories(dir.path() + "game");
+    fs::create_directories(dir.path() + "outside");
+    fs::create_directory_symlink(dir.path() + "outside", dir.path() + "saves");
+    // Named by the player (--save-dir), a link is the player's business.
+    const SaveFolder named = chooseSaveFolder(dir.path() + "game/", dir.path() + "saves", trace);
+    ASSERT_TRUE(named.write("flagdata.000", {1}));
+    EXPECT_EQ(dir.read("outside/flagdata.000"), scrambled({1}));
+
+    // The game's folder was fine at start-up and became a link later: refused all the same.
+    const SaveFolder game = chooseSaveFolder(dir.path() + "game/", "", trace);
+    ASSERT_TRUE(game.keepsFiles());
+    ASSERT_TRUE(game.write("flagdata.001", {2}));
+    fs::rename(dir.path() + "game/save", dir.path() + "game/old");
+    fs::create_directory_symlink(dir.path() + "outside", dir.path() + "game/save");
+    dir.write("outside/.flagdata.000.4242-0123456789abcdef.tmp", "left by a crash");
+    std::filesystem::last_write_time(dir.path() + "outside/.flagdata.000.4242-0123456789abcdef.tmp",
+                                     fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_FALSE(game.write("flagdata.001", {3}));
+    EXPECT_FALSE(game.exists("flagdata.000"));
+    EXPECT_FALSE(game.remove("flagdata.000"));
+    EXPECT_EQ(game.removeStaleTemporaryFiles(), 0u);
+    EXPECT_EQ(named.removeStaleTemporaryFiles(), 1u);
+    EXPECT_EQ(dir.read("outside/flagdata.000"), scrambled({1}));
+    EXPECT_FALSE(fs::exists(dir.path() + "outside/flagdata.001"));
 }
 
 TEST(SaveFolder, TwoWritersAtOnceNeverLeaveATornFile) {

@@ -15,7 +15,7 @@ namespace {
 
 class FlagStoreTest : public ::testing::Test {
   protected:
-    FlagStoreTest() : folder_(dir_.path() + "save/"), flags_(trace_, folder_) {
+    FlagStoreTest() : folder_(dir_.path() + "save/", &trace_), flags_(trace_, folder_) {
         trace_.setSink(
             [this](std::string_view sjis) { traces_.push_back(platform::sjisToUtf8(sjis)); });
         load("[Define.Flag]\r\nL005=a\r\nG002=a\r\nL003=same\r\nG003=same\r\nF003=same\r\n"
@@ -102,16 +102,78 @@ TEST_F(FlagStoreTest, GlobalAndRecordValuesPersistInTheirFiles) {
     EXPECT_FALSE(folder_.exists(kGlobalFlagFile));
 }
 
-TEST_F(FlagStoreTest, AFailedFlushKeepsTheValuesAndTriesAgainAtTheNextChange) {
+TEST_F(FlagStoreTest, OnlyARealChangeIsWritten) {
+    // Values the files already hold (none: all 0) mark nothing.
+    ASSERT_TRUE(flags_.assign("score", 0));
+    EXPECT_FALSE(flags_.hasUnwrittenValues());
+    flags_.assign("score", 5);
+    flags_.assign("score", 0); // and back: the file would not change
+    EXPECT_TRUE(flags_.hasUnwrittenValues());
+    ASSERT_TRUE(flags_.flush());
+    EXPECT_FALSE(flags_.hasUnwrittenValues());
+    EXPECT_FALSE(folder_.exists(kGlobalFlagFile));
+
+    flags_.assign("score", 6);
+    flags_.markRecord("seen");
+    ASSERT_TRUE(flags_.flush());
+    ASSERT_TRUE(folder_.remove(kGlobalFlagFile));
+    ASSERT_TRUE(folder_.remove(kRecordFlagFile));
+    flags_.assign("score", 6);
+    flags_.markRecord("seen"); // marked already
+    EXPECT_FALSE(flags_.hasUnwrittenValues());
+    ASSERT_TRUE(flags_.flush());
+    EXPECT_FALSE(folder_.exists(kGlobalFlagFile));
+    EXPECT_FALSE(folder_.exists(kRecordFlagFile));
+
+    // What a fresh start read counts as written.
+    flags_.assign("score", 9);
+    ASSERT_TRUE(flags_.flush());
+    load("[Define.Flag]\r\nG010=score\r\n");
+    flags_.assign("score", 9);
+    EXPECT_FALSE(flags_.hasUnwrittenValues());
+}
+
+TEST_F(FlagStoreTest, TurnsWriteAtMostEveryQuarterSecond) {
+    const auto written = [this] { return slotOf(file(kGlobalFlagFile), 10); };
+    // Times just below the wrap of the 32-bit clock, and across it.
+    const uint32_t t = 0xFFFFFF00u;
+    ASSERT_TRUE(flags_.flushIfDue(t)); // nothing changed: nothing to write
+    EXPECT_FALSE(folder_.exists(kGlobalFlagFile));
+    flags_.assign("score", 1);
+    ASSERT_TRUE(flags_.flushIfDue(t + 5)); // the first change after a quiet spell: at once
+    EXPECT_EQ(written(), 1);
+    flags_.assign("score", 2);
+    ASSERT_TRUE(flags_.flushIfDue(t + 6));
+    ASSERT_TRUE(flags_.flushIfDue(t + 5 + kFlagFlushIntervalMs - 1));
+    EXPECT_EQ(written(), 1);
+    EXPECT_TRUE(flags_.hasUnwrittenValues());
+    ASSERT_TRUE(flags_.flushIfDue(t + 5 + kFlagFlushIntervalMs));
+    EXPECT_EQ(written(), 2);
+    // A flush now (a page waits, the pump blocks, shutdown) does not wait its turn.
+    flags_.assign("score", 3);
+    ASSERT_TRUE(flags_.flushIfDue(t + 5 + kFlagFlushIntervalMs + 1));
+    EXPECT_EQ(written(), 2);
+    ASSERT_TRUE(flags_.flush());
+    EXPECT_EQ(written(), 3);
+}
+
+TEST_F(FlagStoreTest, AFailedWriteKeepsTheValuesTriesAgainAndIsTracedOnce) {
     dir_.write("save", "a file where the folder should be");
     flags_.assign("score", 3);
     EXPECT_FALSE(flags_.flush());
-    EXPECT_FALSE(flags_.hasUnwrittenValues()); // not retried every turn
+    EXPECT_TRUE(flags_.hasUnwrittenValues());
     EXPECT_EQ(flags_.lookup("score"), 3);
+    EXPECT_FALSE(flags_.flush());
+    EXPECT_FALSE(flags_.flushIfDue(1000));
+    ASSERT_EQ(traces_.size(), 1u);
+    EXPECT_NE(traces_[0].find("cannot write flagdata.000"), std::string::npos) << traces_[0];
+
+    // The folder comes back: the next flush writes, with no new change needed.
     std::filesystem::remove(dir_.path() + "save");
-    flags_.assign("score", 4);
-    ASSERT_TRUE(flags_.flush());
-    EXPECT_EQ(slotOf(file(kGlobalFlagFile), 10), 4);
+    ASSERT_TRUE(flags_.flushIfDue(1250));
+    EXPECT_FALSE(flags_.hasUnwrittenValues());
+    EXPECT_EQ(slotOf(file(kGlobalFlagFile), 10), 3);
+    EXPECT_EQ(traces_.size(), 1u);
 }
 
 TEST_F(FlagStoreTest, ShortValueFileFillsOnlyTheSlotsItHolds) {

@@ -30,7 +30,7 @@ struct HeadlessEngine {
 
     HeadlessEngine(const TempGame& game, platform::Timeline t, uint32_t maxMs)
         : platform(platform::HeadlessOptions{std::move(t), maxMs}),
-          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder()}, trace) {}
+          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace) {}
 };
 
 } // namespace velmira::test

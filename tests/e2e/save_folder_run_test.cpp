@@ -1,0 +1,69 @@
+// The velmira program against hostile save folders: one the game shipped as a link, and
+// a file-size limit that makes every save file too large.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/game_fixture.h"
+#include "support/run_command.h"
+
+namespace velmira::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSystem[] = "[System.Info]\nTitle=t\n[.Setting]\nScreenWidth=320\n"
+                           "ScreenHeight=240\n[Define.Flag]\nG000=count\n";
+
+void addGame(const TempGame& game, std::string_view startUtf8) {
+    auto members = TempGame::config(kSystem);
+    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
+    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+}
+
+// The names in a folder (none when it is missing).
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SaveFolderRun, ASaveFolderShippedAsALinkIsNotUsed) {
+    TempGame game;
+    TempGame outside; // a folder of the player's that the game points at
+    addGame(game, "?count=7\n.wait 100\n");
+    fs::create_directory_symlink(outside.dir(), game.dir() + "save");
+    const CommandRun run = runCommand(std::string(VELMIRA_BINARY_PATH) +
+                                      " --headless --trace --max-ms 1000 " + game.dir() + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(namesIn(outside.dir()), std::vector<std::string>{"data"})
+        << "written through the link";
+    EXPECT_NE(run.out.find("the game runs without saving"), std::string::npos) << run.out;
+
+    // Named by the player, the same folder is used.
+    const CommandRun named =
+        runCommand(std::string(VELMIRA_BINARY_PATH) + " --headless --max-ms 1000 --save-dir " +
+                   game.dir() + "save " + game.dir() + " 2>&1");
+    EXPECT_EQ(named.status, 0) << named.out;
+    EXPECT_EQ(namesIn(outside.dir()), (std::vector<std::string>{"data", "flagdata.000"}));
+}
+
+TEST(SaveFolderRun, AFileSizeLimitFailsTheWritesAsAFullDiskDoes) {
+    TempGame game;
+    addGame(game, "?count=7\n.wait 100\n");
+    // 2 KiB: less than a flag file.
+    const CommandRun run =
+        runCommand("bash -c \"ulimit -f 2; exec '" + std::string(VELMIRA_BINARY_PATH) +
+                   "' --headless --trace --max-ms 1000 '" + game.dir() + "'\" 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("cannot write flagdata.000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("run ended: quit, shutdown ran"), std::string::npos) << run.out;
+    EXPECT_EQ(namesIn(game.dir() + "save"), std::vector<std::string>{}) << "a file was left";
+}
+
+} // namespace
+} // namespace velmira::test
