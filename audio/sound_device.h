@@ -24,9 +24,10 @@
 // it from the start. Stop keeps the position (playing again resumes there), except after
 // the last frame was mixed: then playing again starts from the beginning too.
 //
-// Memory: a buffer holds its sound once. Its samples are allocated zeroed and untouched,
-// so the silence of a buffer larger than the sound written into it (a file whose length
-// is faked) costs address space, not memory. A buffer that is not playing is locked in
+// Memory: a buffer holds its sound once. Its samples come zeroed from calloc, which takes
+// a large block as fresh pages from the system that cost nothing until written, so the
+// silence of a buffer larger than the sound written into it (a file whose length is
+// faked) costs address space, not memory. A buffer that is not playing is locked in
 // place: the regions are its own samples, filled where they lie (every whole-file sound
 // is filled so, before it plays). Only a range locked while the buffer plays (a music
 // refill) goes through a staging copy, which unlock() copies in and frees.
