@@ -22,6 +22,19 @@ extern char** environ;
 namespace velmira::test {
 namespace {
 
+// The sanitizers' shadow memory and quarantine are in every figure of such a build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct MeasuredRun {
     int status = -1;    // exit status; -1 when the program did not exit normally
     long peakKib = 0;   // the largest resident set it had, in KiB
@@ -87,7 +100,9 @@ TEST(SoundMemory, SoundsWhoseLengthIsFakedStayUnder80MB) {
                            game.dir() + "output.txt");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("再生できません"), std::string::npos) << run.output;
-    EXPECT_LT(run.peakKib * 1024, 80'000'000) << "peak " << run.peakKib << " KiB";
+    if (!kSanitized) {
+        EXPECT_LT(run.peakKib * 1024, 80'000'000) << "peak " << run.peakKib << " KiB";
+    }
 
     // The three sounds did play, summed: in the first second they are loud.
     WavFile wav;
