@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "resource/archive.h"
+
 namespace velmira {
 
 MusicStream::MusicStream(SoundDevice* device, const ArchiveIndex& archives, platform::Clock& clock,
                          platform::Threads& threads)
-    : device_(device), clock_(clock), threads_(threads), decoder_(archives) {}
+    : device_(device), clock_(clock), threads_(threads), decoder_(archives),
+      refusals_(archives.trace(), clock) {}
 
 MusicStream::~MusicStream() {
     close();
@@ -19,9 +22,17 @@ bool MusicStream::start(std::string_view name, bool loop) {
     if (!decoder_.open("bgm", name)) return false;
     decoder_.setLoop(loop);
 
-    buffer_ = device_->createBuffer({decoder_.channels(), decoder_.rate()}, kBufferBytes,
-                                    BufferKind::Streaming);
-    if (!buffer_) return false;
+    const PcmFormat format{decoder_.channels(), decoder_.rate()};
+    // The ring's size is the engine's; only the file's format can be refused.
+    SoundRefusal why = bufferRefusal(format, kBufferBytes / format.blockAlign());
+    if (why == SoundRefusal::None) {
+        buffer_ = device_->createBuffer(format, kBufferBytes, BufferKind::Streaming);
+        if (!buffer_) why = SoundRefusal::NoMemory;
+    }
+    if (why != SoundRefusal::None) {
+        refusals_.refused("bgm", name, why, format, decoder_.totalFrames());
+        return false;
+    }
     buffer_->setCurrentPosition(0);
     SoundBuffer::Region first, second;
     if (!buffer_->lock(0, buffer_->size(), first, second)) {

@@ -21,6 +21,7 @@
 
 #include "audio/ogg_decoder.h"
 #include "audio/sound_device.h"
+#include "audio/sound_refusal_trace.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 
@@ -42,7 +43,8 @@ class MusicStream {
     // Stops what plays, opens "bgm"\name in the music decoder, fills the whole buffer,
     // plays it looping at the volume last set and starts the streaming thread. False
     // (nothing plays, no thread runs) when the file cannot be opened, the buffer cannot be
-    // made or played, or no thread can be started.
+    // made or played, or no thread can be started; a file that opens in a format the
+    // device refuses also leaves a line on the trace.
     bool start(std::string_view name, bool loop);
     // Ends the fade and the streaming thread (waiting for it), then stops and releases
     // the buffer. The decoder stays open until the next start() or close().
@@ -76,6 +78,7 @@ class MusicStream {
     platform::Clock& clock_;
     platform::Threads& threads_;
     OggDecoder decoder_;
+    SoundRefusalTrace refusals_;
     std::unique_ptr<SoundBuffer> buffer_;
     std::unique_ptr<platform::Thread> thread_;
     bool lastHalf_ = false; // the write cursor was last seen in the second half

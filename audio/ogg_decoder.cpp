@@ -36,6 +36,27 @@ int32_t parseFrame(const char* text) {
     return negative ? 0 : static_cast<int32_t>(value);
 }
 
+// More than `limit` pages in the file that may begin a logical stream? Every page the
+// library can ever find starts with the capture pattern "OggS", and a stream begins at a
+// page whose header type (byte 5) has the beginning-of-stream bit; each link of a chain
+// begins with at least one such page. So counting every "OggS" followed by that bit - at
+// any offset, page bodies included, without checking versions or checksums - can only
+// count more pages than the library would see, never fewer.
+bool moreStreamStartsThan(const uint8_t* data, uint32_t size, uint32_t limit) {
+    constexpr uint8_t kBeginsStream = 0x02;
+    uint32_t starts = 0;
+    const uint8_t* at = data;
+    const uint8_t* const end = data + size;
+    while (end - at >= 6) {
+        const auto* o = static_cast<const uint8_t*>(std::memchr(at, 'O', end - at - 5));
+        if (!o) break;
+        if (std::memcmp(o, "OggS", 4) == 0 && (o[5] & kBeginsStream) && ++starts > limit)
+            return true;
+        at = o + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -178,6 +199,10 @@ bool OggDecoder::openLoaded() {
     const ov_callbacks callbacks = {&OggMemoryStream::read, &OggMemoryStream::seek,
                                     &OggMemoryStream::close, &OggMemoryStream::tell};
     file_->vf = OggVorbis_File{};
+    if (moreStreamStartsThan(stream_.data, stream_.size, kMaxOggStreams)) {
+        stream_.clear();
+        return false;
+    }
     // On failure the library leaves the stream to us (it does not call close).
     if (ov_open_callbacks(&stream_, &file_->vf, nullptr, 0, callbacks) < 0) {
         stream_.clear();

@@ -12,8 +12,11 @@
 // request plays once or twice and leaves the rest of that request silent.
 //
 // Limits, on purpose: a file above kMaxOggFileBytes is refused before anything is
-// allocated. Hostile files fail to open or decode to silence; no input makes the decoder
-// read or write outside its buffers or loop forever.
+// allocated, and a chained file of more than kMaxOggStreams logical streams before the
+// library reads its headers (it keeps every link's setup in memory: a file of thousands
+// of tiny links would cost hundreds of megabytes and seconds to open). Hostile files fail
+// to open or decode to silence; no input makes the decoder read or write outside its
+// buffers or loop forever.
 //
 // Not thread-safe: one thread at a time (the music decoder belongs to the streaming
 // thread while that runs).
@@ -30,6 +33,8 @@ class ArchiveIndex;
 
 // Larger than any sound a game ships (an hour of music at 192 kbit/s is about 86 MiB).
 inline constexpr uint32_t kMaxOggFileBytes = 128u << 20;
+// A game's sound is one stream; a few chained pieces are conceivable, hundreds are not.
+inline constexpr uint32_t kMaxOggStreams = 256;
 
 // The file as the decoding library reads it: one block owned by the stream, with the
 // file's bytes starting at its first 8-byte-aligned address. The four functions are the
@@ -68,7 +73,7 @@ class OggDecoder {
 
     // Closes what was open (clearing loop, loop points and bitstream), then reads
     // folder\name through the archives and opens it. False for an empty name, a missing
-    // or unreadable member, a file above the limit or one that is not Ogg Vorbis.
+    // or unreadable member, a file above the limits or one that is not Ogg Vorbis.
     bool open(std::string_view folder, std::string_view name);
     // The same for a file already in memory (copied; the caller keeps bytes).
     bool openBytes(const uint8_t* bytes, size_t size);

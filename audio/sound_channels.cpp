@@ -1,43 +1,58 @@
 #include "audio/sound_channels.h"
 
+#include <algorithm>
+
 #include "audio/ogg_decoder.h"
+#include "resource/archive.h"
 #include "resource/preferences.h"
 #include "resource/sjis.h"
 
 namespace velmira {
 namespace {
 
-// Decodes folder\name whole into a new static buffer of the device. Null when the device
-// is unavailable, the file does not open, holds no samples or would exceed
-// SoundBuffer::kMaxBytes of PCM (the size is checked before anything is allocated).
-std::unique_ptr<SoundBuffer> loadSound(SoundDevice* device, const ArchiveIndex& archives,
-                                       std::string_view folder, std::string_view name) {
-    if (!device || !device->available()) return nullptr;
-    OggDecoder decoder(archives);
-    if (!decoder.open(folder, name)) return nullptr;
+// Decoded in pieces of this many bytes (whole frames of one or two channels), so that
+// decoding stops where the stream ends and only the last piece is cleared past it.
+constexpr uint32_t kDecodePieceBytes = 64 * 1024;
+
+} // namespace
+
+std::unique_ptr<SoundBuffer> decodeStaticSound(SoundDevice& device, OggDecoder& decoder,
+                                               SoundRefusal& why) {
+    const PcmFormat format{decoder.channels(), decoder.rate()};
     // The frame count comes from the file's last page and may be anything; it is bounded
     // before the buffer is made.
-    const uint64_t bytes = static_cast<uint64_t>(decoder.totalFrames()) *
-                           static_cast<uint64_t>(decoder.channels()) * 2;
-    if (bytes == 0 || bytes > SoundBuffer::kMaxBytes) return nullptr;
-    std::unique_ptr<SoundBuffer> buffer = device->createBuffer(
-        {decoder.channels(), decoder.rate()}, static_cast<uint32_t>(bytes), BufferKind::Static);
-    if (!buffer) return nullptr;
+    const int64_t frames = decoder.totalFrames();
+    why = bufferRefusal(format, static_cast<uint64_t>(frames));
+    if (why != SoundRefusal::None) return nullptr;
+    const uint32_t bytes =
+        static_cast<uint32_t>(frames) * static_cast<uint32_t>(format.blockAlign());
+    std::unique_ptr<SoundBuffer> buffer = device.createBuffer(format, bytes, BufferKind::Static);
     SoundBuffer::Region first, second;
-    if (!buffer->lock(0, buffer->size(), first, second)) return nullptr;
-    decoder.decode(first.data, first.bytes);
-    decoder.decode(second.data, second.bytes);
+    if (!buffer || !buffer->lock(0, buffer->size(), first, second)) {
+        why = SoundRefusal::NoMemory;
+        return nullptr;
+    }
+    // A new buffer is not playing, so the regions are its own silent samples.
+    bool more = true;
+    for (const SoundBuffer::Region& region : {first, second}) {
+        for (uint32_t done = 0; more && done < region.bytes; done += kDecodePieceBytes)
+            more = decoder.decode(region.data + done,
+                                  std::min(kDecodePieceBytes, region.bytes - done));
+    }
     buffer->unlock();
     return buffer;
 }
 
-} // namespace
+SoundChannels::StaticChannel::StaticChannel(const char* folder, const Trace& trace,
+                                            platform::Clock& clock)
+    : folder(folder), refusals(trace, clock) {}
 
 SoundChannels::SoundChannels(SoundDevice* device, const ArchiveIndex& archives,
                              const UserPreferences& preferences, platform::Clock& clock,
                              platform::Threads& threads)
     : device_(device), archives_(archives), preferences_(preferences),
-      music_(device, archives, clock, threads) {}
+      se_("se", archives.trace(), clock), voice_("voice", archives.trace(), clock),
+      env_("env", archives.trace(), clock), music_(device, archives, clock, threads) {}
 
 SoundChannels::~SoundChannels() {
     shutdown();
@@ -107,8 +122,17 @@ int32_t SoundChannels::channelVolume(SoundChannel channel) const {
 }
 
 bool SoundChannels::playStatic(StaticChannel& channel, std::string_view name, bool looping) {
-    channel.buffer = loadSound(device_, archives_, channel.folder, name);
-    if (!channel.buffer) return false;
+    channel.buffer.reset();
+    if (!available()) return false;
+    OggDecoder decoder(archives_);
+    if (!decoder.open(channel.folder, name)) return false;
+    SoundRefusal why = SoundRefusal::None;
+    channel.buffer = decodeStaticSound(*device_, decoder, why);
+    if (!channel.buffer) {
+        channel.refusals.refused(channel.folder, name, why, {decoder.channels(), decoder.rate()},
+                                 decoder.totalFrames());
+        return false;
+    }
     channel.buffer->setVolume(volumeToAttenuation(channel.volume));
     return channel.buffer->play(looping);
 }

@@ -14,7 +14,8 @@
 //
 // Failures are silent: without a sound device, or when a file is missing or does not
 // decode, a play answers false and nothing sounds; ENV and BGM still remember the name
-// the script asked for.
+// the script asked for. A file that opens but cannot be played (see SoundRefusal) also
+// leaves a line on the trace (audio/sound_refusal_trace.h).
 //
 // Main thread only; the music's streaming thread is MusicStream's own. The SoundDevice
 // must outlive this object (the buffers belong to it).
@@ -28,6 +29,7 @@
 
 #include "audio/music_stream.h"
 #include "audio/sound_device.h"
+#include "audio/sound_refusal_trace.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 
@@ -56,6 +58,14 @@ struct SoundState {
     bool loopBgm = true; // the music loops
     friend bool operator==(const SoundState&, const SoundState&) = default;
 };
+
+// Decodes what `decoder` has open, whole, into a new static buffer of the device. The
+// PCM goes straight into the buffer's own memory (there is no second copy of it), piece
+// by piece until the stream ends; the rest of the buffer is the silence it was made
+// with, never written, so a file that claims a length it does not hold costs only what
+// it holds. Null, with why set, when the device refuses the sound or has no memory.
+std::unique_ptr<SoundBuffer> decodeStaticSound(SoundDevice& device, OggDecoder& decoder,
+                                               SoundRefusal& why);
 
 class SoundChannels {
   public:
@@ -131,10 +141,12 @@ class SoundChannels {
 
   private:
     struct StaticChannel {
+        StaticChannel(const char* folder, const Trace& trace, platform::Clock& clock);
         const char* folder;
         bool on = true;
         int32_t volume = 50;
         std::unique_ptr<SoundBuffer> buffer;
+        SoundRefusalTrace refusals;
     };
 
     // SE, voice and ENV; null for BGM, which is the music stream's.
@@ -149,9 +161,9 @@ class SoundChannels {
     SoundDevice* device_;
     const ArchiveIndex& archives_;
     const UserPreferences& preferences_;
-    StaticChannel se_{"se", true, 50, nullptr};
-    StaticChannel voice_{"voice", true, 50, nullptr};
-    StaticChannel env_{"env", true, 50, nullptr};
+    StaticChannel se_;
+    StaticChannel voice_;
+    StaticChannel env_;
     bool bgmOn_ = true;
     MusicStream music_;
     std::string nameEnv_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace velmira {
 namespace {
@@ -101,16 +103,30 @@ void SoundDevice::close() {
     }
 }
 
+SoundRefusal bufferRefusal(PcmFormat format, uint64_t frames) {
+    if (format.channels < 1 || format.channels > 2) return SoundRefusal::Channels;
+    if (format.rate < kMinRate || format.rate > kMaxRate) return SoundRefusal::Rate;
+    if (frames == 0) return SoundRefusal::NoSamples;
+    if (frames > SoundBuffer::kMaxBytes / static_cast<uint32_t>(format.blockAlign()))
+        return SoundRefusal::TooLong;
+    return SoundRefusal::None;
+}
+
 std::unique_ptr<SoundBuffer> SoundDevice::createBuffer(PcmFormat format, uint32_t bytes,
                                                        BufferKind kind) {
-    if (!open_) return nullptr;
-    if (format.channels < 1 || format.channels > 2) return nullptr;
-    if (format.rate < kMinRate || format.rate > kMaxRate) return nullptr;
-    if (bytes > SoundBuffer::kMaxBytes) return nullptr;
+    if (!open_ || bytes > SoundBuffer::kMaxBytes) return nullptr;
+    if (format.channels < 1 || format.channels > 2) return nullptr; // before dividing by it
     const uint32_t frames = bytes / static_cast<uint32_t>(format.blockAlign());
-    if (frames == 0) return nullptr;
-    // The samples are allocated before the mixer is held up.
-    std::unique_ptr<SoundBuffer> buffer(new SoundBuffer(*this, format, frames, kind));
+    if (bufferRefusal(format, frames) != SoundRefusal::None) return nullptr;
+    // Zeroed by the allocator: a large block comes straight from the system as pages that
+    // cost nothing until written, so silence that is never written stays free. Allocated
+    // before the mixer is held up.
+    SoundBuffer::Samples samples(static_cast<int16_t*>(
+        std::calloc(size_t{frames} * static_cast<size_t>(format.channels), sizeof(int16_t))));
+    if (!samples) return nullptr;
+    std::unique_ptr<SoundBuffer> buffer(
+        new (std::nothrow) SoundBuffer(*this, format, frames, kind, std::move(samples)));
+    if (!buffer) return nullptr;
     Exclusive hold(this);
     buffers_.push_back(buffer.get());
     return buffer;
@@ -135,9 +151,10 @@ void SoundDevice::render(int16_t* out, uint32_t frames) {
 
 // ---- SoundBuffer -------------------------------------------------------------------
 
-SoundBuffer::SoundBuffer(SoundDevice& device, PcmFormat format, uint32_t frames, BufferKind kind)
+SoundBuffer::SoundBuffer(SoundDevice& device, PcmFormat format, uint32_t frames, BufferKind kind,
+                         Samples samples)
     : device_(&device), format_(format), kind_(kind), frames_(frames),
-      samples_(size_t{frames} * static_cast<size_t>(format.channels), 0) {}
+      samples_(std::move(samples)) {}
 
 SoundBuffer::~SoundBuffer() {
     if (!device_) return;
@@ -150,36 +167,53 @@ bool SoundBuffer::lock(uint32_t offset, uint32_t bytes, Region& first, Region& s
     second = Region{};
     const uint32_t total = size();
     if (locked_ || bytes == 0 || bytes > total || offset >= total) return false;
-    // Only unlock() writes the samples, on the thread that locked: reading them here
-    // needs no exclusion from the mixer, which only reads them too.
-    staging_.resize(bytes);
-    const auto* stored = reinterpret_cast<const uint8_t*>(samples_.data());
+    auto* stored = reinterpret_cast<uint8_t*>(samples_.get());
     const uint32_t toEnd = std::min(bytes, total - offset);
-    std::memcpy(staging_.data(), stored + offset, toEnd);
-    std::memcpy(staging_.data() + toEnd, stored, bytes - toEnd);
+    bool inPlace = false;
+    {
+        // Decided under the output's lock: a buffer not playing is not read by the mixer,
+        // and play() refuses it while it stays locked in place.
+        SoundDevice::Exclusive hold(device_);
+        inPlace = !playing_;
+    }
+    uint8_t* data = stored + offset;
+    uint8_t* wrapped = stored;
+    if (!inPlace) {
+        // Only unlock() writes the samples, on the thread that locked: reading them here
+        // needs no exclusion from the mixer, which only reads them too.
+        staging_.reset(new (std::nothrow) uint8_t[bytes]);
+        if (!staging_) return false;
+        std::memcpy(staging_.get(), stored + offset, toEnd);
+        std::memcpy(staging_.get() + toEnd, stored, bytes - toEnd);
+        data = staging_.get();
+        wrapped = staging_.get() + toEnd;
+    }
     locked_ = true;
     lockOffset_ = offset;
-    first = Region{staging_.data(), toEnd};
-    if (toEnd < bytes) second = Region{staging_.data() + toEnd, bytes - toEnd};
+    lockBytes_ = bytes;
+    first = Region{data, toEnd};
+    if (toEnd < bytes) second = Region{wrapped, bytes - toEnd};
     return true;
 }
 
 void SoundBuffer::unlock() {
     if (!locked_) return;
+    if (staging_) {
+        const uint32_t toEnd = std::min(lockBytes_, size() - lockOffset_);
+        auto* stored = reinterpret_cast<uint8_t*>(samples_.get());
+        SoundDevice::Exclusive hold(device_);
+        std::memcpy(stored + lockOffset_, staging_.get(), toEnd);
+        std::memcpy(stored, staging_.get() + toEnd, lockBytes_ - toEnd);
+    }
+    staging_.reset();
     locked_ = false;
-    const uint32_t total = size();
-    const auto bytes = static_cast<uint32_t>(staging_.size());
-    const uint32_t toEnd = std::min(bytes, total - lockOffset_);
-    auto* stored = reinterpret_cast<uint8_t*>(samples_.data());
-    SoundDevice::Exclusive hold(device_);
-    std::memcpy(stored + lockOffset_, staging_.data(), toEnd);
-    std::memcpy(stored, staging_.data() + toEnd, bytes - toEnd);
 }
 
 bool SoundBuffer::play(bool looping) {
     if (!device_) return false;
     SoundDevice::Exclusive hold(device_);
     if (!device_->open_) return false;
+    if (locked_ && !staging_) return false; // its samples are being written in place
     looping_ = looping;
     if (playing_ && !ended_) return true;
     if (ended_) position_ = 0; // played again while its last frames are still heard
@@ -252,7 +286,7 @@ bool SoundBuffer::setCurrentPosition(uint32_t offset) {
 
 template <int Channels, bool Interpolate>
 uint32_t SoundBuffer::mixRun(int32_t* mix, uint32_t count, uint64_t step) {
-    const int16_t* s = samples_.data();
+    const int16_t* s = samples_.get();
     const uint32_t length = frames_;
     const int32_t gain = gain_;
     const bool looping = looping_;

@@ -24,16 +24,27 @@
 // it from the start. Stop keeps the position (playing again resumes there), except after
 // the last frame was mixed: then playing again starts from the beginning too.
 //
+// Memory: a buffer holds its sound once. Its samples come zeroed from calloc, which takes
+// a large block as fresh pages from the system that cost nothing until written, so the
+// silence of a buffer larger than the sound written into it (a file whose length is
+// faked) costs address space, not memory. A buffer that is not playing is locked in
+// place: the regions are its own samples, filled where they lie (every whole-file sound
+// is filled so, before it plays). Only a range locked while the buffer plays (a music
+// refill) goes through a staging copy, which unlock() copies in and frees.
+//
 // Threads: the main thread and the music streaming thread call the buffers; the output
 // calls the mixer (SDL from its audio thread). Every change the mixer can see is made
 // under the output's lock (AudioOutput::lock); where the output mixes on the engine's
-// own thread (headless), the engine's threads run in lockstep and never overlap. Locked
-// regions are the caller's own memory until unlock copies them in, so a refill never
-// races the mixer. One buffer is used by one thread at a time (the engine's music rules
-// hand the music buffer from the main thread to the streaming thread and back).
+// own thread (headless), the engine's threads run in lockstep and never overlap. The
+// mixer reads only playing buffers: a buffer locked in place is not playing and cannot
+// be played until unlocked, and a playing buffer's locked regions are the staging copy,
+// so a refill never races the mixer. One buffer is used by one thread at a time (the
+// engine's music rules hand the music buffer from the main thread to the streaming
+// thread and back).
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -67,13 +78,17 @@ class SoundBuffer {
     SoundBuffer& operator=(const SoundBuffer&) = delete;
 
     // Locks `bytes` from `offset`, wrapping at the end: the second region is empty unless
-    // the range wraps. The regions hold the buffer's present content. False for an empty
-    // range, a range longer than the buffer, an offset outside it or a lock already held.
+    // the range wraps. The regions hold the buffer's present content: its own samples when
+    // it is not playing, else a staging copy. False for an empty range, a range longer
+    // than the buffer, an offset outside it, a lock already held or (for the staging copy)
+    // no memory.
     bool lock(uint32_t offset, uint32_t bytes, Region& first, Region& second);
-    // Copies the locked regions into the buffer (nothing when no lock is held).
+    // Ends the lock: a staging copy is copied into the buffer and freed (nothing when no
+    // lock is held).
     void unlock();
     // Starts playing from the current position; a buffer already playing only takes the
-    // new looping flag. False when the device is closed or gone.
+    // new looping flag. False when the device is closed or gone, or while the buffer is
+    // locked in place (unlock it first).
     bool play(bool looping);
     void stop();
     // Hundredths of a decibel, clamped to -10000..0.
@@ -93,7 +108,12 @@ class SoundBuffer {
 
   private:
     friend class SoundDevice;
-    SoundBuffer(SoundDevice& device, PcmFormat format, uint32_t frames, BufferKind kind);
+    struct FreeSamples {
+        void operator()(int16_t* samples) const { std::free(samples); }
+    };
+    using Samples = std::unique_ptr<int16_t[], FreeSamples>;
+    SoundBuffer(SoundDevice& device, PcmFormat format, uint32_t frames, BufferKind kind,
+                Samples samples);
 
     // The mixer: adds the next `frames` output frames of this buffer (interleaved stereo)
     // into mix and moves the cursors. Called with the output's lock held.
@@ -108,12 +128,14 @@ class SoundBuffer {
     PcmFormat format_;
     BufferKind kind_;
     uint32_t frames_;
-    std::vector<int16_t> samples_; // frames_ * channels, interleaved
+    Samples samples_; // frames_ * channels, interleaved
 
-    // The locked range: the caller's staging copy until unlock() copies it in.
+    // The locked range: in place (staging_ null), or the caller's staging copy of
+    // lockBytes_ until unlock() copies it in and frees it.
     bool locked_ = false;
     uint32_t lockOffset_ = 0;
-    std::vector<uint8_t> staging_;
+    uint32_t lockBytes_ = 0;
+    std::unique_ptr<uint8_t[]> staging_;
 
     // Mixer state, changed only under the output's lock.
     bool playing_ = false;
@@ -143,8 +165,7 @@ class SoundDevice final : public platform::AudioSource {
     int32_t rate() const { return open_ ? rate_ : 0; }
 
     // A silent buffer of `bytes` (rounded down to whole frames); null when unavailable,
-    // for a bad format (channels 1-2, rate 1000-192000) or a size of 0 or above
-    // SoundBuffer::kMaxBytes.
+    // for a format or size bufferRefusal() refuses, or when its memory cannot be had.
     std::unique_ptr<SoundBuffer> createBuffer(PcmFormat format, uint32_t bytes, BufferKind kind);
 
     // platform::AudioSource: mixes every playing buffer (resampled to the output rate,
@@ -171,6 +192,13 @@ class SoundDevice final : public platform::AudioSource {
     std::vector<SoundBuffer*> buffers_; // every live buffer, in creation order
     std::vector<int32_t> mix_;          // render's sum before clipping
 };
+
+// Why a sound of `frames` sample frames cannot have a buffer (None: it can, memory
+// permitting). The device takes 1 or 2 channels, 1000 to 192000 frames a second and 1 to
+// SoundBuffer::kMaxBytes bytes of PCM; the checks go in that order. NoMemory is the
+// caller's, when createBuffer() failed for a sound this let through.
+enum class SoundRefusal : uint8_t { None, Channels, Rate, NoSamples, TooLong, NoMemory };
+SoundRefusal bufferRefusal(PcmFormat format, uint64_t frames);
 
 // A preference volume v on a scale of m (100) as an attenuation in hundredths of a
 // decibel: 2000 * log10(v / m), rounded, clamped to -10000..0 (results below -9999 are

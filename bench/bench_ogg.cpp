@@ -1,14 +1,18 @@
 // Decoding a whole sound into one static buffer, as effects, voices and ambient sounds
 // are loaded, side by side with plain ov_read into memory on the same file: a minute of
 // 44.1 kHz stereo with a full, music-like bit rate (a tone with noise, about 128 kbit/s).
-// Both sides open the file from memory and decode all of it; the engine's side also
-// copies the file into its aligned block, clears the destination and watches the loop end.
+// Both sides open the file from memory and decode all of it into a block of its length;
+// the engine's side (decodeStaticSound) also copies the file into its aligned block,
+// makes a sound buffer on a device and decodes into it piece by piece, watching the loop
+// end.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "audio/ogg_decoder.h"
+#include "audio/sound_channels.h"
 #include "resource/archive.h"
+#include "support/audio_rig.h"
 #include "support/ogg_fixture.h"
 
 namespace velmira {
@@ -30,12 +34,16 @@ void BM_EngineDecodeToStaticBuffer(benchmark::State& state) {
     const std::vector<uint8_t>& file = minuteOfMusic();
     Trace trace;
     ArchiveIndex archives("/nonexistent/", trace);
+    test::PulledOutput output(44100);
+    SoundDevice device(&output);
+    if (!device.open()) state.SkipWithError("no device");
     for (auto _ : state) {
         OggDecoder decoder(archives);
         if (!decoder.openBytes(file.data(), file.size())) state.SkipWithError("open failed");
-        std::vector<uint8_t> pcm(static_cast<size_t>(decoder.totalFrames()) * 4);
-        decoder.decode(pcm.data(), static_cast<uint32_t>(pcm.size()));
-        benchmark::DoNotOptimize(pcm.data());
+        SoundRefusal why = SoundRefusal::None;
+        std::unique_ptr<SoundBuffer> buffer = decodeStaticSound(device, decoder, why);
+        if (!buffer) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(buffer.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 60 * 44100 * 4);
 }

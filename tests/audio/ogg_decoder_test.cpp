@@ -313,6 +313,24 @@ TEST_F(OggDecoderTest, BrokenFilesDoNotOpen) {
     EXPECT_FALSE(decoder.openBytes(nullptr, 10));
 }
 
+TEST_F(OggDecoderTest, AChainOfMoreThan256StreamsIsRefusedBeforeItIsRead) {
+    const Bytes& link = toneFile("short", tone(4410));
+    OggDecoder decoder(archives_);
+    const Bytes longest = test::chainedOgg(link, kMaxOggStreams);
+    ASSERT_TRUE(decoder.openBytes(longest.data(), longest.size()));
+    EXPECT_EQ(decoder.totalFrames(), int64_t{4410} * kMaxOggStreams);
+    // Its links play one after the other.
+    const Bytes reference = test::decodeOggReference(link);
+    Bytes two(2 * reference.size());
+    EXPECT_TRUE(decoder.decode(two.data(), static_cast<uint32_t>(two.size())));
+    EXPECT_EQ(slice(two, 0, reference.size()), reference);
+    EXPECT_EQ(slice(two, reference.size(), reference.size()), reference);
+
+    const Bytes tooMany = test::chainedOgg(link, kMaxOggStreams + 1);
+    EXPECT_FALSE(decoder.openBytes(tooMany.data(), tooMany.size()));
+    EXPECT_FALSE(decoder.isOpen());
+}
+
 TEST_F(OggDecoderTest, AFileCutInItsAudioPlaysWhatIsThereThenSilence) {
     test::OggTone big = tone(3 * 44100);
     big.quality = 1.0f; // several pages of audio

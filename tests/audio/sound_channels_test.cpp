@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "audio/ogg_decoder.h"
+#include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/archive.h"
 #include "resource/preferences.h"
@@ -31,6 +33,14 @@ test::OggTone tone(int channels, long rate, double seconds,
     return t;
 }
 
+// A tone at a bit rate that spreads even a short sound over several pages, as a file
+// whose length is faked needs.
+test::OggTone paged(test::OggTone t) {
+    t.noise = 0.2;
+    t.quality = 1.0f;
+    return t;
+}
+
 // The game's sounds, encoded once for the whole program.
 const std::vector<ArchiveMember>& soundMembers() {
     static const std::vector<ArchiveMember> members = {
@@ -45,8 +55,24 @@ const std::vector<ArchiveMember>& soundMembers() {
          test::encodeOggTone(tone(1, 44100, 8, {{"start", "44100"}, {"end", "300000"}}))},
         {"bgm\\short.ogg", test::encodeOggTone(tone(1, 44100, 1))},
         {"bgm\\other.ogg", test::encodeOggTone(tone(2, 44100, 3))},
+        // A second of sound whose last page claims three.
+        {"se\\claims.ogg",
+         test::withFakedLength(test::encodeOggTone(paged(tone(1, 44100, 1))), 132300)},
+        // Sounds that open but cannot be played.
+        {"se\\eight.ogg", test::encodeOggTone(tone(8, 44100, 0.1))},
+        {"bgm\\eight.ogg", test::encodeOggTone(tone(8, 44100, 0.1))},
+        {"voice\\v\\slow.ogg", test::withRate(test::encodeOggTone(tone(1, 44100, 0.1)), 1)},
+        {"env\\endless.ogg", test::withFakedLength(test::encodeOggTone(paged(tone(1, 44100, 0.2))),
+                                                   SoundBuffer::kMaxBytes / 2 + 1)},
+        {"se\\none.ogg", test::withFakedLength(test::encodeOggTone(paged(tone(1, 44100, 0.2))), 0)},
     };
     return members;
+}
+
+const Bytes& memberBytes(std::string_view name) {
+    for (const ArchiveMember& m : soundMembers())
+        if (m.name == name) return m.data;
+    throw std::runtime_error("no member " + std::string(name));
 }
 
 // The whole content of a buffer (through lock, which hands out what it holds).
@@ -190,6 +216,88 @@ TEST_F(SoundChannelsTest, EffectsAndVoicesPlayOnceAndAreReleasedEachTurn) {
     channels_->setChannel(SoundChannel::Voice, false, 50);
     EXPECT_TRUE(channels_->playVoice("v\\a01.ogg"));
     EXPECT_FALSE(channels_->voicePlaying());
+}
+
+TEST_F(SoundChannelsTest, AStaticSoundIsDecodedWholeAndSilentUpToTheLengthItClaims) {
+    ASSERT_TRUE(channels_->playSe("claims.ogg"));
+    SoundBuffer* se = channels_->buffer(SoundChannel::Se);
+    ASSERT_NE(se, nullptr);
+    EXPECT_EQ(se->size(), 132300u * 2);
+    se->stop();
+    const Bytes reference = test::decodeOggReference(memberBytes("se\\claims.ogg"));
+    ASSERT_GT(reference.size(), 80000u);
+    ASSERT_LT(reference.size(), 100000u);
+    const Bytes content = contentOf(*se);
+    EXPECT_EQ(slice(content, 0, reference.size()), reference);
+    EXPECT_EQ(slice(content, reference.size(), content.size()),
+              Bytes(content.size() - reference.size(), 0));
+}
+
+TEST_F(SoundChannelsTest, ASoundThatOpensButCannotPlayLeavesATraceLineAtMostOnceASecond) {
+    // The sound's lines (a missing file is the archive's to report).
+    std::vector<std::string> lines;
+    trace_.setSink([&lines](std::string_view sjis) {
+        std::string line = platform::sjisToUtf8(sjis);
+        if (line.starts_with("音声")) lines.push_back(std::move(line));
+    });
+    struct Case {
+        SoundChannel channel;
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {SoundChannel::Se, "eight.ogg",
+         "音声『se\\eight.ogg』を再生できません（チャンネル数は1か2まで）: 8チャンネル、44100Hz、"
+         "4410フレーム"},
+        {SoundChannel::Voice, "v\\slow.ogg",
+         "音声『voice\\v\\slow.ogg』を再生できません（周波数は1000Hzから192000Hzまで）: "
+         "1チャンネル、1Hz、4410フレーム"},
+        {SoundChannel::Env, "endless.ogg",
+         "音声『env\\endless.ogg』を再生できません（PCMが64MiBを超える）: 1チャンネル、44100Hz、"
+         "33554433フレーム"},
+        {SoundChannel::Bgm, "eight.ogg",
+         "音声『bgm\\eight.ogg』を再生できません（チャンネル数は1か2まで）: 8チャンネル、44100Hz、"
+         "4410フレーム"},
+    };
+    auto play = [this](SoundChannel channel, const char* name) {
+        switch (channel) {
+        case SoundChannel::Se:
+            return channels_->playSe(name);
+        case SoundChannel::Voice:
+            return channels_->playVoice(name);
+        case SoundChannel::Env:
+            return channels_->playEnv(name);
+        case SoundChannel::Bgm:
+            return channels_->playBgm(name, true);
+        }
+        return true;
+    };
+    // Each channel writes its own line; retried at once, none writes another.
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_FALSE(play(c.channel, c.name)) << c.name;
+            EXPECT_EQ(channels_->buffer(c.channel), nullptr) << c.name;
+        }
+    }
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[i], cases[i].line);
+    EXPECT_EQ(platform_.clock().liveThreads(), 0u);
+
+    // A second later a refusal is written again.
+    advance(SoundRefusalTrace::kQuietMs - 1);
+    EXPECT_FALSE(channels_->playSe("none.ogg"));
+    EXPECT_EQ(lines.size(), std::size(cases));
+    advance(1);
+    EXPECT_FALSE(channels_->playSe("none.ogg"));
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    EXPECT_EQ(lines.back(), "音声『se\\none.ogg』を再生できません（サンプルがない）: "
+                            "1チャンネル、44100Hz、0フレーム");
+
+    // A file that does not open is no refusal.
+    advance(SoundRefusalTrace::kQuietMs);
+    EXPECT_FALSE(channels_->playSe("missing.ogg"));
+    EXPECT_EQ(lines.size(), std::size(cases) + 1);
 }
 
 TEST_F(SoundChannelsTest, MusicStreamsHalfByHalfThroughItsLoop) {

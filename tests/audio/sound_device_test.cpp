@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -311,43 +312,76 @@ TEST(SoundBuffer, ALoopingBufferWraps) {
 }
 
 TEST(SoundBuffer, LockHandsOutTwoRegionsWhereTheRangeWraps) {
+    // Stopped, a buffer is locked in place: the regions are its own samples, the second
+    // one its start. Playing, the regions are a copy that unlock takes in.
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "stopped");
+        Rig rig;
+        auto buffer = makeBuffer(rig.device, {2, 44100}, 250, constant(7)); // 1000 bytes
+        ASSERT_NE(buffer, nullptr);
+        if (playing) {
+            ASSERT_TRUE(buffer->play(true));
+        }
+        SoundBuffer::Region a, b;
+        ASSERT_TRUE(buffer->lock(800, 400, a, b));
+        EXPECT_EQ(a.bytes, 200u);
+        EXPECT_EQ(b.bytes, 200u);
+        EXPECT_EQ(b.data, playing ? a.data + 200 : a.data - 800);
+        EXPECT_EQ(reinterpret_cast<int16_t*>(a.data)[0], 7); // the present content
+        EXPECT_EQ(reinterpret_cast<int16_t*>(b.data)[0], 7);
+        SoundBuffer::Region c, d;
+        EXPECT_FALSE(buffer->lock(0, 4, c, d)) << "a lock is already held";
+        std::fill(a.data, a.data + 200, uint8_t{0x11});
+        std::fill(b.data, b.data + 200, uint8_t{0x22});
+        buffer->unlock();
+
+        ASSERT_TRUE(buffer->lock(0, 1000, a, b));
+        EXPECT_EQ(a.bytes, 1000u);
+        EXPECT_EQ(b.bytes, 0u);
+        EXPECT_EQ(b.data, nullptr);
+        EXPECT_EQ(a.data[0], 0x22);
+        EXPECT_EQ(a.data[199], 0x22);
+        EXPECT_EQ(a.data[200], 7);
+        EXPECT_EQ(a.data[799], 0);
+        EXPECT_EQ(a.data[800], 0x11);
+        EXPECT_EQ(a.data[999], 0x11);
+        buffer->unlock();
+
+        struct Case {
+            uint32_t offset, bytes;
+        };
+        for (const Case bad : {Case{0, 0}, Case{0, 1001}, Case{1000, 4}, Case{5000, 4}}) {
+            EXPECT_FALSE(buffer->lock(bad.offset, bad.bytes, a, b))
+                << bad.offset << "+" << bad.bytes;
+            EXPECT_EQ(a.data, nullptr);
+        }
+        ASSERT_TRUE(buffer->lock(996, 1000, a, b)); // the whole buffer, wrapped
+        EXPECT_EQ(a.bytes + b.bytes, 1000u);
+        buffer->unlock();
+    }
+}
+
+TEST(SoundBuffer, ABufferLockedInPlaceIsNotPlayedUntilUnlocked) {
     Rig rig;
-    auto buffer = makeBuffer(rig.device, {2, 44100}, 250, constant(7)); // 1000 bytes
+    auto buffer = rig.device.createBuffer({1, 44100}, 882, BufferKind::Static);
     ASSERT_NE(buffer, nullptr);
     SoundBuffer::Region a, b;
-    ASSERT_TRUE(buffer->lock(800, 400, a, b));
-    EXPECT_EQ(a.bytes, 200u);
-    EXPECT_EQ(b.bytes, 200u);
-    EXPECT_EQ(b.data, a.data + 200);
-    EXPECT_EQ(reinterpret_cast<int16_t*>(a.data)[0], 7); // the present content
-    SoundBuffer::Region c, d;
-    EXPECT_FALSE(buffer->lock(0, 4, c, d)) << "a lock is already held";
-    std::fill(a.data, a.data + 200, uint8_t{0x11});
-    std::fill(b.data, b.data + 200, uint8_t{0x22});
+    ASSERT_TRUE(buffer->lock(0, buffer->size(), a, b));
+    EXPECT_TRUE(std::all_of(a.data, a.data + a.bytes, [](uint8_t v) { return v == 0; }))
+        << "a new buffer is silent";
+    std::fill_n(reinterpret_cast<int16_t*>(a.data), 441, int16_t{900});
+    EXPECT_FALSE(buffer->play(false)) << "the mixer would read what is being written";
+    EXPECT_FALSE(buffer->playing());
+    rig.advance(10);
     buffer->unlock();
-
-    ASSERT_TRUE(buffer->lock(0, 1000, a, b));
-    EXPECT_EQ(a.bytes, 1000u);
-    EXPECT_EQ(b.bytes, 0u);
-    EXPECT_EQ(b.data, nullptr);
-    EXPECT_EQ(a.data[0], 0x22);
-    EXPECT_EQ(a.data[199], 0x22);
-    EXPECT_EQ(a.data[200], 7);
-    EXPECT_EQ(a.data[799], 0);
-    EXPECT_EQ(a.data[800], 0x11);
-    EXPECT_EQ(a.data[999], 0x11);
-    buffer->unlock();
-
-    struct Case {
-        uint32_t offset, bytes;
-    };
-    for (const Case bad : {Case{0, 0}, Case{0, 1001}, Case{1000, 4}, Case{5000, 4}}) {
-        EXPECT_FALSE(buffer->lock(bad.offset, bad.bytes, a, b)) << bad.offset << "+" << bad.bytes;
-        EXPECT_EQ(a.data, nullptr);
-    }
-    ASSERT_TRUE(buffer->lock(996, 1000, a, b)); // the whole buffer, wrapped
-    EXPECT_EQ(a.bytes + b.bytes, 1000u);
-    buffer->unlock();
+    ASSERT_TRUE(buffer->play(false));
+    rig.advance(40);
+    const WavFile wav = rig.recording();
+    const size_t from = 441 + kLatency; // played at 10 ms
+    EXPECT_EQ(wav.left(from - 1), 0);
+    EXPECT_EQ(wav.left(from), 900);
+    EXPECT_EQ(wav.left(from + 440), 900);
+    EXPECT_EQ(wav.left(from + 441), 0);
 }
 
 TEST(SoundBuffer, TheWriteCursorLeadsThePlayCursorByTheLatency) {

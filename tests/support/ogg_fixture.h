@@ -1,6 +1,8 @@
 // Ogg Vorbis files made by the tests themselves: a synthesised tone encoded with
-// libvorbisenc, with optional Vorbis comments (the loop points "start" and "end"), and a
-// reference decode by plain ov_read to compare the engine's decoder with.
+// libvorbisenc, with optional Vorbis comments (the loop points "start" and "end"), a
+// reference decode by plain ov_read to compare the engine's decoder with, and files
+// reworked page by page (a faked length or rate, a chain of links), their checksums
+// set again so that the library takes them.
 #pragma once
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -112,6 +114,94 @@ inline std::vector<uint8_t> decodeOggReference(const std::vector<uint8_t>& file)
     }
     ov_clear(&vf);
     return pcm;
+}
+
+// The pages of an Ogg file: offset and length of each, in order; a cut page ends the list.
+struct OggPageSpan {
+    size_t at, header, body; // header bytes (27 + segments), body bytes
+};
+inline std::vector<OggPageSpan> oggPages(const std::vector<uint8_t>& file) {
+    std::vector<OggPageSpan> pages;
+    size_t at = 0;
+    while (at + 27 <= file.size() && std::memcmp(&file[at], "OggS", 4) == 0) {
+        const size_t segments = file[at + 26];
+        if (at + 27 + segments > file.size()) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += file[at + 27 + i];
+        if (at + 27 + segments + body > file.size()) break;
+        pages.push_back({at, 27 + segments, body});
+        at += 27 + segments + body;
+    }
+    return pages;
+}
+
+// Sets the checksum of the page at span again, after its bytes were changed.
+inline void resealOggPage(std::vector<uint8_t>& file, const OggPageSpan& span) {
+    ogg_page page;
+    page.header = &file[span.at];
+    page.header_len = static_cast<long>(span.header);
+    page.body = &file[span.at + span.header];
+    page.body_len = static_cast<long>(span.body);
+    ogg_page_checksum_set(&page);
+}
+
+inline int64_t oggGranule(const std::vector<uint8_t>& file, const OggPageSpan& page) {
+    uint64_t granule = 0;
+    for (int i = 0; i < 8; ++i)
+        granule |= uint64_t{file[page.at + 6 + i]} << (8 * i);
+    return static_cast<int64_t>(granule);
+}
+
+// The file with the granule position of its last page - the length the library reports
+// - set to frames, whatever the file holds. The sound must span two pages or more: the
+// library counts from the first page of sound, so on a file of one such page the fake
+// would move the start as well.
+inline std::vector<uint8_t> withFakedLength(std::vector<uint8_t> file, int64_t frames) {
+    const std::vector<OggPageSpan> pages = oggPages(file);
+    if (pages.size() < 2 || oggGranule(file, pages[pages.size() - 2]) <= 0)
+        throw std::runtime_error("withFakedLength: the sound is on one page");
+    const OggPageSpan last = pages.back();
+    for (int i = 0; i < 8; ++i)
+        file[last.at + 6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(frames) >> (8 * i));
+    resealOggPage(file, last);
+    return file;
+}
+
+// The file with the rate of its identification header (the first page's packet: type 1,
+// "vorbis", version, channels, then the rate at byte 12) set to rate.
+inline std::vector<uint8_t> withRate(std::vector<uint8_t> file, uint32_t rate) {
+    const std::vector<OggPageSpan> pages = oggPages(file);
+    if (pages.empty() || pages[0].body < 16) throw std::runtime_error("withRate: no header");
+    const size_t field = pages[0].at + pages[0].header + 12;
+    for (int i = 0; i < 4; ++i)
+        file[field + i] = static_cast<uint8_t>(rate >> (8 * i));
+    resealOggPage(file, pages[0]);
+    return file;
+}
+
+// A chained file: links copies of file one after the other, copy i with the serial
+// number of the file plus i, as a chain of distinct logical streams has.
+inline std::vector<uint8_t> chainedOgg(const std::vector<uint8_t>& file, uint32_t links) {
+    const std::vector<OggPageSpan> pages = oggPages(file);
+    std::vector<uint8_t> out;
+    out.reserve(file.size() * links);
+    for (uint32_t link = 0; link < links; ++link) {
+        for (const OggPageSpan& page : pages) {
+            const size_t at = out.size();
+            out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page.at),
+                       file.begin() +
+                           static_cast<std::ptrdiff_t>(page.at + page.header + page.body));
+            uint32_t serial = 0;
+            for (int i = 0; i < 4; ++i)
+                serial |= uint32_t{out[at + 14 + i]} << (8 * i);
+            serial += link;
+            for (int i = 0; i < 4; ++i)
+                out[at + 14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+            resealOggPage(out, {at, page.header, page.body});
+        }
+    }
+    return out;
 }
 
 } // namespace velmira::test
