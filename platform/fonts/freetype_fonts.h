@@ -63,7 +63,8 @@ class FreeTypeFontEngine final : public FontEngine {
                                      int32_t weight) override;
     // The last call for a face wins; an empty path or empty bytes remove the override.
     void setFaceFile(std::string_view face, std::string path) override;
-    void setFaceData(std::string_view face, std::vector<uint8_t> data) override;
+    void setFaceData(std::string_view face,
+                     std::shared_ptr<const std::vector<uint8_t>> data) override;
 
     static constexpr int32_t kMaxHeight = 1024;
     static constexpr int32_t kDefaultHeight = 16;
