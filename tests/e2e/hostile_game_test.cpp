@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
 
@@ -45,7 +46,8 @@ TEST(HostileGame, FilesFarAboveTheirLimitAreMissingUnderAOneGigabyteLimit) {
     writeSparse(game, "data/img/big.png", huge);
     writeSparse(game, "data/script/big.txt", huge);
 
-    const ProgramRun run = runHeadless(game, 2000, uint64_t{1} << 30);
+    // Sanitizer builds reserve terabytes of address space: there the run goes unlimited.
+    const ProgramRun run = runHeadless(game, 2000, kAddressSpaceLimitWorks ? uint64_t{1} << 30 : 0);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(has(run.errors, "run ended: quit, shutdown ran")) << run.errors;
     // Each is refused before it is read, with the archive diagnostic; the script goes on.
