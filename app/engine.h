@@ -85,7 +85,8 @@ class Engine {
     void paint();
     void bindSceneCommands();
     // A game may bring its own fonts: group "Define", section "Font", one line
-    // FACE=FILE per face the engine names, FILE in the archives' folder "font".
+    // FACE=FILE for each of the engine's three faces, FILE in the archives' folder
+    // "font" (the keys of that section keep the blank inside the face names).
     void loadGameFonts();
     // The message window, the system actions and the message display, wired to the
     // script runner.

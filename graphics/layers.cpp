@@ -3,16 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numbers>
 
 #include "graphics/blitter.h"
 #include "graphics/named_colours.h"
+#include "graphics/png_decoder.h"
+#include "resource/archive.h"
 #include "resource/config.h"
+#include "resource/member_limits.h"
 #include "resource/sjis.h"
 
 namespace velmira {
 
 namespace {
+
+// レイヤー%dの画像『%s』は画像メモリの上限（%dMiB）を超える - a picture the layers'
+// budget has no room for.
+constexpr char kTracePictureOverBudget[] =
+    "\x83\x8c\x83\x43\x83\x84\x81\x5b%d\x82\xcc\x89\xe6\x91\x9c\x81\x77%s\x81\x78\x82\xcd\x89\xe6"
+    "\x91\x9c\x83\x81\x83\x82\x83\x8a\x82\xcc\x8f\xe3\x8c\xc0\x81\x69%dMiB\x81\x6a\x82\xf0\x92\xb4"
+    "\x82\xa6\x82\xe9";
 
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -314,6 +325,53 @@ void runProgram(const Layer& layer, AnimationVariables& variables, double elapse
 LayerStack::LayerStack(const ArchiveIndex& archives, platform::Clock& clock, ScreenSize screen)
     : archives_(archives), clock_(clock), screen_(screen) {}
 
+uint64_t LayerStack::pictureBytes() const {
+    uint64_t bytes = 0;
+    for (const Layer& layer : layers_) {
+        bytes += layer.base.bufferSize() + layer.face.bufferSize();
+        for (const LayerSlot& slot : layer.slots)
+            bytes += slot.picture.bufferSize();
+    }
+    return bytes;
+}
+
+bool LayerStack::loadPicture(int32_t n, Image& picture, std::string_view name) {
+    // What Image::load does without reading: nothing for an empty name, nothing again
+    // for the picture it holds.
+    if (name.empty() || sjis::equalsIgnoringCase(name, picture.name()))
+        return picture.load(archives_, name);
+    // The header says what the pixels will cost before they are decoded; the picture
+    // this one replaces is given back first.
+    uint64_t bytes = 0;
+    if (pngMemberPixelBytes(archives_, name, bytes) &&
+        pictureBytes() - picture.bufferSize() + bytes > kPictureBudget) {
+        archives_.trace().format(kTracePictureOverBudget, static_cast<int>(n),
+                                 std::string(name).c_str(), static_cast<int>(kPictureBudget >> 20));
+        return false;
+    }
+    return picture.load(archives_, name);
+}
+
+void LayerStack::empty(int32_t n) {
+    Layer& layer = layers_[n];
+    std::string source = std::move(layer.source);
+    layer = Layer{};
+    layer.source = std::move(source);
+    recompose_ = true;
+}
+
+bool LayerStack::parseDefinition(int32_t n, int32_t frame) {
+    try {
+        parseLayerDefinition(layers_[n], frame, clock_.now(), screen_);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<Instruction>().swap(layers_[n].program); // room for the report
+        archives_.report("anime", layers_[n].source, kMemberOutOfMemory);
+        empty(n);
+        return false;
+    }
+}
+
 bool LayerStack::clear(int32_t n) {
     if (n < 0 || n >= kLayerCount) return false;
     layers_[n] = Layer{};
@@ -336,9 +394,7 @@ bool LayerStack::load(int32_t n, std::string_view name) {
     // A layer whose own picture or definition cannot be read shows nothing, but it keeps
     // the name it was given (a save file records it).
     auto fail = [&] {
-        std::string source = std::move(layer.source);
-        layer = Layer{};
-        layer.source = std::move(source);
+        empty(n);
         return false;
     };
     if (sjis::endsWithIgnoringCase(name, ".img")) {
@@ -348,10 +404,10 @@ bool LayerStack::load(int32_t n, std::string_view name) {
         layer.colour = *colour;
     } else {
         layer.type = LayerType::Picture;
-        if (!layer.base.load(archives_, name)) return fail();
+        if (!loadPicture(n, layer.base, name)) return fail();
         layer.baseName.assign(name);
     }
-    parseLayerDefinition(layer, 0, layer.timerBase, screen_);
+    if (!parseDefinition(n, 0)) return false;
     // Layer 0 keeps its top-left on the screen's; the others stand on the bottom centre.
     if (n > 0 && (layer.type == LayerType::Picture || layer.type == LayerType::Actor)) {
         layer.x = screen_.width / 2;
@@ -366,7 +422,7 @@ bool LayerStack::load(int32_t n, std::string_view name) {
 
 bool LayerStack::selectFrame(int32_t n, int32_t frame) {
     if (n < 0 || n >= kLayerCount) return false;
-    parseLayerDefinition(layers_[n], frame, clock_.now(), screen_);
+    parseDefinition(n, frame);
     recompose_ = true;
     return true;
 }
@@ -412,12 +468,21 @@ bool LayerStack::restore(int32_t n, const LayerRecord& record) {
 void LayerStack::compose(Surface& scene) {
     fillScreen(scene, Rgb{}, screen_);
     const uint32_t now = clock_.now();
-    for (Layer& layer : layers_) {
-        // An empty name leaves a picture as it is; an unchanged name is not read again.
-        layer.base.load(archives_, layer.baseName);
-        layer.face.load(archives_, layer.faceName);
+    for (int32_t n = 0; n < kLayerCount; ++n) {
+        Layer& layer = layers_[n];
+        // An empty name leaves a picture as it is; an unchanged name is not read again. A
+        // picture over the budget empties its layer, so it is not tried again.
+        bool withinBudget = true;
+        const auto load = [&](Image& picture, const std::string& name) {
+            if (!withinBudget || name.empty()) return;
+            if (loadPicture(n, picture, name)) return;
+            if (!sjis::equalsIgnoringCase(name, picture.name())) withinBudget = false;
+        };
+        load(layer.base, layer.baseName);
+        load(layer.face, layer.faceName);
         for (LayerSlot& slot : layer.slots)
-            slot.picture.load(archives_, slot.name);
+            load(slot.picture, slot.name);
+        if (!withinBudget) empty(n);
 
         const int32_t x = saturate(int64_t{layer.x} - layer.posX);
         const int32_t y = saturate(int64_t{layer.y} - layer.posY);

@@ -115,6 +115,10 @@ void runProgram(const Layer& layer, AnimationVariables& variables, double elapse
 class LayerStack final : public SceneSource {
   public:
     static constexpr int32_t kLayerCount = 10;
+    // Bytes of pixels the layers' pictures (bases, faces, overlays) may hold together. A
+    // picture that would take the total past it is not decoded: its layer stays empty
+    // (keeping its name, as a failed load does) and the trace says so.
+    static constexpr uint64_t kPictureBudget = uint64_t{512} << 20;
 
     LayerStack(const ArchiveIndex& archives, platform::Clock& clock, ScreenSize screen);
 
@@ -148,7 +152,20 @@ class LayerStack final : public SceneSource {
     const Layer& layer(int32_t n) const { return layers_[n]; }
     const AnimationVariables& variables() const { return variables_; }
 
+    // Bytes of pixels all layers hold now.
+    uint64_t pictureBytes() const;
+
   private:
+    // Image::load of one of layer n's pictures within the budget. False when the picture
+    // cannot be loaded or would pass the budget (traced); an empty name leaves the
+    // picture alone.
+    bool loadPicture(int32_t n, Image& picture, std::string_view name);
+    // Empties layer n after a failure; it keeps its source, which a save records.
+    void empty(int32_t n);
+    // parseLayerDefinition for layer n; a definition whose program cannot be held empties
+    // the layer (traced) and gives false.
+    bool parseDefinition(int32_t n, int32_t frame);
+
     const ArchiveIndex& archives_;
     platform::Clock& clock_;
     ScreenSize screen_;

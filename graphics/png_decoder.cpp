@@ -8,6 +8,7 @@
 
 #include "resource/archive.h"
 #include "resource/byte_order.h"
+#include "resource/member_limits.h"
 
 namespace velmira {
 
@@ -193,13 +194,17 @@ class Inflater {
     bool live_ = false;
 };
 
-} // namespace
+struct PngHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    PixelFormat format = PixelFormat::Empty;
+};
 
-bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface) {
+// The signature and IHDR at the start of a file: false unless they describe a picture the
+// decoder accepts within the pixel budget. chunks is left after IHDR.
+bool readHeader(const uint8_t* data, size_t size, ChunkReader& chunks, PngHeader& out) {
     if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
-    ChunkReader chunks(data, size);
     chunks.skipSignature();
-
     uint32_t type = 0;
     uint32_t length = 0;
     const uint8_t* header = nullptr;
@@ -229,6 +234,22 @@ bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface) {
     if (width > kMaxPictureSide || height > kMaxPictureSide ||
         uint64_t{width} * height * static_cast<uint64_t>(bytesPerPixel(format)) > kMaxPictureBytes)
         return false;
+    out = {width, height, format};
+    return true;
+}
+
+// Signature, then the IHDR chunk: its length, type, 13 bytes of data and CRC.
+constexpr size_t kHeaderBytes = 8 + 12 + 13;
+
+} // namespace
+
+bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface) {
+    ChunkReader chunks(data, size);
+    PngHeader header;
+    if (!readHeader(data, size, chunks, header)) return false;
+    const uint32_t width = header.width;
+    const uint32_t height = header.height;
+    const PixelFormat format = header.format;
     // create checks the byte count for overflow before allocating and zeroes the pixels,
     // so rows the data never reaches are already black and transparent.
     if (!surface.create(format, static_cast<int32_t>(width), static_cast<int32_t>(height)))
@@ -263,13 +284,30 @@ bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface) {
     return true;
 }
 
+bool pngMemberPixelBytes(const ArchiveIndex& archives, std::string_view name, uint64_t& bytes) {
+    bytes = 0;
+    MemberStamp stamp;
+    // A member that is not there is left to the decoding to report.
+    if (!archives.stamp("img", name, stamp) || stamp.size < kHeaderBytes) return false;
+    ArchiveReader reader(archives);
+    uint8_t head[kHeaderBytes];
+    if (!reader.open("img", name) || !reader.read(head, sizeof head)) return false;
+    ChunkReader chunks(head, sizeof head);
+    PngHeader header;
+    if (!readHeader(head, sizeof head, chunks, header)) return false;
+    bytes = uint64_t{header.width} * header.height *
+            static_cast<uint64_t>(bytesPerPixel(header.format));
+    return true;
+}
+
 bool decodePngMember(const ArchiveIndex& archives, std::string_view name,
                      BufferedSurface& surface) {
     ArchiveReader reader(archives);
     if (!reader.open("img", name)) return false;
     std::vector<uint8_t> bytes;
-    if (!reader.readAll(bytes)) return false;
-    reader.close();
+    if (!reader.readAll(bytes, kMaxPictureFileBytes)) return false;
+    // The pixels are allocated with calloc, which fails without throwing; zlib's state is
+    // the decoder's only other allocation.
     return decodePng(bytes.data(), bytes.size(), surface);
 }
 

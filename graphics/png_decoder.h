@@ -14,6 +14,7 @@
 //  - Pictures above the pixel budget are refused before anything is allocated: at most
 //    kMaxPictureSide pixels each way and kMaxPictureBytes bytes of pixels (8192 x 8192 with
 //    alpha, 16384 x 16384 in grey), so a small file cannot make the engine claim gigabytes.
+//    A picture's file is read whole, at most kMaxPictureFileBytes (resource/member_limits.h).
 // Every read is bounds-checked: no input, however broken, makes the decoder read or write
 // outside its buffers.
 #pragma once
@@ -23,6 +24,7 @@
 #include <string_view>
 
 #include "graphics/surface.h"
+#include "resource/member_limits.h"
 
 namespace velmira {
 
@@ -31,8 +33,17 @@ class ArchiveIndex;
 inline constexpr uint32_t kMaxPictureSide = 16384;
 inline constexpr uint64_t kMaxPictureBytes = uint64_t{256} << 20;
 
+// Picture files may hold the largest picture the budget allows stored uncompressed
+// (resource/member_limits.h).
+static_assert(kMaxPictureFileBytes >= kMaxPictureBytes + kMaxPictureBytes / 16);
+
 // Decodes size bytes of PNG data into surface (which is created anew).
 bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface);
+
+// The bytes of pixels the member "img\<name>" decodes to, from its header alone (what
+// decodePngMember would allocate for them); false when the member is missing or shorter
+// than a header, or the header is no picture the decoder accepts.
+bool pngMemberPixelBytes(const ArchiveIndex& archives, std::string_view name, uint64_t& bytes);
 
 // Reads the member "img\<name>" through the archives and decodes it.
 bool decodePngMember(const ArchiveIndex& archives, std::string_view name, BufferedSurface& surface);

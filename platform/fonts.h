@@ -62,8 +62,10 @@ class FontEngine {
     // files by path so that frames do not depend on the machine's font set-up). A file
     // or bytes that do not open as a font fall back to the built-in map.
     virtual void setFaceFile(std::string_view face, std::string path) = 0;
-    // Serves `face` from a font file's bytes (a game's own font, read from its archives).
-    virtual void setFaceData(std::string_view face, std::vector<uint8_t> data) = 0;
+    // Serves `face` from a font file's bytes (a game's own font, read from its archives);
+    // faces served by one file share its bytes. Null or empty bytes remove the override.
+    virtual void setFaceData(std::string_view face,
+                             std::shared_ptr<const std::vector<uint8_t>> data) = 0;
 };
 
 } // namespace velmira::platform

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <type_traits>
 
 #include "platform/encoding.h"
 #include "resource/byte_order.h"
+#include "resource/member_limits.h"
 #include "resource/sjis.h"
 
 namespace velmira {
@@ -197,6 +200,15 @@ bool ArchiveIndex::stamp(std::string_view folder, std::string_view name, MemberS
     return false;
 }
 
+void ArchiveIndex::report(std::string_view folder, std::string_view name,
+                          const char* message) const {
+    const MemberLocation where = locate(folder, name);
+    MemberStamp what;
+    stamp(folder, name, what);
+    trace_.format(kReportFormat, message ? message : kNoMessage, where.name.c_str(),
+                  static_cast<int>(what.size), static_cast<unsigned>(what.key));
+}
+
 void ArchiveReader::close() {
     if (file_.is_open()) file_.close();
     file_.clear();
@@ -287,19 +299,34 @@ bool ArchiveReader::read(void* buffer, uint32_t count) {
 
 namespace {
 
-// The whole member into a byte container, failing without allocating when the member
-// runs past the end of its archive file.
-template <typename Buffer> bool readWholeMember(ArchiveReader& reader, Buffer& out) {
+// The whole member into a byte container: refused before anything is allocated when it is
+// larger than its kind allows or runs past the end of its archive file, and failed, not
+// thrown, when its block cannot be allocated.
+template <typename Buffer>
+bool readWholeMember(ArchiveReader& reader, Buffer& out, uint32_t limit) {
     out.clear();
     if (!reader.isOpen()) return false;
     if (reader.size() == 0) return true;
+    if (reader.size() > limit) {
+        reader.report(kMemberTooLarge);
+        return false;
+    }
     if (reader.available() < reader.size()) {
         char probe = 0;
         return reader.read(&probe, reader.size()); // fails on the bound check and reports it
     }
-    out.resize(reader.size());
+    try {
+        // A text gets room for the NUL its reader puts behind it, so that takes no second
+        // block.
+        if constexpr (std::is_same_v<Buffer, std::string>) out.reserve(size_t{reader.size()} + 1);
+        out.resize(reader.size());
+    } catch (const std::bad_alloc&) {
+        Buffer().swap(out);
+        reader.report(kMemberOutOfMemory);
+        return false;
+    }
     if (!reader.read(out.data(), reader.size())) {
-        out.clear();
+        Buffer().swap(out);
         return false;
     }
     return true;
@@ -307,11 +334,11 @@ template <typename Buffer> bool readWholeMember(ArchiveReader& reader, Buffer& o
 
 } // namespace
 
-bool ArchiveReader::readAll(std::vector<uint8_t>& out) {
-    return readWholeMember(*this, out);
+bool ArchiveReader::readAll(std::vector<uint8_t>& out, uint32_t limit) {
+    return readWholeMember(*this, out, limit);
 }
-bool ArchiveReader::readAll(std::string& out) {
-    return readWholeMember(*this, out);
+bool ArchiveReader::readAll(std::string& out, uint32_t limit) {
+    return readWholeMember(*this, out, limit);
 }
 
 } // namespace velmira

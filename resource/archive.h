@@ -95,6 +95,10 @@ class ArchiveIndex {
     MemberLocation locate(std::string_view folder, std::string_view name) const;
     // The stamp of what open(folder, name) would read; false when it cannot be read.
     bool stamp(std::string_view folder, std::string_view name, MemberStamp& out) const;
+    // The archive diagnostic for what open(folder, name) reads, with `message`
+    // (Shift-JIS), as a reader reports its own failures: for a member that was read but
+    // whose contents cannot be held.
+    void report(std::string_view folder, std::string_view name, const char* message) const;
     const std::map<std::string, ArchiveEntry, std::less<>>& entries() const { return entries_; }
 
   private:
@@ -119,11 +123,13 @@ class ArchiveReader {
     bool openArchiveMember(const std::string& archivePath, std::string_view name, uint32_t offset,
                            uint32_t size, uint8_t key);
     bool read(void* buffer, uint32_t count);
-    // Reads the whole member (size() bytes) into out.
-    // An empty member gives an empty out and true. Nothing is allocated for a member that
-    // runs past the end of its archive file: that read fails at once.
-    bool readAll(std::vector<uint8_t>& out);
-    bool readAll(std::string& out);
+    // Reads the whole member (size() bytes) into out; `limit` is the largest size its kind
+    // may have (resource/member_limits.h). An empty member gives an empty out and true.
+    // Nothing is allocated for a member above the limit ("サイズが上限を超える") or one
+    // that runs past the end of its archive file; a block that cannot be allocated fails
+    // the read ("メモリ不足"). Each failure leaves out empty and a line on the trace.
+    bool readAll(std::vector<uint8_t>& out, uint32_t limit);
+    bool readAll(std::string& out, uint32_t limit);
     // Bytes that can still be read before the member's (or the file's) end.
     uint64_t available() const { return end_ > position_ ? end_ - position_ : 0; }
     void close();
@@ -133,8 +139,11 @@ class ArchiveReader {
     const std::string& name() const { return name_; }
     bool isOpen() const { return file_.is_open(); }
 
-  private:
+    // The archive diagnostic for this member with `message` (Shift-JIS; null: "？？？"), for
+    // the failures of this reader and of whatever the caller builds from what it read.
     void report(const char* message) const;
+
+  private:
     bool openHostFile(const std::string& path);
 
     const ArchiveIndex& index_;

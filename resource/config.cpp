@@ -1,7 +1,10 @@
 #include "resource/config.h"
 
 #include <limits>
+#include <new>
 
+#include "resource/archive.h"
+#include "resource/member_limits.h"
 #include "resource/sjis.h"
 #include "resource/text_lines.h"
 
@@ -23,8 +26,21 @@ struct ParseState {
     std::string section;
 };
 
-void parseLine(std::map<std::string, ConfigStore::Sections, std::less<>>& groups, ParseState& state,
-               std::string_view line) {
+using Groups = std::map<std::string, ConfigStore::Sections, std::less<>>;
+
+// The one section whose keys may hold blanks: the engine's face names ("ＭＳ ゴシック")
+// have a space inside.
+bool keysKeepBlanks(const ParseState& state) {
+    return state.group == "Define" && state.section == "Font";
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+void parseLine(Groups& groups, ParseState& state, std::string_view line) {
     if (line.empty() || line.front() == ';') return;
     if (line.front() == '[') {
         const size_t close = line.find(']');
@@ -49,17 +65,36 @@ void parseLine(std::map<std::string, ConfigStore::Sections, std::less<>>& groups
     if (state.group.empty() || state.section.empty()) return;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) return;
-    const std::string_view key = cutAtBlank(line.substr(0, eq));
+    // A key is the text before the first "=", cut at its first space or tab - except in
+    // [Define.Font], where it loses only the blanks before the "=" (leading blanks are
+    // gone with the line's). Neither "=" nor a blank can be the trail byte of a
+    // double-byte character, so the plain searches are safe.
+    const std::string_view key = keysKeepBlanks(state) ? trimTrailingBlanks(line.substr(0, eq))
+                                                       : cutAtBlank(line.substr(0, eq));
     const std::string_view value = cutAtBlank(sjis::skipBlanks(line.substr(eq + 1)));
     // emplace keeps an existing key: the first definition wins.
     groups[state.group][state.section].emplace(std::string(key), std::string(value));
 }
 
-void parseLines(std::map<std::string, ConfigStore::Sections, std::less<>>& groups,
-                const TextLines& lines) {
+void parseLines(Groups& groups, const TextLines& lines) {
     ParseState state;
     for (int i = 0; i < lines.count(); ++i)
         parseLine(groups, state, lines.view(i));
+}
+
+// Moves the keys of `from` into `into` where `into` has none of that name yet (the first
+// definition wins). Only map nodes change hands: nothing is allocated.
+void mergeFirstWins(Groups& into, Groups& from) {
+    for (auto& [groupName, sections] : from) {
+        auto group = into.find(groupName);
+        if (group == into.end()) continue;
+        for (auto& [sectionName, keys] : sections) {
+            auto section = group->second.find(sectionName);
+            if (section != group->second.end()) section->second.merge(keys);
+        }
+        group->second.merge(sections);
+    }
+    into.merge(from);
 }
 
 } // namespace
@@ -109,8 +144,22 @@ bool ConfigStore::load(const ArchiveIndex& index) {
     if (!list.load(index, "config", "config.txt")) return true;
     TextLines file;
     for (int i = 0; i < list.count(); ++i) {
-        // A list line that names no readable member contributes nothing.
-        if (file.load(index, "config", list.view(i))) parseLines(groups_, file);
+        // A list line that names no readable member contributes nothing; nor does a file
+        // whose keys cannot all be held: each file is parsed apart and joins the store
+        // whole.
+        ArchiveReader reader(index);
+        if (!reader.open("config", list.view(i)) || !file.load(reader)) continue;
+        bool held = true;
+        {
+            Groups parsed;
+            try {
+                parseLines(parsed, file);
+            } catch (const std::bad_alloc&) {
+                held = false;
+            }
+            if (held) mergeFirstWins(groups_, parsed);
+        } // what did not join the store is given back before the report
+        if (!held) reader.report(kMemberOutOfMemory);
     }
     return true;
 }

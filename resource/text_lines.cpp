@@ -1,6 +1,10 @@
 #include "resource/text_lines.h"
 
+#include <algorithm>
+#include <new>
+
 #include "resource/archive.h"
+#include "resource/member_limits.h"
 #include "resource/sjis.h"
 
 namespace velmira {
@@ -19,36 +23,51 @@ std::string_view upToNul(std::string_view text) {
 bool TextLines::load(const ArchiveIndex& index, std::string_view folder, std::string_view name) {
     clear();
     ArchiveReader reader(index);
-    if (!reader.open(folder, name)) return false;
+    return reader.open(folder, name) && load(reader);
+}
+
+bool TextLines::load(ArchiveReader& reader) {
+    clear();
     // An empty member has nothing to split, like an empty text given to assign.
-    // One allocation: the text and the NUL that split() puts after it.
-    if (reader.available() >= reader.size()) buffer_.reserve(size_t{reader.size()} + 1);
-    if (reader.size() == 0 || !reader.readAll(buffer_)) {
-        buffer_.clear();
+    if (reader.size() == 0 || !reader.readAll(buffer_, kMaxTextMemberBytes)) {
+        clear();
         return false;
     }
-    reader.close();
-    split();
+    try {
+        split();
+    } catch (const std::bad_alloc&) {
+        clear();
+        reader.report(kMemberOutOfMemory);
+        return false;
+    }
     return true;
 }
 
 bool TextLines::assign(std::string_view text) {
     clear();
-    if (text.empty()) return false;
+    // Places in the text are 32-bit.
+    if (text.empty() || text.size() >= UINT32_MAX) return false;
     buffer_.assign(text);
     split();
     return true;
 }
 
 void TextLines::clear() {
-    lines_.clear();
-    buffer_.clear();
+    // The blocks go too: a text may have been large.
+    std::vector<Span>().swap(lines_);
+    std::string().swap(buffer_);
 }
 
 void TextLines::split() {
     lines_.clear();
     const size_t end = upToNul(buffer_).size();
     buffer_.push_back('\0');
+    // One block for the lines: at most one more than the carriage returns.
+    lines_.reserve(static_cast<size_t>(std::count(buffer_.begin(), buffer_.begin() + end, '\r')) +
+                   1);
+    const auto span = [](size_t start, size_t length) {
+        return Span{static_cast<uint32_t>(start), static_cast<uint32_t>(length)};
+    };
     size_t pos = 0;
     while (pos < end) {
         while (pos < end && isBlank(buffer_[pos]))
@@ -56,11 +75,11 @@ void TextLines::split() {
         const size_t start = pos;
         const size_t cr = buffer_.find('\r', pos);
         if (cr == std::string::npos || cr >= end) {
-            lines_.push_back({start, end - start});
+            lines_.push_back(span(start, end - start));
             break;
         }
         buffer_[cr] = '\0';
-        lines_.push_back({start, cr - start});
+        lines_.push_back(span(start, cr - start));
         pos = cr + 1;
         if (pos < end && buffer_[pos] == '\n') ++pos;
     }

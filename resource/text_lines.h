@@ -3,6 +3,7 @@
 // from every line; blank lines stay so line numbers match the file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,18 @@
 namespace velmira {
 
 class ArchiveIndex;
+class ArchiveReader;
 
 class TextLines {
   public:
+    // Reads the text member folder\name whole, at most kMaxTextMemberBytes
+    // (resource/member_limits.h), and splits it. False, with the lines empty, for a member
+    // that cannot be opened or read, an empty one, one above the limit and one whose text
+    // or lines cannot be allocated; the reader traced why.
     bool load(const ArchiveIndex& index, std::string_view folder, std::string_view name);
+    // The same from a reader that is open at the member's first byte (left open, so that
+    // the caller can report through it).
+    bool load(ArchiveReader& reader);
     // Splits a copy of text; false for an empty text.
     bool assign(std::string_view text);
     void clear();
@@ -27,10 +36,12 @@ class TextLines {
   private:
     void split();
 
-    // A line or token as a place in the buffer (not a pointer, so copies stay valid).
+    // A line as a place in the buffer (not a pointer, so copies stay valid). A text is at
+    // most kMaxTextMemberBytes when read and below 4 GiB when assigned (checked there), so
+    // 32 bits hold every place: a text of nothing but line breaks costs 8 bytes a line.
     struct Span {
-        size_t start = 0;
-        size_t length = 0;
+        uint32_t start = 0;
+        uint32_t length = 0;
     };
 
     std::string buffer_; // the text with a NUL at the end of each line

@@ -1,5 +1,8 @@
 #include "script/script_library.h"
 
+#include <new>
+
+#include "resource/member_limits.h"
 #include "script/script_structure.h"
 
 namespace velmira {
@@ -11,11 +14,21 @@ constexpr char kScriptFolder[] = "script";
 
 bool ScriptFile::load(const ArchiveIndex& index, std::string_view name) {
     labels.clear();
-    if (!lines.load(index, kScriptFolder, name)) return false;
-    for (int i = 0; i < lines.count(); ++i) {
-        const std::string_view line = lines.view(i);
-        if (lineKind(line) == LineKind::Label)
-            labels.emplace(line.substr(1), static_cast<uint32_t>(i) + 1);
+    ArchiveReader reader(index);
+    if (!reader.open(kScriptFolder, name) || !lines.load(reader)) return false;
+    try {
+        for (int i = 0; i < lines.count(); ++i) {
+            const std::string_view line = lines.view(i);
+            if (lineKind(line) == LineKind::Label)
+                labels.emplace(line.substr(1), static_cast<uint32_t>(i) + 1);
+        }
+    } catch (const std::bad_alloc&) {
+        // A file of nothing but labels costs far more than its bytes: one that cannot be
+        // indexed is missing, like one that cannot be read.
+        labels.clear();
+        lines.clear();
+        reader.report(kMemberOutOfMemory);
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // DIR; a link at a member's own path is replaced by the member, not followed. Each
 // refused member is reported; the other members are still written. DIR itself is created
 // when missing and may be a link.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +17,9 @@
 
 namespace velmira::tool {
 namespace fs = std::filesystem;
+
+// The tool copies members of any size (an archive member's size is 32-bit).
+constexpr uint32_t kAnySize = UINT32_MAX;
 
 int runUnpack(const Args& args) {
     if (args.size() != 2) return kExitUsage;
@@ -50,7 +54,7 @@ int runUnpack(const Args& args) {
         ArchiveReader reader(index);
         std::vector<uint8_t> data;
         if (!reader.openArchiveMember(archive, e.name, e.offset, e.size, e.key) ||
-            !reader.readAll(data)) {
+            !reader.readAll(data, kAnySize)) {
             std::fprintf(stderr, "velmira-tool unpack: cannot read member %s\n", shown.c_str());
             status = kExitFailure;
             continue;

@@ -36,9 +36,17 @@ struct FreeTypeFontEngine::Library {
 
 namespace {
 
-// Largest em, in pixels at the bitmap's scale, that a glyph is drawn at: eight times the
-// largest font height. It bounds the bitmap FreeType allocates for one glyph.
+// Largest em, and largest glyph box each way, in pixels at the bitmap's scale: eight times
+// the largest font height, which is also the largest bitmap the glyph renderer takes
+// (GlyphRenderer::kMaxBitmapSide).
 constexpr int64_t kMaxEmPixels = int64_t(FreeTypeFontEngine::kMaxHeight) * 8;
+// Below that, the em and the glyph box may be at most this many times the cell asked for.
+// A sound face's em is about its cell and its glyphs lie about inside it; a crafted face
+// with a tiny Windows cell, or outlines far larger than its em, would otherwise have
+// FreeType draw bitmaps of thousands of pixels a side for every character of a page.
+// Such a face's glyphs, or such a glyph, fail: nothing is drawn, and the caller advances
+// as for a character the face does not have.
+constexpr int64_t kMaxCellMultiple = 4;
 // Sizes a font keeps set up at once; the engine asks for two scales (text and ruby).
 constexpr size_t kMaxSizes = 4;
 // The glyphs a font keeps (a 24-pixel face's glyph is about 4 KiB at eight times the size).
@@ -124,10 +132,13 @@ class FreeTypeFont final : public Font {
             emNumerator_ = int64_t(height) * face->units_per_EM;
             emDenominator_ = cell.height;
             ascent_ = roundedRatio(int64_t(height) * cell.ascent, cell.height);
+            cellHeight_ = height;
         } else {
             emNumerator_ = -int64_t(height);
             emDenominator_ = 1;
             ascent_ = roundedRatio(-int64_t(height) * cell.ascent, face->units_per_EM);
+            cellHeight_ = std::max<int64_t>(
+                1, roundedRatio(-int64_t(height) * cell.height, face->units_per_EM));
         }
     }
     ~FreeTypeFont() override { FT_Done_Face(face_); } // frees the sizes too
@@ -150,12 +161,13 @@ class FreeTypeFont final : public Font {
     }
 
   private:
-    // One scale's size object: its em in 26.6 pixels and the bold strength that goes
-    // with it.
+    // One scale's size object: its em in 26.6 pixels, the bold strength that goes with it
+    // and the largest glyph box it draws (26.6 pixels each way).
     struct ScaledSize {
         int32_t scale16 = 0;
         FT_Size size = nullptr;
         FT_Pos boldStrength = 0;
+        FT_Pos maxBox = 0;
     };
 
     static int32_t roundedRatio(int64_t numerator, int64_t denominator) {
@@ -180,7 +192,10 @@ class FreeTypeFont final : public Font {
             if (s.scale16 == scale16) return FT_Activate_Size(s.size) == 0 ? &s : nullptr;
         const int64_t denominator = emDenominator_ * 1024; // 65536 / 64
         const int64_t em26 = (emNumerator_ * scale16 + denominator / 2) / denominator;
-        if (em26 < 1 || em26 > kMaxEmPixels * 64) return nullptr;
+        // The cell at this scale, in 26.6 pixels, bounds the em and every glyph's box.
+        const int64_t maxBox =
+            std::min(kMaxEmPixels * 64, kMaxCellMultiple * ((cellHeight_ * scale16) >> 10));
+        if (em26 < 1 || em26 > maxBox) return nullptr;
 
         ScaledSize* slot = nullptr;
         if (sizes_.size() < kMaxSizes) {
@@ -198,6 +213,7 @@ class FreeTypeFont final : public Font {
             return nullptr;
         slot->scale16 = scale16;
         slot->boldStrength = static_cast<FT_Pos>(em26 / kBoldDivisor);
+        slot->maxBox = static_cast<FT_Pos>(maxBox);
         return slot;
     }
 
@@ -243,6 +259,13 @@ class FreeTypeFont final : public Font {
             if (FT_Outline_Embolden(&slot->outline, size->boldStrength) != 0) return false;
             advanceX += size->boldStrength;
         }
+        // The box the bitmap will cover, in whole pixels, before FreeType draws it: the
+        // control box holds every point of the outline, so the ink cannot leave it.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const int64_t boxWidth = ((int64_t(box.xMax) + 63) & ~int64_t(63)) - (box.xMin & ~63);
+        const int64_t boxHeight = ((int64_t(box.yMax) + 63) & ~int64_t(63)) - (box.yMin & ~63);
+        if (boxWidth > size->maxBox || boxHeight > size->maxBox) return false;
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
         const FT_Bitmap& bitmap = slot->bitmap;
         // A glyph without contours (a space) has no bitmap, only its advance, whatever
@@ -252,7 +275,7 @@ class FreeTypeFont final : public Font {
                        size_t(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch) <
                            (size_t(bitmap.width) + 7) / 8))
             return false;
-        if (bitmap.width > unsigned(kMaxEmPixels * 4) || bitmap.rows > unsigned(kMaxEmPixels * 4))
+        if (int64_t(bitmap.width) * 64 > size->maxBox || int64_t(bitmap.rows) * 64 > size->maxBox)
             return false;
         GlyphMetrics& metrics = out.metrics;
         metrics.blackBoxWidth = empty ? 0 : static_cast<int32_t>(bitmap.width);
@@ -289,6 +312,7 @@ class FreeTypeFont final : public Font {
     bool embolden_;
     int32_t ascent_ = 0;
     int64_t emNumerator_ = 0, emDenominator_ = 1;
+    int64_t cellHeight_ = 1; // pixels at scale 1: the height asked for
     std::vector<ScaledSize> sizes_;
     size_t nextReuse_ = 0;
     std::unordered_map<uint64_t, CachedGlyph> cache_;
@@ -318,13 +342,13 @@ void FreeTypeFontEngine::setFaceFile(std::string_view face, std::string path) {
     overrides_[std::string(face)] = Override{std::move(path), nullptr};
 }
 
-void FreeTypeFontEngine::setFaceData(std::string_view face, std::vector<uint8_t> data) {
-    if (data.empty()) {
+void FreeTypeFontEngine::setFaceData(std::string_view face,
+                                     std::shared_ptr<const std::vector<uint8_t>> data) {
+    if (data == nullptr || data->empty()) {
         overrides_.erase(std::string(face));
         return;
     }
-    overrides_[std::string(face)] =
-        Override{{}, std::make_shared<const std::vector<uint8_t>>(std::move(data))};
+    overrides_[std::string(face)] = Override{{}, std::move(data)};
 }
 
 std::unique_ptr<Font> FreeTypeFontEngine::createFont(std::string_view face, int32_t height,

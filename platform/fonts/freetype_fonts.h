@@ -14,7 +14,10 @@
 // the face's Windows ascent + descent (OS/2 usWinAscent + usWinDescent; hhea ascender -
 // descender when the face has no OS/2 table), not its em. Glyphs are loaded as outlines
 // only (embedded bitmaps ignored), unhinted, and rendered in mono mode, so the bitmaps do
-// not depend on FreeType's hinting engines or the font's bitmap strikes.
+// not depend on FreeType's hinting engines or the font's bitmap strikes. A face is not
+// trusted to be sound (a game brings its own): the em, and each glyph's outline box, may
+// be at most four times the requested cell at the scale asked for (and 8192 pixels);
+// beyond, the glyph fails before FreeType renders it, like one the face does not have.
 //
 // Not thread-safe: the engine and its fonts are used from one thread. A font keeps what it
 // needs alive (library, file bytes) and may outlive the engine.
@@ -63,7 +66,8 @@ class FreeTypeFontEngine final : public FontEngine {
                                      int32_t weight) override;
     // The last call for a face wins; an empty path or empty bytes remove the override.
     void setFaceFile(std::string_view face, std::string path) override;
-    void setFaceData(std::string_view face, std::vector<uint8_t> data) override;
+    void setFaceData(std::string_view face,
+                     std::shared_ptr<const std::vector<uint8_t>> data) override;
 
     static constexpr int32_t kMaxHeight = 1024;
     static constexpr int32_t kDefaultHeight = 16;

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (name.find(':') != std::string::npos || name.front() == '/') continue;
         velmira::ArchiveReader reader(index);
         if (!reader.open("", name)) continue;
-        reader.readAll(bytes);
+        reader.readAll(bytes, UINT32_MAX);
         if (reader.open("", name)) {
             uint8_t piece[7];
             while (reader.read(piece, sizeof piece)) {

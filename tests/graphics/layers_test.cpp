@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/headless/virtual_clock.h"
 #include "png_test_util.h"
 #include "resource/archive.h"
+#include "resource/member_limits.h"
+#include "support/address_space.h"
 #include "support/game_fixture.h"
 
 namespace velmira {
@@ -412,6 +415,93 @@ TEST_F(LayerStackTest, MovieLayerRunsItsProgramOnTheClockAcrossTheWrap) {
     compose(stack, screen);
     EXPECT_EQ(pixel(13, 42), kDot);
     EXPECT_EQ(stack.record(0).frame, 1);
+}
+
+TEST_F(LayerStackTest, PicturesOverTheBudgetLeaveTheirLayerEmpty) {
+    // Pictures of 8192 x 8192 with alpha, 256 MiB each, whose data stops at once: decoding
+    // one allocates its pixels but touches hardly any of them.
+    const auto hollow = test::makePng({8192, 8192}, {});
+    for (const char* name : {"data/img/huge1.png", "data/img/huge2.png", "data/img/huge3.png"})
+        game_.writeFile(name, std::string(hollow.begin(), hollow.end()));
+    game_.writeFile("data/anime/big.img",
+                    test::gameText("Type=back\nBase=huge1.png\nImg0=huge2.png\nMode0=Add\n"));
+    std::vector<std::string> traced;
+    trace_.setSink([&](std::string_view text) { traced.emplace_back(text); });
+    const auto overBudget = [&] {
+        return std::count_if(traced.begin(), traced.end(), [](const std::string& line) {
+            // 画像メモリの上限（512MiB）を超える
+            return line.find("\x89\xe6\x91\x9c\x83\x81\x83\x82\x83\x8a\x82\xcc\x8f\xe3\x8c\xc0"
+                             "\x81\x69\x35\x31\x32MiB") != std::string::npos;
+        });
+    };
+    constexpr uint64_t kHuge = uint64_t{256} << 20;
+    static_assert(LayerStack::kPictureBudget == 2 * kHuge);
+
+    const ScreenSize screen{96, 64};
+    LayerStack stack(archives_, clock_, screen);
+    ASSERT_TRUE(stack.load(1, "huge1.png"));
+    ASSERT_TRUE(stack.load(2, "huge2.png"));
+    EXPECT_EQ(stack.pictureBytes(), 2 * kHuge); // the budget exactly
+    // One more would pass it: the layer stays empty, keeping its name.
+    EXPECT_FALSE(stack.load(3, "huge3.png"));
+    EXPECT_EQ(stack.layer(3).type, LayerType::Empty);
+    EXPECT_EQ(stack.layer(3).source, "huge3.png");
+    EXPECT_TRUE(stack.layer(3).base.empty());
+    EXPECT_EQ(stack.pictureBytes(), 2 * kHuge);
+    EXPECT_EQ(overBudget(), 1);
+    // A picture that replaces one of the same layer, and one loaded after another layer
+    // let its picture go, fit.
+    ASSERT_TRUE(stack.load(1, "huge3.png"));
+    stack.clear(2);
+    ASSERT_TRUE(stack.load(3, "huge2.png"));
+    EXPECT_EQ(stack.pictureBytes(), 2 * kHuge);
+    EXPECT_EQ(overBudget(), 1);
+
+    // A definition's pictures are loaded when the scene is composed; there, too, a layer
+    // whose pictures would pass the budget stays empty, and it is not tried again.
+    ASSERT_TRUE(stack.load(5, "big.img"));
+    compose(stack, screen);
+    EXPECT_EQ(stack.layer(5).type, LayerType::Empty);
+    EXPECT_EQ(stack.layer(5).source, "big.img");
+    EXPECT_EQ(stack.pictureBytes(), 2 * kHuge);
+    EXPECT_EQ(overBudget(), 2);
+    stack.markForRecomposition();
+    compose(stack, screen);
+    EXPECT_EQ(overBudget(), 2);
+    // With room again it shows.
+    stack.clearAll();
+    ASSERT_TRUE(stack.load(5, "big.img"));
+    compose(stack, screen);
+    EXPECT_EQ(stack.layer(5).type, LayerType::Back);
+    EXPECT_EQ(stack.pictureBytes(), 2 * kHuge);
+    EXPECT_EQ(overBudget(), 2);
+}
+
+TEST_F(LayerStackTest, APictureOrProgramThatCannotBeAllocatedLeavesTheLayerEmpty) {
+    if (!test::kAddressSpaceLimitWorks) GTEST_SKIP() << "no address space limit under sanitizers";
+    // A picture file of 16 MiB (a small picture and a long tail), and a definition of
+    // 400000 instructions, which cost 14 MB compiled.
+    std::vector<uint8_t> longFile = solid(4, 4, kDot);
+    longFile.resize(16 << 20);
+    game_.writeFile("data/img/long.png", std::string(longFile.begin(), longFile.end()));
+    std::string program = "Type=movie\r\n";
+    while (program.size() < (2u << 20))
+        program += "a:1\r\n";
+    game_.writeFile("data/anime/program.img", program);
+    for (const char* name : {"long.png", "program.img"}) {
+        SCOPED_TRACE(name);
+        const auto piece = [&] {
+            std::string traced;
+            trace_.setSink([&](std::string_view text) { traced += text; });
+            LayerStack stack(archives_, clock_, {96, 64});
+            if (stack.load(1, name)) return 1;
+            if (stack.layer(1).type != LayerType::Empty || stack.layer(1).source != name) return 2;
+            if (!stack.layer(1).program.empty()) return 3;
+            if (traced.find(kMemberOutOfMemory) == std::string::npos) return 4;
+            return stack.load(1, "sign.png") ? 0 : 5;
+        };
+        EXPECT_PIECE_WITHIN_HEADROOM(8 << 20, piece, game_.dir());
+    }
 }
 
 } // namespace

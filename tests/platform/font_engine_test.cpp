@@ -16,6 +16,7 @@
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/ipa_fonts.h"
+#include "tests/support/truetype_font.h"
 
 namespace velmira::platform {
 namespace {
@@ -47,6 +48,10 @@ Glyph glyph(Font& font, uint32_t code, int32_t scale16 = kText) {
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::shared_ptr<const std::vector<uint8_t>> shared(std::vector<uint8_t> bytes) {
+    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
 
 TEST(SjisCharDecoder, MapsExactlyOneCp932Character) {
@@ -300,7 +305,7 @@ TEST(FreeTypeFonts, SourcesFallBackInOrder) {
         if (c.data.empty())
             engine.setFaceFile(kFacePGothic, c.path);
         else
-            engine.setFaceData(kFacePGothic, c.data);
+            engine.setFaceData(kFacePGothic, shared(c.data));
         auto font = engine.createFont(kFacePGothic, 24, 400);
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->ascent(), c.ascent);
@@ -313,10 +318,60 @@ TEST(FreeTypeFonts, SourcesFallBackInOrder) {
     for (const std::vector<uint8_t>& data :
          {std::vector<uint8_t>(12, 0), truncated,
           std::vector<uint8_t>(mincho.begin(), mincho.begin() + 12)}) {
-        bare.setFaceData(kFacePGothic, data);
+        bare.setFaceData(kFacePGothic, shared(data));
         auto font = bare.createFont(kFacePGothic, 24, 400);
         // A font whose tables open may still fail glyph by glyph; it must never crash.
         if (font != nullptr) glyph(*font, kKan);
+    }
+}
+
+TEST(FreeTypeFonts, AGameFontCannotMakeGlyphsFarLargerThanTheCell) {
+    // A face's em and each glyph's box may be at most four times the cell asked for (at
+    // eight times a 24-pixel cell: 768 pixels). Beyond, the glyph fails before FreeType
+    // draws it, as a character the face lacks does.
+    using test::rectangle;
+    struct Case {
+        const char* name;
+        uint16_t unitsPerEm, winAscent, winDescent;
+        std::vector<std::array<int16_t, 2>> outline;
+        int32_t weight;
+        bool drawn;
+    } cases[] = {
+        {"a sound face", 1024, 880, 144, rectangle(100, -100, 900, 800), 400, true},
+        {"bold", 1024, 880, 144, rectangle(100, -100, 900, 800), 700, true},
+        {"ink beyond the em, inside the bound", 1024, 880, 144, rectangle(-1500, -1500, 2000, 2000),
+         400, true},
+        // A 24-unit cell makes the em 1024 pixels, the glyph 6400 x 7200 at the bitmap's
+        // scale: once inside the renderer's limit, 5.5 MB a character.
+        {"a tiny Windows cell", 1024, 24, 0, rectangle(100, -100, 900, 800), 400, false},
+        {"a tiny Windows cell, bold", 1024, 24, 0, rectangle(100, -100, 900, 800), 700, false},
+        // 31 ems each way: 6000 pixels.
+        {"an outline far outside the em", 1024, 880, 144, rectangle(-16000, -16000, 16000, 16000),
+         400, false},
+        {"a wide, flat outline", 1024, 880, 144, rectangle(0, 0, 32000, 100), 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TrueTypeFace face;
+        face.unitsPerEm = c.unitsPerEm;
+        face.winAscent = c.winAscent;
+        face.winDescent = c.winDescent;
+        face.glyphs.push_back({1024, {c.outline}});
+        face.characters[U'\u3042'] = 1;
+        FreeTypeFontEngine engine({{}, false});
+        engine.setFaceData(kFaceGothic, shared(test::buildTrueType(face)));
+        auto font = engine.createFont(kFaceGothic, 24, c.weight);
+        ASSERT_NE(font, nullptr);
+        for (int32_t scale : {kText, kRuby}) {
+            const Glyph g = glyph(*font, kA, scale);
+            if (!c.drawn) {
+                EXPECT_EQ(g.size, -1);
+                continue;
+            }
+            ASSERT_GT(g.size, 0);
+            EXPECT_LE(g.metrics.blackBoxWidth, 4 * 24 * scale / 0x10000);
+            EXPECT_LE(g.metrics.blackBoxHeight, 4 * 24 * scale / 0x10000);
+        }
     }
 }
 
@@ -324,7 +379,7 @@ TEST(FreeTypeFonts, AFontFromBytesOutlivesItsEngine) {
     std::unique_ptr<Font> font;
     {
         FreeTypeFontEngine engine({{}, false});
-        engine.setFaceData(kFaceGothic, readFile(test::kIpaGothic));
+        engine.setFaceData(kFaceGothic, shared(readFile(test::kIpaGothic)));
         font = engine.createFont(kFaceGothic, 24, 400);
     }
     ASSERT_NE(font, nullptr);

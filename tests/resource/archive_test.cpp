@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "resource/archive_writer.h"
+#include "resource/member_limits.h"
 #include "temp_dir.h"
 
 namespace velmira {
@@ -37,7 +38,7 @@ class ArchiveTest : public ::testing::Test {
     std::string readMember(std::string_view folder, std::string_view name) {
         ArchiveReader reader(index_);
         std::vector<uint8_t> data;
-        if (!reader.open(folder, name) || !reader.readAll(data)) return "<failed>";
+        if (!reader.open(folder, name) || !reader.readAll(data, UINT32_MAX)) return "<failed>";
         return std::string(data.begin(), data.end());
     }
 
@@ -78,7 +79,7 @@ TEST_F(ArchiveTest, HigherRevisionWinsAndEqualRevisionGoesToTheLaterName) {
         EXPECT_EQ(index.find("start.txt")->archiveName, c.winner);
         ArchiveReader reader(index);
         std::vector<uint8_t> data;
-        ASSERT_TRUE(reader.open("", "start.txt") && reader.readAll(data));
+        ASSERT_TRUE(reader.open("", "start.txt") && reader.readAll(data, UINT32_MAX));
         EXPECT_EQ(std::string(data.begin(), data.end()), c.winner);
     }
 }
@@ -242,7 +243,7 @@ TEST_F(ArchiveTest, MembersOutsideTheArchiveFileAreFailedReads) {
         ArchiveReader reader(index_);
         ASSERT_TRUE(reader.open("", name));
         std::vector<uint8_t> data;
-        EXPECT_FALSE(reader.readAll(data));
+        EXPECT_FALSE(reader.readAll(data, UINT32_MAX));
         EXPECT_TRUE(data.empty());
         EXPECT_NE(traced_.back().find(kReadFailed), std::string::npos);
     }
@@ -254,6 +255,26 @@ TEST_F(ArchiveTest, MembersOutsideTheArchiveFileAreFailedReads) {
     ASSERT_TRUE(reader.read(head, 4));
     EXPECT_EQ(std::string(head, 4), "abcd");
     EXPECT_FALSE(reader.read(head, 100));
+}
+
+TEST_F(ArchiveTest, ReadAllRefusesAMemberAboveItsLimitBeforeReading) {
+    pack("a.dat", 1, {{"ten.bin", bytesOf("0123456789"), 5}});
+    dir_.write("loose.bin", std::string(10, 'x'));
+    ASSERT_TRUE(index_.mountAll());
+    for (const char* name : {"ten.bin", "loose.bin"}) {
+        SCOPED_TRACE(name);
+        ArchiveReader reader(index_);
+        std::vector<uint8_t> data{1, 2, 3};
+        ASSERT_TRUE(reader.open("", name));
+        EXPECT_FALSE(reader.readAll(data, 9));
+        EXPECT_TRUE(data.empty());
+        EXPECT_EQ(traced_.back(), report(kMemberTooLarge, name, 10, reader.key()));
+        // Nothing was read: the member is still whole at its first byte.
+        std::string text;
+        EXPECT_TRUE(reader.readAll(text, 10));
+        EXPECT_EQ(text.size(), 10u);
+    }
+    EXPECT_EQ(readMember("", "ten.bin"), "0123456789");
 }
 
 TEST_F(ArchiveTest, MountSystemReadsOnlySystemDat) {

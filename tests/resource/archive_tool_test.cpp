@@ -79,7 +79,7 @@ TEST(ArchiveTool, PackedArchivesReadBackThroughTheEngineAndUnpackToTheSameBytes)
             std::vector<uint8_t> data;
             ASSERT_TRUE(reader.open("", name));
             EXPECT_EQ(reader.key(), key);
-            ASSERT_TRUE(reader.readAll(data));
+            ASSERT_TRUE(reader.readAll(data, UINT32_MAX));
             EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
         }
 

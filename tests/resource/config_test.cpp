@@ -6,7 +6,9 @@
 
 #include "resource/archive.h"
 #include "resource/archive_writer.h"
+#include "resource/member_limits.h"
 #include "resource/settings.h"
+#include "support/address_space.h"
 #include "temp_dir.h"
 
 namespace velmira {
@@ -82,6 +84,53 @@ TEST(ConfigStore, FirstDefinitionWinsAcrossListedFiles) {
     ArchiveIndex empty(dir.path() + "nothing/", trace);
     EXPECT_TRUE(store.load(empty));
     EXPECT_TRUE(store.groups().empty());
+}
+
+TEST(ConfigStore, FontKeysKeepTheirBlanks) {
+    // The faces "ＭＳ ゴシック" and "ＭＳ Ｐ明朝" have a space inside their names.
+    const std::string gothic = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
+    const std::string mincho = "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9";
+    ConfigStore store;
+    store.parse("[Define.Font]\r\n" + gothic + "=gothic.ttf\r\n" + "  " + mincho +
+                " \t= mincho.ttf extra\r\n" + "Face\tName=tab.ttf\r\n" + "[Define.Voice]\r\n" +
+                gothic + "=cut.ttf\r\n" + "[Define.Fonts]\r\nA B=x\r\n");
+    SectionView fonts;
+    ASSERT_TRUE(store.select(fonts, "Define", "Font"));
+    EXPECT_EQ(
+        fonts.keys(),
+        (ConfigSection{{gothic, "gothic.ttf"}, {mincho, "mincho.ttf"}, {"Face\tName", "tab.ttf"}}));
+    // Everywhere else a key ends at its first blank.
+    EXPECT_EQ(valueOf(store, "Define", "Voice", "\x82\x6C\x82\x72"), "cut.ttf");
+    EXPECT_EQ(valueOf(store, "Define", "Fonts", "A"), "x");
+}
+
+TEST(ConfigStore, AFileWhoseKeysCannotBeHeldAddsNothing) {
+    if (!test::kAddressSpaceLimitWorks) GTEST_SKIP() << "no address space limit under sanitizers";
+    // 100000 keys cost far more than the file's 1 MB.
+    std::string many = "[Game.Many]\r\n";
+    for (int i = 0; many.size() < (1u << 20); ++i)
+        many += "k" + std::to_string(i) + "=v\r\n";
+    test::TempDir dir;
+    dir.write("config/config.txt", "first.txt\r\nmany.txt\r\nlast.txt\r\n");
+    dir.write("config/first.txt", "[System.Info]\r\nTitle=First\r\n");
+    dir.write("config/many.txt", "[System.Info]\r\nVendor=Many\r\n" + many);
+    dir.write("config/last.txt", "[System.Info]\r\nDate=Last\r\n");
+    const auto piece = [&] {
+        std::string traced;
+        Trace trace;
+        trace.setSink([&](std::string_view text) { traced += text; });
+        ArchiveIndex index(dir.path(), trace);
+        ConfigStore store;
+        if (!store.load(index)) return 1;
+        if (traced.find(kMemberOutOfMemory) == std::string::npos) return 2;
+        if (traced.find("config\\many.txt") == std::string::npos) return 3;
+        // The files around it count; nothing of it does, not even its first keys.
+        if (valueOf(store, "System", "Info", "Title") != "First") return 4;
+        if (valueOf(store, "System", "Info", "Date") != "Last") return 5;
+        if (valueOf(store, "System", "Info", "Vendor") != "<absent>") return 6;
+        return store.groups().count("Game") == 0 ? 0 : 7;
+    };
+    EXPECT_PIECE_WITHIN_HEADROOM(6 << 20, piece, dir.path());
 }
 
 TEST(ConfigStore, TypedQueries) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "resource/archive.h"
 #include "resource/archive_writer.h"
+#include "resource/member_limits.h"
+#include "support/address_space.h"
 #include "temp_dir.h"
 
 namespace velmira {
@@ -75,6 +79,69 @@ TEST(TextLines, LoadReadsThroughTheArchive) {
     ASSERT_TRUE(lines.load(index, "script", "start.txt"));
     EXPECT_FALSE(lines.load(index, "script", "missing.txt"));
     EXPECT_EQ(lines.count(), 0);
+}
+
+// A loose text of `size` bytes that starts with `head` (the rest a hole of zeros, which
+// costs no disk).
+void writeSparse(const test::TempDir& dir, const std::string& relative, const std::string& head,
+                 uint64_t size) {
+    dir.write(relative, head);
+    std::filesystem::resize_file(dir.path() + relative, size);
+}
+
+TEST(TextLines, LoadRefusesATextAboveTheLimitBeforeReadingIt) {
+    test::TempDir dir;
+    std::vector<std::string> traced;
+    Trace trace;
+    trace.setSink([&](std::string_view text) { traced.emplace_back(text); });
+    ArchiveIndex index(dir.path(), trace);
+    TextLines lines;
+    // The text ends at the first NUL, so the hole adds nothing to the lines.
+    writeSparse(dir, "script/limit.txt", "a\r\nb", kMaxTextMemberBytes);
+    ASSERT_TRUE(lines.load(index, "script", "limit.txt"));
+    EXPECT_EQ(linesOf(lines), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(traced.empty());
+    for (const uint64_t size : {uint64_t{kMaxTextMemberBytes} + 1, uint64_t{3} << 30}) {
+        SCOPED_TRACE(size);
+        writeSparse(dir, "script/big.txt", "a\r\nb", size);
+        EXPECT_FALSE(lines.load(index, "script", "big.txt"));
+        EXPECT_EQ(lines.count(), 0);
+        ASSERT_FALSE(traced.empty());
+        EXPECT_NE(traced.back().find(kMemberTooLarge), std::string::npos);
+        EXPECT_NE(traced.back().find("script\\big.txt"), std::string::npos);
+    }
+}
+
+TEST(TextLines, AFailedAllocationIsAFailedLoad) {
+    if (!test::kAddressSpaceLimitWorks) GTEST_SKIP() << "no address space limit under sanitizers";
+    // The text itself, or its lines (8 bytes each, for a text of nothing but line breaks),
+    // cannot be allocated within the headroom.
+    struct Case {
+        const char* name;
+        std::string text;
+        uint64_t headroom;
+    } cases[] = {
+        {"the text", std::string(8 << 20, 'a'), 4 << 20},
+        {"the lines", std::string(2 << 20, '\r'), 8 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.write("script/big.txt", c.text);
+        const auto piece = [&] {
+            std::string traced;
+            Trace trace;
+            trace.setSink([&](std::string_view text) { traced.assign(text); });
+            ArchiveIndex index(dir.path(), trace);
+            TextLines lines;
+            if (lines.load(index, "script", "big.txt")) return 1;
+            if (lines.count() != 0) return 2;
+            if (traced.find(kMemberOutOfMemory) == std::string::npos) return 3;
+            // What is left is enough for a small text.
+            return lines.assign("x\r\ny") && lines.count() == 2 ? 0 : 4;
+        };
+        EXPECT_PIECE_WITHIN_HEADROOM(c.headroom, piece, dir.path());
+    }
 }
 
 TEST(TokenList, SplitsAtSpacesAndTabs) {

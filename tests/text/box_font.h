@@ -74,7 +74,7 @@ class BoxFontEngine : public platform::FontEngine {
         return std::make_unique<BoxFont>(weight, setup);
     }
     void setFaceFile(std::string_view, std::string) override {}
-    void setFaceData(std::string_view, std::vector<uint8_t>) override {}
+    void setFaceData(std::string_view, std::shared_ptr<const std::vector<uint8_t>>) override {}
 
     struct Request {
         std::string face;
