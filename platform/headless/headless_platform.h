@@ -21,7 +21,7 @@
 // says, Yes by default), ScriptedPad, HeadlessTrayIcon (clicked by the timeline's
 // "trayclick"), ScriptedPopupMenu (answers as the timeline's "menu" says, dismissed by
 // default), and SoloInstanceLock, which always claims: a
-// headless run never meets another copy of itself. RunLog records what they did.
+// headless run never meets another copy of itself. RunLog reports what they did.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,8 @@ struct HeadlessOptions {
     bool audio = true;
     // Records what the sound output plays into this WAV file (empty: no recording).
     std::string audioOutPath = {};
+    // Where the report's lines go as they are written (empty: nowhere; see RunLog).
+    RunLog::Sink log = {};
 };
 
 class HeadlessPlatform final : public Platform {

@@ -62,24 +62,20 @@ struct GameRun : test::HeadlessEngine {
         }
         return out;
     }
-    // The time of the page's event of a kind, or UINT32_MAX.
-    uint32_t at(std::string_view text, Kind kind) const {
+    // The page's event of a kind (ms UINT32_MAX when it never came).
+    Page event(std::string_view text, Kind kind) const {
         for (const Page& p : page(text))
-            if (p.kind == kind) return p.ms;
-        return UINT32_MAX;
+            if (p.kind == kind) return p;
+        return {UINT32_MAX, kind, {}};
     }
+    uint32_t at(std::string_view text, Kind kind) const { return event(text, kind).ms; }
     std::vector<Kind> endings(std::string_view text) const {
         std::vector<Kind> out;
         for (const Page& p : page(text))
             if (p.kind != Kind::Shown && p.kind != Kind::Revealed) out.push_back(p.kind);
         return out;
     }
-    bool logSays(std::string_view text) {
-        const auto& lines = platform.log().lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
-    }
+    bool logSays(std::string_view text) const { return report.says(text); }
 };
 
 TEST(MessageDisplay, TextSpeedsTypeThePageAndAClickFinishesItThenTurnsIt) {
