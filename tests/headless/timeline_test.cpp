@@ -188,6 +188,49 @@ TEST(HeadlessPlatform, BlockingWaitJumpsToTheNextDueEvent) {
     EXPECT_FALSE(p.events().wait(e)); // nothing can come any more
 }
 
+TEST(HeadlessPlatform, WaitingForAWhileStopsAtTheFirstThingDue) {
+    HeadlessPlatform p(withTimeline("700 key space\n900 pad 4\n950 shot /dev/null/x.png\n", 5000));
+    TimelineEventQueue& q = p.events();
+    Event e;
+    // An event already waiting: no time passes, and the event stays for poll().
+    q.push(Event{EventType::Expose});
+    EXPECT_TRUE(q.waitFor(100));
+    EXPECT_EQ(p.clock().now(), 0u);
+    ASSERT_TRUE(q.poll(e));
+    EXPECT_EQ(e.type, EventType::Expose);
+    // Nothing due within the time: the whole time passes in one move of the clock.
+    const uint64_t moves = p.clock().moves();
+    EXPECT_FALSE(q.waitFor(300));
+    EXPECT_EQ(p.clock().now(), 300u);
+    EXPECT_EQ(p.clock().moves(), moves + 1);
+    // Input of the timeline ends it at its time.
+    EXPECT_TRUE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 700u);
+    while (q.poll(e)) {
+    }
+    // So does an entry that is no event but changes what the engine polls (the pad), and
+    // any other entry (a shot): the engine looks again then, as its own poll would.
+    EXPECT_FALSE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 900u);
+    PadState pad;
+    EXPECT_TRUE(p.pad()->read(pad));
+    EXPECT_FALSE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 950u);
+    // Timer ticks and the close at --max-ms.
+    q.startTimer(2, 1000);
+    EXPECT_TRUE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 1950u);
+    ASSERT_TRUE(q.poll(e));
+    EXPECT_EQ(e.type, EventType::Timer);
+    q.stopTimer(2);
+    EXPECT_TRUE(q.waitFor(10000));
+    EXPECT_EQ(p.clock().now(), 5000u);
+    ASSERT_TRUE(q.poll(e));
+    EXPECT_EQ(e.type, EventType::CloseRequest);
+    EXPECT_FALSE(q.waitFor(0));
+    EXPECT_EQ(p.clock().now(), 5000u);
+}
+
 TEST(HeadlessPlatform, TimerTicksMergeWhileOneWaits) {
     HeadlessPlatform p;
     p.events().startTimer(3, 10);
