@@ -5,7 +5,8 @@
 //   - by Clock::sleep(ms),
 //   - by 16 ms for each presented frame,
 //   - by a blocking EventQueue::wait, which jumps to the next timeline entry, timer tick
-//     or --max-ms,
+//     or --max-ms, and by EventQueue::waitFor, which jumps as far as its time allows
+//     but stops at the first of these,
 //   - by 1 ms for every 100 calls of EventQueue::poll in a row that found nothing while
 //     the clock stood still, so that a loop that never sleeps, presents or waits still
 //     lets time pass and timeline entries fire. The rule depends only on the calls the
