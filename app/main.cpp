@@ -84,17 +84,17 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         std::cerr << "velmira: " << error << "\n";
         return 2;
     }
-    platform::HeadlessPlatform platform(std::move(headless));
     if (options.trace)
-        platform.log().setSink(
-            [](std::string_view line) { std::cerr << "headless " << line << "\n"; });
+        headless.log = [](std::string_view line) { std::cerr << "headless " << line << "\n"; };
+    platform::HeadlessPlatform platform(std::move(headless));
     Engine::Ending ending;
     bool shutdownRan;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         Engine engine(platform, std::move(paths), trace);
-        engine.setPageObserver(
-            [&platform](const PageEvent& page) { platform.log().write(describePage(page)); });
+        if (options.trace)
+            engine.setPageObserver(
+                [&platform](const PageEvent& page) { platform.log().write(describePage(page)); });
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
     }

@@ -1,6 +1,7 @@
 #include "app/message_display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/screen.h"
 #include "app/system_actions.h"
@@ -136,18 +137,24 @@ PageEvent::Kind MessageDisplay::waitForPage() {
     const bool voiceAtStart = voicePlaying();
     const uint32_t start = clock_.now();
     const uint32_t delay = static_cast<uint32_t>(autoAdvanceDelay(preferences_.autoSpeed));
+    // Auto mode turns the page once more than the delay has passed.
+    const uint32_t autoAt = start + delay + 1;
     buttons_.arm(ButtonArming::PageWait);
     lastWaitingFrame_ = {};
-    while (pump_.pumpAndPollInput(InputContext::Game, IdleSleep::Yes)) {
+    NextDue due = NextDue::nextTurn(start);
+    while (pump_.pumpAndPollInput(InputContext::Game, due)) {
+        due = NextDue::nextTurn(clock_.now());
         if (input.isSkipping()) return PageEvent::Kind::Skipped;
         const int32_t action = input.pendingAction();
         if (action == 0) {
+            const uint32_t now = clock_.now();
             if (input.isAutoMode()) {
                 // After a voice the page turns when it ends, with no extra delay.
-                if (voiceAtStart ? !voicePlaying() : platform::elapsed(start, clock_.now()) > delay)
+                if (voiceAtStart ? !voicePlaying() : platform::elapsed(start, now) > delay)
                     return PageEvent::Kind::AutoAdvanced;
             }
             showFrame(true);
+            due = waitingDue(now, input.isAutoMode() && voiceAtStart, autoAt);
             continue;
         }
         if (advances(action)) return PageEvent::Kind::Advanced;
@@ -164,6 +171,17 @@ PageEvent::Kind MessageDisplay::waitForPage() {
     return PageEvent::Kind::Left;
 }
 
+NextDue MessageDisplay::waitingDue(uint32_t now, bool voiceTurnsPage, uint32_t autoAt) const {
+    NextDue due(now);
+    // The icon drawn at `now` shows until its cell changes.
+    due.at(MessageWindow::nextWaitIconCellAt(now));
+    // A cross-fade or an animation moves with every frame, and only polling finds the
+    // end of the voice.
+    if (!screen_.transitions().sceneSettled() || voiceTurnsPage) due.everyTurn();
+    if (pump_.input().isAutoMode()) due.at(autoAt);
+    return due;
+}
+
 void MessageDisplay::showFrame(bool waiting) {
     FrameBuffers& frames = screen_.frames();
     const InputState& input = pump_.input();
@@ -173,18 +191,62 @@ void MessageDisplay::showFrame(bool waiting) {
                       input.mouse().x,     input.mouse().y,
                       input.leftDown(),    boxVisible};
     // A page that waits redraws only when something would look different: the scene (a
-    // cross-fade or an animation), the icon's cell, the mouse over the buttons.
-    if (waiting && look == lastWaitingFrame_ && screen_.transitions().sceneSettled()) return;
+    // cross-fade or an animation), the icon's cell, the mouse over the buttons. When only
+    // the icon's cell changed, only the icon is drawn and presented.
+    if (waiting && screen_.transitions().sceneSettled()) {
+        if (look == lastWaitingFrame_) return;
+        WaitingFrame sameCell = look;
+        sameCell.iconCell = lastWaitingFrame_.iconCell;
+        if (sameCell == lastWaitingFrame_ && redrawWaitIcon(now)) {
+            look.frontVersion = frames.frontVersion;
+            lastWaitingFrame_ = look;
+            return;
+        }
+    }
 
     screen_.transitions().updateScene();
-    window_.draw(frames.front, waiting, now);
-    if (waiting) buttons_.draw(frames.front, input.mouse(), input.leftDown(), boxVisible);
+    window_.draw(frames.front, false, now);
+    if (waiting) {
+        // What lies under the icon is kept, so that the next cell can be drawn alone.
+        const LayoutRect at = window_.waitIconRect();
+        IconUnderlay& under = iconUnderlay_;
+        const Surface& front = frames.front;
+        under.left = std::clamp(at.left, 0, front.width());
+        under.right = std::clamp(at.right, under.left, front.width());
+        under.top = std::clamp(at.top, 0, front.height());
+        under.bottom = std::clamp(at.bottom, under.top, front.height());
+        const auto rowBytes = static_cast<size_t>(under.right - under.left) * 3;
+        under.pixels.resize(rowBytes * static_cast<size_t>(under.bottom - under.top));
+        for (int32_t y = under.top; y < under.bottom; ++y)
+            std::memcpy(under.pixels.data() + rowBytes * static_cast<size_t>(y - under.top),
+                        front.row(y) + static_cast<size_t>(under.left) * 3, rowBytes);
+        window_.drawWaitIcon(frames.front, now);
+        const bool buttonsDrawn =
+            buttons_.draw(frames.front, input.mouse(), input.leftDown(), boxVisible);
+        under.valid = !front.empty() && front.format() == PixelFormat::Bgr24 && !buttonsDrawn;
+    }
     frames.frontChanged();
     screen_.present();
     if (waiting) {
         look.frontVersion = frames.frontVersion;
         lastWaitingFrame_ = look;
     }
+}
+
+bool MessageDisplay::redrawWaitIcon(uint32_t now) {
+    FrameBuffers& frames = screen_.frames();
+    IconUnderlay& under = iconUnderlay_;
+    if (!under.valid || frames.frontVersion != lastWaitingFrame_.frontVersion) return false;
+    const auto rowBytes = static_cast<size_t>(under.right - under.left) * 3;
+    for (int32_t y = under.top; y < under.bottom; ++y)
+        std::memcpy(frames.front.row(y) + static_cast<size_t>(under.left) * 3,
+                    under.pixels.data() + rowBytes * static_cast<size_t>(y - under.top), rowBytes);
+    window_.drawWaitIcon(frames.front, now);
+    const uint64_t shown = frames.frontVersion;
+    frames.frontChanged();
+    screen_.presentRect(shown, under.left, under.top, under.right - under.left,
+                        under.bottom - under.top);
+    return true;
 }
 
 } // namespace velmira

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "app/message_pump.h"
+#include "app/next_due.h"
 #include "script/message_sink.h"
 
 namespace velmira {
@@ -83,12 +85,21 @@ class MessageDisplay final : public MessageSink {
     // position changed).
     bool typeText(int32_t msPerUnit);
     PageEvent::Kind waitForPage();
+    // When the waiting page next looks different unless an event comes: the wait icon's
+    // next cell, the auto-advance time (autoAt), or every turn while the scene moves or a
+    // voice whose end turns the page plays.
+    NextDue waitingDue(uint32_t now, bool voiceTurnsPage, uint32_t autoAt) const;
     void notify(PageEvent::Kind kind, std::string_view name = {}, std::string_view text = {}) {
         if (observer_) observer_(PageEvent{kind, name, text});
     }
     // One frame: the scene, the window and, while waiting for the page, the wait icon and
-    // the box buttons. A waiting frame that would look like the last one is not drawn.
+    // the box buttons. A waiting frame that would look like the last one is not drawn; one
+    // that differs from it only in the icon's cell redraws and presents just the icon.
     void showFrame(bool waiting);
+    // The icon's next cell over the last waiting frame: what lay under the icon is put
+    // back and the new cell drawn on it. False when that frame cannot be had so (its
+    // buttons were drawn over the icon, or the frame changed since).
+    bool redrawWaitIcon(uint32_t now);
     bool voicePlaying() const { return voice_ && voice_->voicePlaying(); }
     void stopVoiceOnPage();
 
@@ -115,6 +126,14 @@ class MessageDisplay final : public MessageSink {
         friend bool operator==(const WaitingFrame&, const WaitingFrame&) = default;
     };
     WaitingFrame lastWaitingFrame_;
+    // Where the last waiting frame's icon lies on the front buffer (clipped to it) and the
+    // pixels it covers there; valid only while nothing was drawn over the icon.
+    struct IconUnderlay {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        std::vector<uint8_t> pixels;
+        bool valid = false;
+    };
+    IconUnderlay iconUnderlay_;
 };
 
 } // namespace velmira

@@ -55,13 +55,46 @@ bool MessagePump::idle() {
     return true;
 }
 
-bool MessagePump::pumpAndPollInput(InputContext context, IdleSleep idleSleep) {
+bool MessagePump::startTurn() {
     if (quitSeen_) return false;
     beginTurn();
-    if ((idleSleep == IdleSleep::Yes || !window_.active()) && !idle()) return false;
+    return true;
+}
+
+bool MessagePump::look(InputContext context) {
     if (!drain(&context)) return false;
     input_.poll(context, window_.active(), pad_);
     return true;
+}
+
+bool MessagePump::pumpAndPollInput(InputContext context, IdleSleep idleSleep) {
+    if (!startTurn()) return false;
+    if ((idleSleep == IdleSleep::Yes || !window_.active()) && !idle()) return false;
+    return look(context);
+}
+
+bool MessagePump::pumpAndPollInput(InputContext context, const NextDue& due) {
+    if (!startTurn()) return false;
+    if (window_.minimised()) {
+        if (!waitAndDispatch()) return false;
+    } else {
+        clock_.sleep(1);
+        idleUntil(due);
+    }
+    return look(context);
+}
+
+void MessagePump::idleUntil(const NextDue& due) {
+    if (due.atNextTurn() || (window_.active() && padPlugged())) return;
+    const uint32_t now = clock_.now();
+    if (platform::reached(now, due.when())) return;
+    beginTurn(PumpTurn::Blocking); // before the pump blocks
+    events_.waitFor(due.when() - now);
+}
+
+bool MessagePump::padPlugged() const {
+    platform::PadState state;
+    return pad_ && pad_->read(state);
 }
 
 } // namespace velmira

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/input_state.h"
+#include "app/next_due.h"
 
 #include "platform/platform.h"
 #include "script/script_host.h"
@@ -51,6 +52,12 @@ class MessagePump {
     // first, the others to the window and the input state - and samples mouse and pad
     // into the pending action and the play mode (InputState::poll).
     bool pumpAndPollInput(InputContext context, IdleSleep idle);
+    // The pump of a waiting loop that knows when it next has something to do: a turn with
+    // the idle sleep that, after its 1 ms, goes on idling in the platform's event wait
+    // until the due time unless an event comes first. So a page that only waits costs a
+    // turn per change of what it shows, not one per millisecond. While a pad is plugged
+    // into the active window it idles 1 ms only: the pad is polled, its input is no event.
+    bool pumpAndPollInput(InputContext context, const NextDue& due);
     // The pacing half of pumpAndPollInput on its own: sleeps 1 ms, or while the window is
     // minimised blocks until a message arrives (and dispatches it). False once quit is seen.
     // The main loop idles so when the root script starts again.
@@ -64,6 +71,14 @@ class MessagePump {
     bool drain(const InputContext* context);
     // Blocks for one event (a turn of its own) and dispatches it.
     bool waitAndDispatch();
+    // The start of a waiting turn: false once quit is seen.
+    bool startTurn();
+    // The looking half of a waiting turn: the drain through the shortcuts, then the input.
+    bool look(InputContext context);
+    // After the turn's 1 ms: blocks until the due time, an event, or something the queue
+    // says may have changed what the engine polls.
+    void idleUntil(const NextDue& due);
+    bool padPlugged() const;
     void beginTurn(PumpTurn turn = PumpTurn::Polling) {
         if (turnHandler_) turnHandler_(turn);
     }

@@ -25,6 +25,17 @@ void Screen::present() {
     window_.present(frames_.front.pixels(), frames_.front.pitch() * frames_.front.bytesPerPixel());
 }
 
+void Screen::presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (presentedVersion_ != since) {
+        present();
+        return;
+    }
+    if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
+    presentedVersion_ = frames_.frontVersion;
+    window_.presentRect(frames_.front.pixels(),
+                        frames_.front.pitch() * frames_.front.bytesPerPixel(), x, y, width, height);
+}
+
 void Screen::paint() {
     presentedVersion_ = ~uint64_t{0};
     present();

@@ -3,7 +3,8 @@
 //   cmake --preset bench && cmake --build --preset bench --target bench_headless &&
 //   build/bench/bench/bench_headless
 // The counter "virtual/wall" is the ratio (600 virtual seconds in under 2 wall seconds is
-// a ratio above 300).
+// a ratio above 300). A page that waits is set beside a timed wait: it must play at least
+// as many virtual seconds per wall second.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/engine.h"
+#include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/archive_writer.h"
 #include "resource/trace.h"
@@ -74,6 +76,14 @@ void BM_RestartsItself(benchmark::State& state) {
 void BM_SitsAtAWait(benchmark::State& state) {
     play(state, "#wait\r\n.wait 1000\r\n.GOTO wait\r\n", 600000);
 }
+// A page that waits to be turned, for as long as the run lasts: after the text is out only
+// the wait icon changes, one cell every 128 ms. The peer of BM_SitsAtAWait.
+void BM_WaitsOnAPage(benchmark::State& state) {
+    play(state,
+         platform::utf8ToSjis(
+             "坂の上の灯台が、静かに明かりを灯し始めた。\r\n海が青く深く沈んでいく。\r\n\r\n"),
+         600000);
+}
 // A script that never waits and never ends: time passes only with the empty polls of its
 // step loop (1 ms per 100), so this measures the step loop itself.
 void BM_BusyScriptNeverWaits(benchmark::State& state) {
@@ -81,6 +91,7 @@ void BM_BusyScriptNeverWaits(benchmark::State& state) {
 }
 BENCHMARK(BM_RestartsItself)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SitsAtAWait)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WaitsOnAPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BusyScriptNeverWaits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -107,6 +107,12 @@ class EventQueue {
     virtual bool poll(Event& event) = 0;
     // Blocks until an event arrives; false when the backend knows that none can come.
     virtual bool wait(Event& event) = 0;
+    // Blocks until an event waits or ms milliseconds have passed, whichever comes first,
+    // and leaves the event in the queue for poll(). True when one waits. It may end early
+    // without one (something arrived that is no event of the engine's, or something that
+    // the engine polls may have changed): the caller then looks at what it polls and
+    // decides anew.
+    virtual bool waitFor(uint32_t ms) = 0;
     virtual void postQuit() = 0;
     virtual void postClose() = 0;
     // Starts (or restarts) a periodic timer; each period one Timer event with that id.

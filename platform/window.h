@@ -32,6 +32,12 @@ class Window {
     // least a row's width * 3. False (nothing shown) without a window, without pixels or
     // for a shorter stride.
     virtual bool present(const uint8_t* bgr, int32_t stride) = 0;
+    // Shows a frame that differs from the one presented last only inside the rectangle
+    // (x, y) width x height; bgr and stride are the whole frame's, as for present(). Only
+    // the rectangle (clipped to the client area) is copied; a window that shows no frame
+    // of its own yet takes the whole one. False as for present().
+    virtual bool presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y,
+                             int32_t width, int32_t height) = 0;
     // Shows the last presented frame again (after an expose); cheap, nothing is copied.
     // False when no frame was presented since the window was made.
     virtual bool repaint() = 0;

@@ -275,10 +275,18 @@ bool MessageWindow::reveal(int32_t budget) {
 
 void MessageWindow::draw(Surface& frame, bool withWaitIcon, uint32_t nowMs) const {
     copy(frame, textLayer_, windowX_, windowY_);
-    if (withWaitIcon) {
-        copyRect(frame, waitIcon_, movePen(windowX_, penX_), movePen(windowY_, penY_),
-                 kWaitIconSize, kWaitIconSize, 0, kWaitIconSize * waitIconCell(nowMs));
-    }
+    if (withWaitIcon) drawWaitIcon(frame, nowMs);
+}
+
+void MessageWindow::drawWaitIcon(Surface& frame, uint32_t nowMs) const {
+    const LayoutRect at = waitIconRect();
+    copyRect(frame, waitIcon_, at.left, at.top, kWaitIconSize, kWaitIconSize, 0,
+             kWaitIconSize * waitIconCell(nowMs));
+}
+
+LayoutRect MessageWindow::waitIconRect() const {
+    const int32_t x = movePen(windowX_, penX_), y = movePen(windowY_, penY_);
+    return {x, y, x + kWaitIconSize, y + kWaitIconSize};
 }
 
 // ---- layout -----------------------------------------------------------------------------------

@@ -80,8 +80,12 @@ class MessageWindow {
     // the message (ruby at the very end still goes over its base).
     bool reveal(int32_t budget);
     // Draws the text layer onto the frame at the window position and, with the wait icon,
-    // its cell for nowMs at the pen.
+    // its cell for nowMs at the pen (as drawWaitIcon does).
     void draw(Surface& frame, bool withWaitIcon, uint32_t nowMs) const;
+    // The wait icon's cell for nowMs at the pen, over what the frame holds there.
+    void drawWaitIcon(Surface& frame, uint32_t nowMs) const;
+    // Where drawWaitIcon draws on the frame (not clipped to it).
+    LayoutRect waitIconRect() const;
 
     // What tests and the backlog writer observe.
     const Surface& textLayer() const { return textLayer_; }
@@ -95,6 +99,8 @@ class MessageWindow {
     const LayoutRect& layoutRect() const { return rect_; }
     // The wait icon's cell for a time: (nowMs >> 7) & 7.
     static int32_t waitIconCell(uint32_t nowMs) { return static_cast<int32_t>((nowMs >> 7) & 7); }
+    // The time at which the cell after nowMs's begins (each is shown for 128 ms).
+    static uint32_t nextWaitIconCellAt(uint32_t nowMs) { return (nowMs | 127u) + 1; }
 
   private:
     struct Advance {

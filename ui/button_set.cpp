@@ -280,7 +280,7 @@ void ButtonSets::cancelPress() {
         o.set->cancelPress();
 }
 
-void ButtonSets::draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible) const {
+bool ButtonSets::draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible) const {
     const Shown shown = shownSets(arming_);
     const bool drawBox = shown.box && boxVisible && box.anyEnabled() && inBoxArea(mouse);
     // A button of a later set (screen, then choice, then box) under the mouse takes the
@@ -293,6 +293,7 @@ void ButtonSets::draw(Surface& frame, Point mouse, bool leftDown, bool boxVisibl
     if (shown.screen) screen.draw(frame, screenHot, leftDown);
     if (shown.choice) choice.draw(frame, choiceHot, leftDown);
     if (drawBox) box.draw(frame, boxHot, leftDown);
+    return shown.screen || shown.choice || drawBox;
 }
 
 } // namespace velmira

@@ -134,7 +134,8 @@ class ButtonSets {
     // a set's highlight is suppressed while a button of a later set (screen, then choice,
     // then box) is hovered. The box set shows only while boxVisible (neither skipping nor
     // auto mode), some box button is enabled and the mouse is inside x 437-629, y 567-799.
-    void draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible) const;
+    // True when any set was drawn.
+    bool draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible) const;
 
   private:
     ButtonArming arming_ = ButtonArming::None;

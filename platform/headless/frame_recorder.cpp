@@ -118,6 +118,27 @@ bool FrameRecorder::present(const uint8_t* bgr, int32_t stride) {
     return true;
 }
 
+bool FrameRecorder::presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y,
+                                int32_t width, int32_t height) {
+    if (framesPresented_ == 0) return present(bgr, stride);
+    const size_t row = static_cast<size_t>(width_) * 3;
+    if (!exists_ || bgr == nullptr || stride < 0 || static_cast<size_t>(stride) < row) return false;
+    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_));
+    const auto top = static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_));
+    const auto right =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + std::max(width, 0), 0, width_));
+    const auto bottom =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + std::max(height, 0), 0, height_));
+    for (int32_t r = top; r < bottom; ++r) {
+        const size_t at = static_cast<size_t>(r) * row + static_cast<size_t>(left) * 3;
+        std::memcpy(frame_.data() + at, bgr + static_cast<size_t>(stride) * r + left * size_t{3},
+                    static_cast<size_t>(right - left) * 3);
+    }
+    ++framesPresented_;
+    clock_.advance(kFrameMs);
+    return true;
+}
+
 bool FrameRecorder::writeShot(const std::string& path) {
     // Before the first present the window shows black, as a real one does.
     std::string error = "there is no window";

@@ -34,6 +34,8 @@ class FrameRecorder final : public Window {
     void setTitle(std::string_view utf8) override;
     bool minimised() const override { return exists_ && minimised_; }
     bool present(const uint8_t* bgr, int32_t stride) override;
+    bool presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y, int32_t width,
+                     int32_t height) override;
     bool repaint() override;
     // Restores a minimised window, as raise() does on a real desktop.
     void raise() override { restore(); }

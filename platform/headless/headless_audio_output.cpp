@@ -40,6 +40,13 @@ void HeadlessAudioOutput::stop() {
 void HeadlessAudioOutput::advanceTo(uint64_t ms) {
     const uint64_t now = framesAt(ms);
     const uint64_t upTo = source_ ? now + kLatencyFrames : now;
+    if (!source_ && !wav_) {
+        // Silence nobody hears or records: only the counts move, however far the clock
+        // jumped (a wait for a timeline entry days ahead).
+        taken_ = std::max(taken_, upTo);
+        heard_ = std::max(heard_, now);
+        return;
+    }
     // A piece at a time, each heard as soon as it is due, so that a long jump of the clock
     // (a wait of the main thread with no other thread to wake) holds no more than the
     // latency and one piece in memory.

@@ -5,7 +5,8 @@
 //   - by Clock::sleep(ms),
 //   - by 16 ms for each presented frame,
 //   - by a blocking EventQueue::wait, which jumps to the next timeline entry, timer tick
-//     or --max-ms,
+//     or --max-ms, and by EventQueue::waitFor, which jumps as far as its time allows
+//     but stops at the first of these,
 //   - by 1 ms for every 100 calls of EventQueue::poll in a row that found nothing while
 //     the clock stood still, so that a loop that never sleeps, presents or waits still
 //     lets time pass and timeline entries fire. The rule depends only on the calls the
@@ -21,7 +22,7 @@
 // says, Yes by default), ScriptedPad, HeadlessTrayIcon (clicked by the timeline's
 // "trayclick"), ScriptedPopupMenu (answers as the timeline's "menu" says, dismissed by
 // default), and SoloInstanceLock, which always claims: a
-// headless run never meets another copy of itself. RunLog records what they did.
+// headless run never meets another copy of itself. RunLog reports what they did.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,8 @@ struct HeadlessOptions {
     bool audio = true;
     // Records what the sound output plays into this WAV file (empty: no recording).
     std::string audioOutPath = {};
+    // Where the report's lines go as they are written (empty: nowhere; see RunLog).
+    RunLog::Sink log = {};
 };
 
 class HeadlessPlatform final : public Platform {

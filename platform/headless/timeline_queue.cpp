@@ -98,6 +98,24 @@ bool TimelineEventQueue::wait(Event& event) {
     return false; // nothing can ever arrive
 }
 
+bool TimelineEventQueue::waitFor(uint32_t ms) {
+    const uint32_t start = clock_.now();
+    for (;;) {
+        const size_t entriesBefore = nextTimeline_;
+        fireDue();
+        if (queueHead_ < queue_.size()) return true;
+        // What the engine polls (the pad) changes only at timeline entries: the engine
+        // looks at it now, as it would at a poll of its own.
+        if (nextTimeline_ != entriesBefore) return false;
+        const uint32_t waited = elapsed(start, clock_.now());
+        if (waited >= ms) return false;
+        uint32_t step = ms - waited;
+        uint32_t due = 0;
+        if (nextDue(due)) step = std::min(step, std::max<uint32_t>(due, 1));
+        clock_.advance(step);
+    }
+}
+
 void TimelineEventQueue::startTimer(int32_t id, uint32_t periodMs) {
     stopTimer(id);
     const uint32_t period = std::max<uint32_t>(periodMs, 1);

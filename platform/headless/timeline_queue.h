@@ -32,6 +32,10 @@ class TimelineEventQueue final : public EventQueue {
     // Jumps the clock to the next timeline entry, timer tick or --max-ms when nothing
     // waits; false when nothing can ever come.
     bool wait(Event& event) override;
+    // Moves the clock on by up to ms, stopping at the first timeline entry, timer tick or
+    // --max-ms on the way: an event then waits, or an entry that is no input (the pad, a
+    // shot, an answer) fell due and ends the wait as if the engine had polled then.
+    bool waitFor(uint32_t ms) override;
     void postQuit() override { push(Event{EventType::Quit}); }
     void postClose() override { push(Event{EventType::CloseRequest}); }
     void startTimer(int32_t id, uint32_t periodMs) override;

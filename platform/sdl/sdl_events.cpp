@@ -272,6 +272,29 @@ bool SdlEventQueue::wait(Event& event) {
     }
 }
 
+bool SdlEventQueue::waitFor(uint32_t ms) {
+    if (!ready_) {
+        SDL_Delay(ms); // no event can ever come
+        return false;
+    }
+    const Uint64 deadline = SDL_GetTicks64() + ms;
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= deadline) return false;
+        auto slice = static_cast<int>(std::min<Uint64>(deadline - now, INT32_MAX));
+        if (sideLoop_) {
+            sideLoop_();
+            constexpr int kSideLoopMs = 20;
+            slice = std::min(slice, kSideLoopMs);
+        }
+        if (SDL_WaitEventTimeout(nullptr, slice) == 1) {
+            // It pumped: the next poll must look at SDL's queue.
+            mayHoldEvents_ = true;
+            return true;
+        }
+    }
+}
+
 bool SdlEventQueue::translate(const SDL_Event& in, Event& out) {
     if (in.type == userType_) {
         switch (in.user.code) {

@@ -33,6 +33,8 @@ class SdlEventQueue final : public EventQueue {
     // another thread pushes straight into SDL's queue are seen at the next pump.
     bool poll(Event& event) override;
     bool wait(Event& event) override;
+    // SDL_WaitEventTimeout without taking the event, so that the next poll translates it.
+    bool waitFor(uint32_t ms) override;
     void postQuit() override;
     void postClose() override;
     void startTimer(int32_t id, uint32_t periodMs) override;

@@ -169,6 +169,27 @@ bool SdlWindow::present(const uint8_t* bgr, int32_t stride) {
     return true;
 }
 
+bool SdlWindow::presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y, int32_t width,
+                            int32_t height) {
+    // A new texture holds nothing of the frames before it.
+    if (!presented_) return present(bgr, stride);
+    if (!texture_ || !bgr || stride < 0 || stride / 3 < width_) return false;
+    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_));
+    const auto top = static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_));
+    const auto right =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + std::max(width, 0), 0, width_));
+    const auto bottom =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + std::max(height, 0), 0, height_));
+    if (right > left && bottom > top) {
+        const SDL_Rect changed{left, top, right - left, bottom - top};
+        const uint8_t* first =
+            bgr + static_cast<size_t>(stride) * top + static_cast<size_t>(left) * 3;
+        if (SDL_UpdateTexture(texture_, &changed, first, stride) != 0) return false;
+    }
+    draw();
+    return true;
+}
+
 bool SdlWindow::repaint() {
     if (!texture_ || !presented_) return false;
     draw();

@@ -36,6 +36,9 @@ class SdlWindow final : public Window {
     void setTitle(std::string_view utf8) override;
     bool minimised() const override;
     bool present(const uint8_t* bgr, int32_t stride) override;
+    // Updates only the rectangle of the streaming texture, then draws it all.
+    bool presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y, int32_t width,
+                     int32_t height) override;
     // Draws the texture of the last present again: no pixels are copied.
     bool repaint() override;
     void raise() override;

@@ -30,12 +30,7 @@ struct Fixture : test::WindowFixture {
         while (platform.events().poll(e))
             window.handleEvent(e);
     }
-    bool logged(std::string_view text) {
-        const auto& lines = platform.log().lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
-    }
+    bool logged(std::string_view text) const { return report.says(text); }
     void tick() { window.handleEvent(platform::timerEvent(MainWindow::kTimerId)); }
     // Runs the boss key with a timeline that acts on the hidden or minimised window.
     static platform::HeadlessOptions timeline(std::string_view text) {

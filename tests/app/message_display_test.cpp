@@ -26,7 +26,9 @@ using test::TempGame;
 struct Page {
     uint32_t ms;
     Kind kind;
-    std::string text; // UTF-8, Shown only
+    std::string text;         // UTF-8, Shown only
+    uint64_t clockMoves = 0;  // the virtual clock's moves so far (the main thread's turns)
+    uint32_t framesShown = 0; // frames presented so far
 };
 
 // A game of 800 x 600 (the message window's own screen) whose start script is given.
@@ -47,7 +49,8 @@ struct GameRun : test::HeadlessEngine {
     GameRun(const TempGame& game, std::string_view timelineText, uint32_t maxMs = 20000)
         : HeadlessEngine(game, test::timeline(timelineText), maxMs) {
         engine.setPageObserver([this](const PageEvent& page) {
-            pages.push_back({platform.clock().now(), page.kind, platform::sjisToUtf8(page.text)});
+            pages.push_back({platform.clock().now(), page.kind, platform::sjisToUtf8(page.text),
+                             platform.clock().moves(), platform.window().framesPresented()});
         });
         engine.run();
     }
@@ -62,24 +65,20 @@ struct GameRun : test::HeadlessEngine {
         }
         return out;
     }
-    // The time of the page's event of a kind, or UINT32_MAX.
-    uint32_t at(std::string_view text, Kind kind) const {
+    // The page's event of a kind (ms UINT32_MAX when it never came).
+    Page event(std::string_view text, Kind kind) const {
         for (const Page& p : page(text))
-            if (p.kind == kind) return p.ms;
-        return UINT32_MAX;
+            if (p.kind == kind) return p;
+        return {UINT32_MAX, kind, {}};
     }
+    uint32_t at(std::string_view text, Kind kind) const { return event(text, kind).ms; }
     std::vector<Kind> endings(std::string_view text) const {
         std::vector<Kind> out;
         for (const Page& p : page(text))
             if (p.kind != Kind::Shown && p.kind != Kind::Revealed) out.push_back(p.kind);
         return out;
     }
-    bool logSays(std::string_view text) {
-        const auto& lines = platform.log().lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
-    }
+    bool logSays(std::string_view text) const { return report.says(text); }
 };
 
 TEST(MessageDisplay, TextSpeedsTypeThePageAndAClickFinishesItThenTurnsIt) {
@@ -172,6 +171,37 @@ TEST(MessageDisplay, AutoModeTurnsPagesAfterItsDelayAndAClickEndsIt) {
             EXPECT_GE(run.at("三", Kind::Advanced), 8500u);
         }
     }
+}
+
+TEST(MessageDisplay, AWaitingPageTurnsOncePerIconCellNotEveryMillisecond) {
+    // A page left for a minute: nothing but the wait icon changes, one cell every 128 ms.
+    // The pump idles until each cell (or an event) is due, so the page costs a few turns
+    // per cell - as cheap as a timed wait - and still shows every cell and turns at the
+    // click's very millisecond. With the auto-advance timer the same holds until it fires.
+    TempGame game;
+    addGame(game, ".fade 0\n.img 0 Red\n.wait 10\n頁の文\n.wait 100000\n");
+    GameRun run(game, "60000 click 10 10\n", 70000);
+    const Page revealed = run.event("頁の文", Kind::Revealed);
+    const Page advanced = run.event("頁の文", Kind::Advanced);
+    ASSERT_EQ(advanced.ms, 60000u);
+    const uint32_t cells = (advanced.ms - revealed.ms) / 128;
+    const uint64_t turns = advanced.clockMoves - revealed.clockMoves;
+    // Per cell: the turn's 1 ms, the idle until the next cell and the frame's 16 ms; and
+    // a turn for the window's timer every 2 s.
+    EXPECT_LE(turns, uint64_t{cells} * 4) << "clock moves per icon cell";
+    EXPECT_GE(advanced.framesShown - revealed.framesShown, cells - 1);
+    EXPECT_LE(advanced.framesShown - revealed.framesShown, cells + 1);
+
+    UserPreferences preferences;
+    preferences.autoSpeed = 0; // 7000 ms
+    savePreferences(game, preferences);
+    GameRun automatic(game, "1000 key KP_Multiply\n", 20000);
+    const Page shown = automatic.event("頁の文", Kind::Revealed);
+    const Page turned = automatic.event("頁の文", Kind::AutoAdvanced);
+    ASSERT_NE(turned.ms, UINT32_MAX);
+    EXPECT_GT(turned.ms, shown.ms + 7000);
+    EXPECT_LE(turned.ms, shown.ms + 7000 + 17);
+    EXPECT_LE(turned.clockMoves - shown.clockMoves, uint64_t{(turned.ms - shown.ms) / 128 * 4});
 }
 
 // A red background without a message-box picture: the text is the only thing that is not

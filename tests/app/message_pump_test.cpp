@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "support/engine_run.h"
 #include "window_fixture.h"
 
 namespace velmira {
@@ -152,6 +153,43 @@ TEST(MessagePump, ThePadIsPolledWhileNothingElseIsPending) {
     f.pump.input().clearPendingAction();
     ASSERT_TRUE(f.pump.pumpAndPollInput(InputContext::Game, IdleSleep::No));
     EXPECT_EQ(f.pump.input().pendingAction(), 0) << "held: nothing new";
+}
+
+TEST(MessagePump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
+    test::WindowFixture timeline(
+        platform::HeadlessOptions{test::timeline("300 click 5 5\n500 pad 4\n"), 0});
+    MessagePump pump{timeline.platform.events(), timeline.platform.clock(), timeline.window,
+                     timeline.preferences, timeline.platform.pad()};
+    int turns = 0;
+    pump.setTurnHandler([&turns] { ++turns; });
+    platform::VirtualClock& clock = timeline.platform.clock();
+
+    // Due at the next turn: the 1 ms of any idling turn, as a loop that names no due time.
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, NextDue::nextTurn(clock.now())));
+    EXPECT_EQ(clock.now(), 1u);
+    // Due in 200 ms: one turn, blocked until then, with the handler run before blocking.
+    NextDue due(clock.now());
+    due.at(201);
+    turns = 0;
+    uint64_t moves = clock.moves();
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
+    EXPECT_EQ(clock.now(), 201u);
+    EXPECT_EQ(clock.moves(), moves + 2); // the turn's 1 ms, then the rest at once
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(pump.input().pendingAction(), 0);
+    // A click comes before the due time: the turn ends with it.
+    due = NextDue(clock.now());
+    due.at(1000);
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
+    EXPECT_EQ(clock.now(), 300u);
+    EXPECT_EQ(pump.input().pendingAction(), kActionClick);
+    pump.input().clearPendingAction();
+    // The pad is plugged in at 500 (no event): the wait ends there, and from then on the
+    // pad is polled every millisecond.
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
+    EXPECT_EQ(clock.now(), 500u);
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
+    EXPECT_EQ(clock.now(), 501u);
 }
 
 } // namespace

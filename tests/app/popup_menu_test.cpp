@@ -69,7 +69,7 @@ TEST(PopupMenu, TheChosenItemBecomesThePendingAction) {
     EXPECT_EQ(shown[0].x, 30);
     EXPECT_EQ(shown[0].y, 20);
     EXPECT_EQ(
-        f.platform.log().lines().back(),
+        f.report.last(),
         "0 ms: popup menu at 30,20: 17 クイックセーブ(&Q) | - | 16 自動送りモード(&A) | 15 "
         "スキップモード(&J) | - | 12 ウィンドウ消去(&H) | 14 履歴表示(&L) | - | 20 セーブ(&S) | "
         "21 ロード(&O) | 22 コンフィグ(&C) | - | 28 フルスクリーンモード(&F) | 27 "
@@ -84,8 +84,7 @@ TEST(PopupMenu, DismissedOrMissingMenusLeaveTheInputAlone) {
     f.platform.popupMenu()->queueAnswer(kActionNavigation); // not an item of the menu
     showPopupMenu(f.platform.popupMenu(), f.window, f.input);
     EXPECT_EQ(f.input.pendingAction(), kActionClick);
-    EXPECT_NE(f.platform.log().lines().back().find("; dismissed (23 is no item)"),
-              std::string::npos);
+    EXPECT_NE(f.report.last().find("; dismissed (23 is no item)"), std::string::npos);
     showPopupMenu(nullptr, f.window, f.input);
     EXPECT_EQ(f.input.pendingAction(), kActionClick);
 }

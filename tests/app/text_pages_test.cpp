@@ -123,5 +123,53 @@ TEST(TextPages, BottomBoxAndNovelPagesLookAsTheirReferences) {
                  {"text_box.png", "text_novel.png"});
 }
 
+TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
+    // While a page waits, a frame that differs from the last one only in the wait icon's
+    // cell draws and presents the icon alone, over what lay under it. A mouse move at the
+    // start of every cell makes each of those frames a whole redraw instead: the frames
+    // must be the same, shown as often and at the same times.
+    TempGame game;
+    auto members = TempGame::config("[System.Info]\nTitle=頁\n[System.Setting]\nScreenWidth=800\n"
+                                    "ScreenHeight=600\n");
+    members.push_back(
+        {"img\\sys_box_normal.png", framedPng(800, 200, {0, 0, 0, 0}, {20, 24, 60, 200}, 40), 1});
+    members.push_back({"img\\sys_box_prompt.png", promptPng(), 1});
+    members.push_back({"script\\start.txt",
+                       bytes(gameText(".fade 0\n.img 0 SKYBLUE\n.wait 10\n老人:灯りを守る。\n"
+                                      ".wait 100000\n")),
+                       1});
+    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+
+    std::string shots, movesAndShots;
+    for (int cell = 24; cell < 40; ++cell) {
+        const std::string shot =
+            std::to_string(cell * 128 + 60) + " shot " + std::to_string(cell) + ".png\n";
+        shots += shot;
+        movesAndShots +=
+            std::to_string(cell * 128) + " move " + std::to_string(1 + cell % 2) + " 1\n" + shot;
+    }
+    std::vector<std::vector<uint8_t>> frames[2];
+    uint32_t presented[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        const std::string folder = game.dir() + (run ? "moved/" : "still/");
+        std::filesystem::create_directories(folder);
+        test::HeadlessEngine engine(game, test::timeline(run ? movesAndShots : shots, folder),
+                                    6000);
+        engine.engine.run();
+        presented[run] = engine.platform.window().framesPresented();
+        for (int cell = 24; cell < 40; ++cell) {
+            const std::vector<uint8_t> png = readFile(folder + std::to_string(cell) + ".png");
+            OwnedSurface frame;
+            ASSERT_TRUE(decodePng(png.data(), png.size(), frame)) << cell;
+            frames[run].emplace_back(frame.pixels(), frame.pixels() + frame.byteCount());
+        }
+    }
+    EXPECT_EQ(presented[0], presented[1]);
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        EXPECT_TRUE(frames[0][i] == frames[1][i]) << "cell " << 24 + i;
+        if (i > 0) EXPECT_FALSE(frames[0][i] == frames[0][i - 1]) << "no icon change";
+    }
+}
+
 } // namespace
 } // namespace velmira

@@ -7,10 +7,12 @@
 #include "platform/headless/headless_platform.h"
 #include "resource/preferences.h"
 #include "resource/settings.h"
+#include "support/run_report.h"
 
 namespace velmira::test {
 
 struct WindowFixture {
+    RunReport report; // before the platform, which writes to it
     platform::HeadlessPlatform platform;
     EngineSettings settings;
     UserPreferences preferences;
@@ -19,7 +21,8 @@ struct WindowFixture {
     // The boss key waits through it, as the engine's own pump.
     MessagePump oneMessagePump{platform.events(), platform.clock(), window, preferences};
 
-    explicit WindowFixture(platform::HeadlessOptions options = {}) : platform(std::move(options)) {
+    explicit WindowFixture(platform::HeadlessOptions options = {})
+        : platform(report.options(std::move(options))) {
         window.setMessagePump([this] { return oneMessagePump.pumpOneMessage(); });
         settings.title = platform::utf8ToSjis("灯台");
         settings.screenWidth = 64;

@@ -1,5 +1,6 @@
 // Parses the input as a timeline file and plays what it parsed into the headless backend:
-// times never go backwards, an error names a line, and every entry can be delivered
+// times never go backwards, an error names a line, a bounded wait keeps to its time, and
+// every entry can be delivered
 // (shots go to a folder that does not exist, so nothing is written; a popup menu takes
 // the menu answers after each event).
 #include <cstdint>
@@ -31,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Event event;
     PadState pad;
     const std::vector<PopupMenuItem> menu = {{20, "Save\tHOME", false}, {0, "", false}};
-    while (platform.events().wait(event)) {
+    for (uint32_t turn = 0;; ++turn) {
+        // A bounded wait first, as a page that names its next change: it never runs past
+        // its time. Then whatever is due, or the next thing that comes.
+        const uint32_t ms = turn * 37 % 300;
+        const uint32_t before = platform.clock().now();
+        platform.events().waitFor(ms);
+        if (platform.clock().now() - before > ms) std::abort();
+        if (!platform.events().poll(event) && !platform.events().wait(event)) break;
         if (event.type == EventType::CloseRequest && platform.clock().now() > last) break;
         platform.pad()->read(pad);
         // Takes the menu answers that fell due; a real menu can only give its own items.

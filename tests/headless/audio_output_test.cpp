@@ -34,6 +34,21 @@ TEST(HeadlessAudioOutput, EverySecondHoldsExactly44100Frames) {
     }
 }
 
+TEST(HeadlessAudioOutput, SilenceThatNobodyHearsIsOnlyCounted) {
+    // A wait for a timeline entry 20 days ahead, before any sound: the frames are counted
+    // at once, and a source started then is asked only for what sounds from there on.
+    HeadlessPlatform platform;
+    const uint64_t days = 20ull * 24 * 3600 * 1000;
+    platform.clock().advance(static_cast<uint32_t>(days));
+    EXPECT_EQ(platform.audioOutput()->framesHeard(), days * 441 / 10);
+    test::CountingSource source(1234);
+    ASSERT_TRUE(platform.audioOutput()->start(source));
+    EXPECT_EQ(source.rendered, HeadlessAudioOutput::kLatencyFrames);
+    platform.clock().advance(1000);
+    EXPECT_EQ(platform.audioOutput()->framesHeard(), days * 441 / 10 + 44100);
+    platform.audioOutput()->stop();
+}
+
 TEST(HeadlessAudioOutput, RecordsWhatWasHeardFromTheStartOfTheRun) {
     test::TempDir dir;
     HeadlessOptions options;

@@ -6,6 +6,8 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/timeline.h"
 #include "resource/temp_dir.h"
+#include "support/heap_use.h"
+#include "support/run_report.h"
 
 namespace velmira::platform {
 namespace {
@@ -186,6 +188,49 @@ TEST(HeadlessPlatform, BlockingWaitJumpsToTheNextDueEvent) {
     EXPECT_FALSE(p.events().wait(e)); // nothing can come any more
 }
 
+TEST(HeadlessPlatform, WaitingForAWhileStopsAtTheFirstThingDue) {
+    HeadlessPlatform p(withTimeline("700 key space\n900 pad 4\n950 shot /dev/null/x.png\n", 5000));
+    TimelineEventQueue& q = p.events();
+    Event e;
+    // An event already waiting: no time passes, and the event stays for poll().
+    q.push(Event{EventType::Expose});
+    EXPECT_TRUE(q.waitFor(100));
+    EXPECT_EQ(p.clock().now(), 0u);
+    ASSERT_TRUE(q.poll(e));
+    EXPECT_EQ(e.type, EventType::Expose);
+    // Nothing due within the time: the whole time passes in one move of the clock.
+    const uint64_t moves = p.clock().moves();
+    EXPECT_FALSE(q.waitFor(300));
+    EXPECT_EQ(p.clock().now(), 300u);
+    EXPECT_EQ(p.clock().moves(), moves + 1);
+    // Input of the timeline ends it at its time.
+    EXPECT_TRUE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 700u);
+    while (q.poll(e)) {
+    }
+    // So does an entry that is no event but changes what the engine polls (the pad), and
+    // any other entry (a shot): the engine looks again then, as its own poll would.
+    EXPECT_FALSE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 900u);
+    PadState pad;
+    EXPECT_TRUE(p.pad()->read(pad));
+    EXPECT_FALSE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 950u);
+    // Timer ticks and the close at --max-ms.
+    q.startTimer(2, 1000);
+    EXPECT_TRUE(q.waitFor(4000));
+    EXPECT_EQ(p.clock().now(), 1950u);
+    ASSERT_TRUE(q.poll(e));
+    EXPECT_EQ(e.type, EventType::Timer);
+    q.stopTimer(2);
+    EXPECT_TRUE(q.waitFor(10000));
+    EXPECT_EQ(p.clock().now(), 5000u);
+    ASSERT_TRUE(q.poll(e));
+    EXPECT_EQ(e.type, EventType::CloseRequest);
+    EXPECT_FALSE(q.waitFor(0));
+    EXPECT_EQ(p.clock().now(), 5000u);
+}
+
 TEST(HeadlessPlatform, TimerTicksMergeWhileOneWaits) {
     HeadlessPlatform p;
     p.events().startTimer(3, 10);
@@ -242,7 +287,8 @@ TEST(HeadlessPlatform, ShotWritesTheLastPresentedFrame) {
 }
 
 TEST(HeadlessPlatform, QuestionsTakeTheAnswersTheTimelineQueued) {
-    HeadlessPlatform p(withTimeline("10 answer no\n20 answer yes\n"));
+    test::RunReport report;
+    HeadlessPlatform p(report.options(withTimeline("10 answer no\n20 answer yes\n")));
     EXPECT_TRUE(p.dialogs().askYesNo("caption", "before")); // nothing queued yet: Yes
     p.clock().sleep(25);
     Event e;
@@ -253,7 +299,7 @@ TEST(HeadlessPlatform, QuestionsTakeTheAnswersTheTimelineQueued) {
     ASSERT_EQ(p.dialogs().questions().size(), 4u);
     EXPECT_EQ(p.dialogs().questions()[1].text, "first");
     EXPECT_FALSE(p.dialogs().questions()[1].answeredYes);
-    EXPECT_EQ(p.log().lines().back(), "25 ms: question \"third\" (caption) answered yes");
+    EXPECT_EQ(report.last(), "25 ms: question \"third\" (caption) answered yes");
 }
 
 TEST(HeadlessPlatform, PadFollowsTheTimeline) {
@@ -307,7 +353,8 @@ TEST(HeadlessPlatform, TrayClicksReachTheQueueOnlyWhileTheIconIsShown) {
 }
 
 TEST(HeadlessPlatform, RestoreBringsAMinimisedOrHiddenWindowBack) {
-    HeadlessPlatform p(withTimeline("10 restore\n20 restore\n30 restore\n"));
+    test::RunReport report;
+    HeadlessPlatform p(report.options(withTimeline("10 restore\n20 restore\n30 restore\n")));
     FrameRecorder& w = p.window();
     ASSERT_TRUE(w.create(8, 8));
     w.show();
@@ -329,11 +376,12 @@ TEST(HeadlessPlatform, RestoreBringsAMinimisedOrHiddenWindowBack) {
     // Restoring a window that is there already changes nothing.
     p.clock().sleep(10);
     EXPECT_EQ(drain(p), std::vector<EventType>{});
-    EXPECT_EQ(p.log().lines().back(), "20 ms: window restored");
+    EXPECT_EQ(report.last(), "20 ms: window restored");
 }
 
 TEST(HeadlessPlatform, PopupMenusTakeTheAnswersTheTimelineQueued) {
-    HeadlessPlatform p(withTimeline("10 menu 21\n10 menu 0\n10 menu 5\n"));
+    test::RunReport report;
+    HeadlessPlatform p(report.options(withTimeline("10 menu 21\n10 menu 0\n10 menu 5\n")));
     ASSERT_NE(p.popupMenu(), nullptr);
     const std::vector<PopupMenuItem> items = {
         {21, "Load\tEND", false}, {0, "", false}, {27, "Window", true}};
@@ -341,22 +389,22 @@ TEST(HeadlessPlatform, PopupMenusTakeTheAnswersTheTimelineQueued) {
     p.clock().sleep(10);
     drain(p);
     EXPECT_EQ(p.popupMenu()->track(items, 3, 4), 21);
-    EXPECT_EQ(p.log().lines().back(),
-              "10 ms: popup menu at 3,4: 21 Load | - | 27 Window [x]; chose 21");
+    EXPECT_EQ(report.last(), "10 ms: popup menu at 3,4: 21 Load | - | 27 Window [x]; chose 21");
     EXPECT_EQ(p.popupMenu()->track(items, 3, 4), 0);
     EXPECT_EQ(p.popupMenu()->track(items, 3, 4), 0) << "5 is no item of this menu";
-    EXPECT_EQ(p.log().lines().back(),
+    EXPECT_EQ(report.last(),
               "10 ms: popup menu at 3,4: 21 Load | - | 27 Window [x]; dismissed (5 is no item)");
     ASSERT_EQ(p.popupMenu()->shown().size(), 4u);
     EXPECT_EQ(p.popupMenu()->shown()[1].answer, 21);
 }
 
 TEST(HeadlessPlatform, MovingTheMouseQueuesAMoveInsideTheWindow) {
-    HeadlessPlatform p;
+    test::RunReport report;
+    HeadlessPlatform p(report.options());
     p.window().moveMouse(1, 1);
     EXPECT_EQ(drain(p), std::vector<EventType>{}) << "no window";
     ASSERT_TRUE(p.window().create(8, 6));
-    const size_t logged = p.log().lines().size();
+    const size_t logged = report.lines.size();
     p.window().moveMouse(3, 4);
     p.window().moveMouse(20, -5);
     Event e;
@@ -365,11 +413,37 @@ TEST(HeadlessPlatform, MovingTheMouseQueuesAMoveInsideTheWindow) {
     EXPECT_EQ(std::pair(e.mouse().x, e.mouse().y), std::pair(3, 4));
     ASSERT_TRUE(p.events().poll(e));
     EXPECT_EQ(std::pair(e.mouse().x, e.mouse().y), std::pair(7, 0)) << "clamped to the window";
-    EXPECT_EQ(p.log().lines().size(), logged);
+    EXPECT_EQ(report.lines.size(), logged);
+}
+
+TEST(HeadlessPlatform, TheReportGoesOutLineByLineAndNothingStays) {
+    // Skipping long pages writes a line per page for as long as the run lasts: each goes to
+    // the sink as it comes, in order and with its time, and the log keeps none of them.
+    test::RunReport report;
+    HeadlessPlatform traced(report.options());
+    traced.log().write("first");
+    traced.clock().sleep(7);
+    traced.log().write("second");
+    EXPECT_EQ(report.lines, (std::vector<std::string>{"0 ms: first", "7 ms: second"}));
+
+    size_t counted = 0;
+    HeadlessOptions counting;
+    counting.log = [&counted](std::string_view line) { counted += !line.empty(); };
+    HeadlessPlatform withSink(std::move(counting));
+    HeadlessPlatform withoutSink;
+    const std::string page = "message \"" + std::string(200, 'x') + "\"";
+    for (HeadlessPlatform* p : {&withSink, &withoutSink}) {
+        const auto before = static_cast<int64_t>(test::heapInUse());
+        for (int i = 0; i < 50000; ++i)
+            p->log().write(page);
+        EXPECT_LT(static_cast<int64_t>(test::heapInUse()) - before, 1 << 20);
+    }
+    EXPECT_EQ(counted, 50000u);
 }
 
 TEST(HeadlessPlatform, WindowStateChangesAreLogged) {
-    HeadlessPlatform p;
+    test::RunReport report;
+    HeadlessPlatform p(report.options());
     FrameRecorder& w = p.window();
     ASSERT_TRUE(w.create(8, 8));
     EXPECT_FALSE(w.repaint()) << "nothing presented yet";
@@ -380,7 +454,7 @@ TEST(HeadlessPlatform, WindowStateChangesAreLogged) {
     EXPECT_TRUE(w.setFullScreen(true));
     w.setCursorVisible(false);
     w.setIcon(IconImage{"notepad", 0, 0, {}});
-    std::vector<std::string> tail(p.log().lines().end() - 3, p.log().lines().end());
+    std::vector<std::string> tail(report.lines.end() - 3, report.lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"16 ms: full screen", "16 ms: cursor hidden",
                                               "16 ms: icon notepad"}));
     EXPECT_EQ(w.width(), 8) << "frames keep the frame size in full screen";

@@ -70,6 +70,31 @@ TEST(SdlPlatform, WithoutVideoTheWindowFailsButEventsWork) {
     EXPECT_NE(platform.fonts().createFont(kFaceGothic, 24, 400), nullptr);
 }
 
+TEST(SdlPlatform, WaitingForAWhileEndsWithAnEventAndLeavesItInTheQueue) {
+    SdlPlatform platform;
+    EventQueue& events = platform.events();
+    Event e;
+    while (events.poll(e)) {
+    }
+    // Waits until the event is there (SDL may wake it for events of its own first), then
+    // poll() has it.
+    const auto waitedFor = [&events](EventType wanted) {
+        Event got;
+        for (int wakes = 0; wakes < 100; ++wakes) {
+            if (!events.waitFor(60000)) return false; // a minute without one
+            while (events.poll(got))
+                if (got.type == wanted) return true;
+        }
+        return false;
+    };
+    events.postClose();
+    EXPECT_TRUE(waitedFor(EventType::CloseRequest));
+    // A timer's tick ends the wait long before its end.
+    events.startTimer(4, 10);
+    EXPECT_TRUE(waitedFor(EventType::Timer));
+    events.stopTimer(4);
+}
+
 TEST(SdlPlatform, TerminationSignalEndsThePumpsWithoutAQuestion) {
     // A kill or a logout must not wait on the quit question: SIGTERM arrives as Quit,
     // never as a close request.
@@ -92,12 +117,19 @@ TEST(SdlPlatform, WindowOnTheDummyDriver) {
     EXPECT_TRUE(window.present(frame.data(), 64 * 3 + 5));  // rows may be padded
     EXPECT_FALSE(window.present(frame.data(), 64 * 3 - 1)); // a shorter stride is refused
     EXPECT_FALSE(window.present(nullptr, 64 * 3));
+    // Only a rectangle changed: it may reach past the frame, and is clipped.
+    EXPECT_TRUE(window.presentRect(frame.data(), 64 * 3 + 5, 50, 40, 24, 24));
+    EXPECT_TRUE(window.presentRect(frame.data(), 64 * 3 + 5, -10, -10, 0, 5));
+    EXPECT_FALSE(window.presentRect(frame.data(), 64 * 3 - 1, 0, 0, 8, 8));
     EXPECT_TRUE(window.repaint()) << "a frame was presented";
     window.raise();
     window.destroy();
     EXPECT_FALSE(window.repaint());
     EXPECT_FALSE(window.exists());
     EXPECT_TRUE(window.create(32, 32)) << "a new window after the old one went";
+    // Its first frame comes whole, even when only a rectangle is said to have changed.
+    EXPECT_TRUE(window.presentRect(frame.data(), 32 * 3, 4, 4, 8, 8));
+    EXPECT_TRUE(window.repaint());
 }
 
 TEST(SdlPlatform, ScaleAndFullScreenPlaceTheFrameAndMapTheMouseBack) {

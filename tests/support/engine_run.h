@@ -12,6 +12,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
 #include "support/game_fixture.h"
+#include "support/run_report.h"
 
 namespace velmira::test {
 
@@ -24,12 +25,13 @@ inline platform::Timeline timeline(std::string_view text, const std::string& bas
 }
 
 struct HeadlessEngine {
+    RunReport report; // before the platform, which writes to it
     platform::HeadlessPlatform platform;
     Trace trace;
     Engine engine;
 
     HeadlessEngine(const TempGame& game, platform::Timeline t, uint32_t maxMs)
-        : platform(platform::HeadlessOptions{std::move(t), maxMs}),
+        : platform(report.options(platform::HeadlessOptions{std::move(t), maxMs})),
           engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace) {}
 };
 
