@@ -18,7 +18,6 @@
 #include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <emmintrin.h>
 #define VELMIRA_X86_64_KERNELS 1
 #endif
 
@@ -89,39 +88,36 @@ VELMIRA_INLINE void spread(Spread<N>& out, const typename Lanes<N>::Bytes& rule)
 }
 
 #ifdef VELMIRA_X86_64_KERNELS
-// The baseline x86-64 set has SSE2 only, which shuffles bytes by interleaving alone (a
-// general byte shuffle would be taken apart byte by byte). Zero-extended to words, the
-// rule values are moved in place by word shuffles within each half of the register:
+// The baseline x86-64 set has SSE2 only, which moves bytes by interleaving alone: a general
+// byte shuffle would be taken apart byte by byte. Zero-extended to words, though, the rule
+// values reach their places with a dword shuffle that puts the pixels each half of the
+// register needs into it, then one word shuffle per half - each shuffle below is one or
+// two instructions:
 //   register 0, even bytes: pixels 0 0 1 2 | 2 3 4 4      odd: 0 1 1 2 | 3 3 4 5
 //   register 1:                    5 6 6 7 | 8 8 9 10          5 6 7 7 | 8 9 9 10
 //   register 2:               10 11 12 12 | 13 14 14 15      11 11 12 13 | 13 14 15 15
-// after a dword shuffle has put the pixels each half needs into it.
+using u32x4 = uint32_t __attribute__((vector_size(16)));
+using u64x2 = uint64_t __attribute__((vector_size(16)));
+
 template <> VELMIRA_INLINE void spread<16>(Spread<16>& out, const u8x16& rule) {
-    const __m128i r = __builtin_bit_cast(__m128i, rule);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = _mm_unpacklo_epi8(r, zero);  // pixels 0..7
-    const __m128i high = _mm_unpackhi_epi8(r, zero); // pixels 8..15
-    const __m128i t0 = _mm_shuffle_epi32(low, 0x94); // 0 1 2 3 | 2 3 4 5
-    const __m128i t1 = _mm_castpd_si128(             // 4 5 6 7 | 8 9 10 11
-        _mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 1));
-    const __m128i t2 = _mm_shuffle_epi32(high, 0xE9); // 10 11 12 13 | 12 13 14 15
-    const auto words = [](__m128i lowHalf, __m128i highHalf) {
-        return __builtin_bit_cast(u16x8, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(highHalf),
-                                                                      _mm_castsi128_pd(lowHalf))));
-    };
-    // _MM_SHUFFLE lists the source words from the highest destination word down.
-    out.even[0] = words(_mm_shufflelo_epi16(t0, _MM_SHUFFLE(2, 1, 0, 0)),
-                        _mm_shufflehi_epi16(t0, _MM_SHUFFLE(2, 2, 1, 0)));
-    out.odd[0] = words(_mm_shufflelo_epi16(t0, _MM_SHUFFLE(2, 1, 1, 0)),
-                       _mm_shufflehi_epi16(t0, _MM_SHUFFLE(3, 2, 1, 1)));
-    out.even[1] = words(_mm_shufflelo_epi16(t1, _MM_SHUFFLE(3, 2, 2, 1)),
-                        _mm_shufflehi_epi16(t1, _MM_SHUFFLE(2, 1, 0, 0)));
-    out.odd[1] = words(_mm_shufflelo_epi16(t1, _MM_SHUFFLE(3, 3, 2, 1)),
-                       _mm_shufflehi_epi16(t1, _MM_SHUFFLE(2, 1, 1, 0)));
-    out.even[2] = words(_mm_shufflelo_epi16(t2, _MM_SHUFFLE(2, 2, 1, 0)),
-                        _mm_shufflehi_epi16(t2, _MM_SHUFFLE(3, 2, 2, 1)));
-    out.odd[2] = words(_mm_shufflelo_epi16(t2, _MM_SHUFFLE(3, 2, 1, 1)),
-                       _mm_shufflehi_epi16(t2, _MM_SHUFFLE(3, 3, 2, 1)));
+    const auto low = __builtin_bit_cast( // pixels 0..7
+        u32x4, __builtin_convertvector(__builtin_shufflevector(rule, rule, 0, 1, 2, 3, 4, 5, 6, 7),
+                                       u16x8));
+    const auto high = __builtin_bit_cast( // pixels 8..15
+        u32x4, __builtin_convertvector(
+                   __builtin_shufflevector(rule, rule, 8, 9, 10, 11, 12, 13, 14, 15), u16x8));
+    // 0 1 2 3 | 2 3 4 5, 4 5 6 7 | 8 9 10 11 and 10 11 12 13 | 12 13 14 15
+    const auto t0 = __builtin_bit_cast(u16x8, __builtin_shufflevector(low, low, 0, 1, 1, 2));
+    const auto t1 =
+        __builtin_bit_cast(u16x8, __builtin_shufflevector(__builtin_bit_cast(u64x2, low),
+                                                          __builtin_bit_cast(u64x2, high), 1, 2));
+    const auto t2 = __builtin_bit_cast(u16x8, __builtin_shufflevector(high, high, 1, 2, 2, 3));
+    out.even[0] = __builtin_shufflevector(t0, t0, 0, 0, 1, 2, 4, 5, 6, 6);
+    out.odd[0] = __builtin_shufflevector(t0, t0, 0, 1, 1, 2, 5, 5, 6, 7);
+    out.even[1] = __builtin_shufflevector(t1, t1, 1, 2, 2, 3, 4, 4, 5, 6);
+    out.odd[1] = __builtin_shufflevector(t1, t1, 1, 2, 3, 3, 4, 5, 5, 6);
+    out.even[2] = __builtin_shufflevector(t2, t2, 0, 1, 2, 2, 5, 6, 6, 7);
+    out.odd[2] = __builtin_shufflevector(t2, t2, 1, 1, 2, 3, 5, 6, 7, 7);
 }
 #endif
 
