@@ -197,13 +197,8 @@ bool Transitions::wipe(std::string_view rule, int32_t ms) {
     if (!prepareWipe(rule, mask)) return false;
 
     const size_t pixels = screenPixels(frames_.size);
-    const uint8_t* m = mask.pixels();
-    const uint8_t* scene = frames_.scene.pixels();
-    uint8_t* front = frames_.front.pixels();
     runWipe(ms, [&](int32_t level) {
-        const auto edge = static_cast<uint32_t>(level >> 2);
-        for (size_t i = 0; i < pixels; ++i)
-            if (m[i] < edge) std::memcpy(front + 3 * i, scene + 3 * i, 3);
+        hardWipeFrame(frames_.front.pixels(), frames_.scene.pixels(), mask.pixels(), pixels, level);
     });
     return true;
 }
@@ -220,29 +215,12 @@ bool Transitions::softWipe(std::string_view rule, int32_t ms) {
 
     const size_t pixels = screenPixels(frames_.size);
     std::memcpy(frames_.previous.pixels(), frames_.front.pixels(), pixels * 3);
-    const uint8_t* m = mask.pixels();
-    const uint8_t* scene = frames_.scene.pixels();
-    const uint8_t* previous = frames_.previous.pixels();
-    uint8_t* front = frames_.front.pixels();
+    // The band of mixed pixels, 255 rule values wide, moves from below rule 0 (all old) to
+    // above 255 (all new). Within it the weight runs from the new picture at a = 1 to the
+    // old one at a = 255, so the band joins both sides without a step.
     runWipe(ms, [&](int32_t level) {
-        // The band of mixed pixels, 255 mask values wide, moves from below mask 0 (all old)
-        // to above 255 (all new). Within it the weight runs from the new picture at a = 1 to
-        // the old one at a = 255, so the band joins both sides without a step.
-        const int32_t shift = (level - 512) >> 1;
-        for (size_t i = 0; i < pixels; ++i) {
-            const int32_t a = m[i] - shift;
-            uint8_t* f = front + 3 * i;
-            const uint8_t* s = scene + 3 * i;
-            const uint8_t* p = previous + 3 * i;
-            if (a < 1) {
-                std::memcpy(f, s, 3);
-            } else if (a > 255) {
-                std::memcpy(f, p, 3);
-            } else {
-                for (int c = 0; c < 3; ++c)
-                    f[c] = static_cast<uint8_t>(mix(s[c], p[c], a));
-            }
-        }
+        softWipeFrame(frames_.front.pixels(), frames_.scene.pixels(), frames_.previous.pixels(),
+                      mask.pixels(), pixels, level);
     });
     copyFrame(frames_.previous, frames_.scene, frames_.size);
     return true;

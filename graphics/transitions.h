@@ -111,6 +111,18 @@ void crossFadeMmx(uint8_t* front, const uint8_t* scene, const uint8_t* previous,
 // dst byte := (src byte * min(level, 255)) >> 8 (the backlog darkens the frame so).
 void dim(uint8_t* dst, const uint8_t* src, size_t bytes, int32_t level);
 
+// One frame of each wipe over `pixels` Bgr24 pixels, with one rule byte per pixel and the
+// wipe's level 0..1024 (a level outside is taken as the nearer end).
+// Hard: every pixel whose rule byte is below level >> 2 takes the scene's three bytes; the
+// others keep what front shows.
+void hardWipeFrame(uint8_t* front, const uint8_t* scene, const uint8_t* rule, size_t pixels,
+                   int32_t level);
+// Soft: with a := rule byte - ((level - 512) >> 1), a pixel is the scene's for a < 1, the
+// previous picture's for a > 255 and otherwise mix(scene byte, previous byte, a) in each
+// byte. front may be scene or previous.
+void softWipeFrame(uint8_t* front, const uint8_t* scene, const uint8_t* previous,
+                   const uint8_t* rule, size_t pixels, int32_t level);
+
 // The noise demonstration's filters, Bgr24 surfaces of equal size (otherwise nothing);
 // random numbers from std::rand.
 void rowNoise(Surface& dst, const Surface& src, int32_t amount);

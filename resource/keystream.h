@@ -2,7 +2,6 @@
 // folder. The same operation scrambles and descrambles.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +12,7 @@ class Keystream {
     Keystream() { seed(0); }
     explicit Keystream(uint32_t value) { seed(value); }
 
-    // word i = value * 69069^(i+1) mod 2^32; the read index restarts at 0.
+    // Byte k of the stream comes from word k = value * 69069^(k+1) mod 2^32.
     void seed(uint32_t value);
     // XORs count bytes in place with the next count keystream bytes.
     void apply(uint8_t* bytes, size_t count);
@@ -23,8 +22,15 @@ class Keystream {
     static constexpr uint32_t kSaveFolderSeed = 0x3E5B; // files of the save folder
 
   private:
-    std::array<uint32_t, 624> words_{};
-    uint32_t index_ = 0;
+    uint32_t word_ = 0; // the word of the next byte
 };
+
+// apply computes many words at once, in a loop compiled for the baseline instruction set
+// and, on x86-64, for AVX2, which is used when the processor has it; both give the same
+// bytes. Choosing is for tests and benchmarks: selectKeystreamKernels returns false (and
+// changes nothing) when the processor or the build lacks the set.
+enum class KeystreamKernels { Portable, Avx2 };
+bool selectKeystreamKernels(KeystreamKernels set);
+KeystreamKernels activeKeystreamKernels();
 
 } // namespace velmira

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "graphics/blitter.h"
@@ -96,6 +99,117 @@ TEST(CrossFadeKernels, DimScalesEveryByteWithTheLevelCappedAt255) {
             for (size_t i = 0; i < b.kBytes; ++i)
                 wrong += b.f()[i] != (b.p()[i] * l) >> 8;
             EXPECT_EQ(wrong, 0u) << level;
+        }
+    });
+}
+
+// The wipes' formulas written out for one byte of a pixel with rule byte m.
+uint8_t softWipeByte(int32_t level, int32_t m, uint8_t scene, uint8_t previous) {
+    const int32_t a = m - ((level - 512) >> 1);
+    return a < 1 ? scene : a > 255 ? previous : uint8_t(mix(scene, previous, a));
+}
+uint8_t hardWipeByte(int32_t level, int32_t m, uint8_t scene, uint8_t front) {
+    return m < (level >> 2) ? scene : front;
+}
+
+// Every rule byte beside every pair of a few telling pixel bytes, in every lane of the
+// vectors: block j of 256 pixels holds the rule bytes j, j + 1, ... (mod 256) and pair j of
+// the bytes, rotated between the three channels. 7 more pixels leave a tail that fills
+// no vector, and the buffers start one byte off any alignment.
+struct WipeBuffers {
+    static constexpr uint8_t kValues[] = {0, 1, 2, 77, 127, 128, 129, 254, 255};
+    static constexpr size_t kCount = std::size(kValues);
+    static constexpr size_t kPixels = 256 * kCount * kCount + 7;
+    static constexpr size_t kBytes = 3 * kPixels;
+    // One byte before and after every buffer that no kernel may touch.
+    Bytes rule = Bytes(kPixels + 2), scene = Bytes(kBytes + 2), previous = Bytes(kBytes + 2),
+          shown = Bytes(kBytes + 2), front = Bytes(kBytes + 2);
+    WipeBuffers() {
+        for (size_t i = 0; i < kPixels; ++i) {
+            const size_t j = i / 256;
+            rule[i + 1] = uint8_t(i + j);
+            for (size_t c = 0; c < 3; ++c) {
+                scene[3 * i + c + 1] = kValues[(j + c) % kCount];
+                previous[3 * i + c + 1] = kValues[(j / kCount + 2 * c) % kCount];
+                shown[3 * i + c + 1] = uint8_t(i * 3 + c * 101); // what front showed before
+            }
+        }
+    }
+    uint8_t* f() { return front.data() + 1; }
+    const uint8_t* r() const { return rule.data() + 1; }
+    const uint8_t* s() const { return scene.data() + 1; }
+    const uint8_t* p() const { return previous.data() + 1; }
+    const uint8_t* before() const { return shown.data() + 1; }
+};
+
+TEST(WipeKernels, BothWipesFollowTheFormulaAtEveryLevelForEveryRuleByte) {
+    WipeBuffers b;
+    forEachKernelSet([&] {
+        for (int32_t level = 0; level <= 1024; ++level) {
+            softWipeFrame(b.f(), b.s(), b.p(), b.r(), b.kPixels, level);
+            size_t wrong = 0;
+            for (size_t x = 0; x < b.kBytes; ++x)
+                wrong += b.f()[x] != softWipeByte(level, b.r()[x / 3], b.s()[x], b.p()[x]);
+            ASSERT_EQ(wrong, 0u) << "soft wipe, level " << level;
+
+            b.front = b.shown;
+            hardWipeFrame(b.f(), b.s(), b.r(), b.kPixels, level);
+            for (size_t x = 0; x < b.kBytes; ++x)
+                wrong += b.f()[x] != hardWipeByte(level, b.r()[x / 3], b.s()[x], b.before()[x]);
+            ASSERT_EQ(wrong, 0u) << "hard wipe, level " << level;
+            ASSERT_EQ(b.front.front(), 0);
+            ASSERT_EQ(b.front.back(), 0);
+        }
+    });
+}
+
+TEST(WipeKernels, SoftMixIsExactForEveryWeightAndBytePair) {
+    // At level 512 the weight is the rule byte itself: one run per weight over all 65536
+    // (scene, previous) pairs.
+    constexpr size_t kPixels = 65536 / 3 + 1;
+    Bytes rule(kPixels), scene(3 * kPixels), previous(3 * kPixels), front(3 * kPixels);
+    for (size_t x = 0; x < scene.size(); ++x) {
+        scene[x] = uint8_t(x >> 8);
+        previous[x] = uint8_t(x);
+    }
+    forEachKernelSet([&] {
+        for (int32_t a = 0; a < 256; ++a) {
+            std::fill(rule.begin(), rule.end(), uint8_t(a));
+            softWipeFrame(front.data(), scene.data(), previous.data(), rule.data(), kPixels, 512);
+            size_t wrong = 0;
+            for (size_t x = 0; x < front.size(); ++x)
+                wrong += front[x] != softWipeByte(512, a, scene[x], previous[x]);
+            ASSERT_EQ(wrong, 0u) << "weight " << a;
+        }
+    });
+}
+
+TEST(WipeKernels, OutOfRangeLevelsActAsTheNearerEndAndTheSoftWipeMayWorkInPlace) {
+    WipeBuffers b;
+    forEachKernelSet([&] {
+        const std::pair<int32_t, int32_t> kLevels[] = {
+            {-1, 0}, {-70000, 0}, {INT32_MIN, 0}, {1025, 1024}, {INT32_MAX, 1024}};
+        for (const auto& [level, end] : kLevels) {
+            Bytes want(b.kBytes + 2);
+            softWipeFrame(want.data() + 1, b.s(), b.p(), b.r(), b.kPixels, end);
+            softWipeFrame(b.f(), b.s(), b.p(), b.r(), b.kPixels, level);
+            EXPECT_EQ(b.front, want) << "soft " << level;
+            want = b.shown;
+            hardWipeFrame(want.data() + 1, b.s(), b.r(), b.kPixels, end);
+            b.front = b.shown;
+            hardWipeFrame(b.f(), b.s(), b.r(), b.kPixels, level);
+            EXPECT_EQ(b.front, want) << "hard " << level;
+        }
+        // front may be the previous picture or the scene.
+        for (const int32_t level : {300, 512, 777}) {
+            Bytes want(b.kBytes + 2);
+            softWipeFrame(want.data() + 1, b.s(), b.p(), b.r(), b.kPixels, level);
+            for (Bytes* input : {&b.previous, &b.scene}) {
+                const Bytes kept = *input;
+                softWipeFrame(input->data() + 1, b.s(), b.p(), b.r(), b.kPixels, level);
+                EXPECT_EQ(*input, want) << level;
+                *input = kept;
+            }
         }
     });
 }
