@@ -161,7 +161,7 @@ TEST(MessagePump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
     MessagePump pump{timeline.platform.events(), timeline.platform.clock(), timeline.window,
                      timeline.preferences, timeline.platform.pad()};
     int turns = 0;
-    pump.setTurnHandler([&turns] { ++turns; });
+    pump.setTurnHandler([&turns](PumpTurn) { ++turns; });
     platform::VirtualClock& clock = timeline.platform.clock();
 
     // Due at the next turn: the 1 ms of any idling turn, as a loop that names no due time.
