@@ -8,8 +8,9 @@
 
 namespace velmira {
 
-Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace)
-    : platform_(platform), archives_(std::move(paths.dataFolder), trace),
+Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
+               EngineObserver& observer)
+    : platform_(platform), observer_(observer), archives_(std::move(paths.dataFolder), trace),
       saveFolder_(std::move(paths.saveFolder)),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_),
@@ -163,10 +164,9 @@ void Engine::createMessageDisplay() {
     systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_);
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
-    messageDisplay_ =
-        std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(), *messageWindow_,
-                                         backlog_, buttons_, *systemActions_, preferences_);
-    if (pageObserver_) messageDisplay_->setPageObserver(pageObserver_);
+    messageDisplay_ = std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(),
+                                                       *messageWindow_, backlog_, buttons_,
+                                                       *systemActions_, preferences_, observer_);
     runner.setMessageSink(*messageDisplay_);
 
     soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,

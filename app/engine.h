@@ -30,6 +30,7 @@
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
 #include "ui/button_set.h"
+#include "ui/engine_observer.h"
 
 namespace velmira {
 
@@ -40,7 +41,9 @@ struct EnginePaths {
 
 class Engine {
   public:
-    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace);
+    // observer: told of what the run did (pages, and what the screens report); it outlives
+    // the engine.
+    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
     ~Engine();
 
     // How a run ended. The process exits with 0 in every case.
@@ -54,12 +57,6 @@ class Engine {
     };
     // Start-up, main loop and shutdown.
     Ending run();
-
-    // Told of every message page: shown, and how it ended (the headless report, tests).
-    // Set before run().
-    void setPageObserver(MessageDisplay::PageObserver observer) {
-        pageObserver_ = std::move(observer);
-    }
 
     // What tests observe.
     Ending ending() const { return ending_; }
@@ -89,6 +86,7 @@ class Engine {
     void createMessageDisplay();
 
     platform::Platform& platform_;
+    EngineObserver& observer_;
     ArchiveIndex archives_;
     ConfigStore config_;
     EngineSettings settings_;
@@ -119,7 +117,6 @@ class Engine {
     std::unique_ptr<MessageWindow> messageWindow_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
-    MessageDisplay::PageObserver pageObserver_;
 
     Ending ending_ = Ending::NotRun;
     bool shutdownRan_ = false;

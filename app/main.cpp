@@ -71,6 +71,16 @@ std::string describePage(const velmira::PageEvent& page) {
     return "message";
 }
 
+// The headless report's side of the engine: what the run did, line by line in the run log.
+class ReportObserver final : public velmira::EngineObserver {
+  public:
+    explicit ReportObserver(velmira::platform::RunLog& log) : log_(log) {}
+    void page(const velmira::PageEvent& event) override { log_.write(describePage(event)); }
+
+  private:
+    velmira::platform::RunLog& log_;
+};
+
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                 velmira::Trace& trace) {
     using namespace velmira;
@@ -91,9 +101,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     bool shutdownRan;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
-        Engine engine(platform, std::move(paths), trace);
-        engine.setPageObserver(
-            [&platform](const PageEvent& page) { platform.log().write(describePage(page)); });
+        ReportObserver report(platform.log());
+        Engine engine(platform, std::move(paths), trace, report);
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
     }
@@ -146,7 +155,8 @@ int main(int argc, char** argv) {
     sdl.scale = options.scale;
     sdl.note = [&trace](std::string_view text) { trace.write(text); };
     platform::SdlPlatform platform(std::move(sdl));
-    Engine engine(platform, std::move(paths), trace);
+    EngineObserver nobody;
+    Engine engine(platform, std::move(paths), trace, nobody);
     engine.run();
     return 0;
 #else

@@ -1,17 +1,22 @@
 // The whole engine on the headless platform, over a game a test built (TempGame): the
-// platform, the trace and the Engine, not yet run, so that a test can watch it (a page
-// observer) before it calls engine.run().
+// platform, the trace, an observer that records what the engine reports and the Engine,
+// not yet run, so that a test can prepare more before it calls engine.run().
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/engine.h"
+#include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
 #include "support/game_fixture.h"
+#include "ui/engine_observer.h"
 
 namespace velmira::test {
 
@@ -23,14 +28,41 @@ inline platform::Timeline timeline(std::string_view text, const std::string& bas
     return t;
 }
 
+// A page event as the engine reported it, at the virtual time it came (texts in UTF-8).
+struct RecordedPage {
+    uint32_t ms = 0;
+    PageEvent::Kind kind = PageEvent::Kind::Shown;
+    std::string name, text; // Shown only
+};
+
+// Keeps what the engine reports, with the virtual time of each report. onPage, when set,
+// hears each page as it happens (to look at the engine at that moment).
+class RecordingObserver final : public EngineObserver {
+  public:
+    explicit RecordingObserver(platform::Clock& clock) : clock_(clock) {}
+
+    void page(const PageEvent& event) override {
+        pages.push_back({clock_.now(), event.kind, platform::sjisToUtf8(event.name),
+                         platform::sjisToUtf8(event.text)});
+        if (onPage) onPage(event);
+    }
+
+    std::vector<RecordedPage> pages;
+    std::function<void(const PageEvent&)> onPage;
+
+  private:
+    platform::Clock& clock_;
+};
+
 struct HeadlessEngine {
     platform::HeadlessPlatform platform;
     Trace trace;
+    RecordingObserver events{platform.clock()};
     Engine engine;
 
     HeadlessEngine(const TempGame& game, platform::Timeline t, uint32_t maxMs)
         : platform(platform::HeadlessOptions{std::move(t), maxMs}),
-          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder()}, trace) {}
+          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder()}, trace, events) {}
 };
 
 } // namespace velmira::test
