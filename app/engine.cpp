@@ -66,6 +66,8 @@ bool Engine::initialiseEngine() {
                                        preferences_,
                                        ScreenSize{settings_.screenWidth, settings_.screenHeight});
     screen_->createBuffers();
+    screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
+                                                     platform_.clock());
     // 2. Splash on a black screen (the buffers start black). Only "system.dat" and loose
     //    files are visible yet.
     OwnedSurface& front = screen_->frames().front;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
 #include "app/main_window.h"
 #include "app/message_display.h"
@@ -108,6 +109,8 @@ class Engine {
     // The frame buffers, layers and transitions, at the screen size of the first
     // settings reading (as the window); made at start-up.
     std::unique_ptr<Screen> screen_;
+    // What the engine's own screens ask of it, over the screen (made with it).
+    std::unique_ptr<EngineScreenHost> screenHost_;
     std::unique_ptr<SceneCommands> sceneCommands_;
 
     // The last 60 messages; the message window with its own glyph renderer; the
