@@ -10,10 +10,11 @@
 
 namespace velmira {
 
-Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace)
-    : platform_(platform), trace_(trace), namedSaveFolder_(std::move(paths.saveFolder)),
-      gameFolder_(std::move(paths.gameFolder)), archives_(std::move(paths.dataFolder), trace),
-      saveFolder_(SaveFolder::none(&trace)),
+Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
+               EngineObserver& observer)
+    : platform_(platform), observer_(observer), trace_(trace),
+      namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
+      archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
@@ -75,6 +76,8 @@ bool Engine::initialiseEngine() {
                                        preferences_,
                                        ScreenSize{settings_.screenWidth, settings_.screenHeight});
     screen_->createBuffers();
+    screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
+                                                     platform_.clock());
     // 2. Splash on a black screen (the buffers start black). Only "system.dat" and loose
     //    files are visible yet.
     OwnedSurface& front = screen_->frames().front;
@@ -196,17 +199,9 @@ void Engine::createMessageDisplay() {
     systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_);
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
-    messageDisplay_ =
-        std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(), *messageWindow_,
-                                         backlog_, buttons_, *systemActions_, preferences_);
-    // A page that waits for the player has its flag values on the disk first. Skipping
-    // and auto mode wait for no one: the pump's turns write those at their pace.
-    messageDisplay_->setPageObserver([this, &runner](const PageEvent& page) {
-        const InputState& input = pump_.input();
-        if (page.kind == PageEvent::Kind::Revealed && !input.isSkipping() && !input.isAutoMode())
-            runner.flags().flush();
-        if (pageObserver_) pageObserver_(page);
-    });
+    messageDisplay_ = std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(),
+                                                       *messageWindow_, backlog_, buttons_,
+                                                       *systemActions_, preferences_, observer_);
     runner.setMessageSink(*messageDisplay_);
 
     soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,

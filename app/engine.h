@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
 #include "app/main_window.h"
 #include "app/message_display.h"
@@ -30,6 +31,7 @@
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
 #include "ui/button_set.h"
+#include "ui/engine_observer.h"
 
 namespace velmira {
 
@@ -43,7 +45,9 @@ struct EnginePaths {
 
 class Engine {
   public:
-    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace);
+    // observer: told of what the run did (pages, and what the screens report); it outlives
+    // the engine.
+    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
     ~Engine();
 
     // How a run ended. The process exits with 0 in every case.
@@ -57,12 +61,6 @@ class Engine {
     };
     // Start-up, main loop and shutdown.
     Ending run();
-
-    // Told of every message page: shown, and how it ended (the headless report, tests).
-    // Set before run().
-    void setPageObserver(MessageDisplay::PageObserver observer) {
-        pageObserver_ = std::move(observer);
-    }
 
     // What tests observe.
     Ending ending() const { return ending_; }
@@ -93,6 +91,7 @@ class Engine {
     void createMessageDisplay();
 
     platform::Platform& platform_;
+    EngineObserver& observer_;
     Trace& trace_;
     // Where the save folder may be; chosen at start-up.
     std::string namedSaveFolder_;
@@ -119,6 +118,8 @@ class Engine {
     // The frame buffers, layers and transitions, at the screen size of the first
     // settings reading (as the window); made at start-up.
     std::unique_ptr<Screen> screen_;
+    // What the engine's own screens ask of it, over the screen (made with it).
+    std::unique_ptr<EngineScreenHost> screenHost_;
     std::unique_ptr<SceneCommands> sceneCommands_;
 
     // The last 60 messages; the message window with its own glyph renderer; the
@@ -128,7 +129,6 @@ class Engine {
     std::unique_ptr<MessageWindow> messageWindow_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
-    MessageDisplay::PageObserver pageObserver_;
 
     Ending ending_ = Ending::NotRun;
     bool shutdownRan_ = false;

@@ -11,7 +11,8 @@
 
 #include "platform/events.h"
 #include "platform/pad.h"
-#include "script/script_host.h"
+#include "script/input_context.h"
+#include "ui/actions.h"
 #include "ui/button_set.h"
 
 namespace velmira {
@@ -19,52 +20,6 @@ namespace velmira {
 struct UserPreferences;
 
 enum class PlayMode : uint8_t { Normal = 0, Skip = 1, Auto = 2, WindowHidden = 3 };
-
-// Action codes (the configuration dialog lists them by these numbers).
-enum Action : int32_t {
-    kActionNone = 0,
-    kActionClick = 1,
-    kActionOk = 2, // OK / advance the text
-    kActionCancel = 3,
-    kActionAdvance = 4,
-    kActionLeft = 5,
-    kActionRight = 6,
-    kActionUp = 7,
-    kActionDown = 8,
-    kActionPageUp = 9,
-    kActionPageDown = 10,
-    kActionMenu = 11,
-    kActionHideWindow = 12,
-    kActionQuickLog = 13, // named, but nothing produces or serves it
-    kActionBacklog = 14,
-    kActionSkipMode = 15,
-    kActionAutoMode = 16,
-    kActionQuickSave = 17,
-    kActionQuickLoad = 18,
-    kActionTitle = 19,
-    kActionSave = 20,
-    kActionLoad = 21,
-    kActionConfig = 22,
-    kActionNavigation = 23, // named, but nothing produces or serves it
-    kActionBossKey = 24,
-    kActionQuit = 25,
-    kActionToggleScreen = 26,
-    kActionWindowMode = 27,
-    kActionFullScreen = 28,
-    kActionCount = 29,
-};
-
-// Raw codes of the assignable inputs.
-enum RawCode : int32_t {
-    kRawRightButton = 30,
-    kRawMiddleButton = 31,
-    kRawWheelAway = 32,
-    kRawWheelToward = 33,
-    kRawSpace = 34,
-    kRawAltAlone = 35,
-    kRawF1 = 36,   // F1-F12: 36-47
-    kRawPad1 = 48, // pad buttons 1-8: 48-55
-};
 
 class InputState {
   public:

@@ -72,6 +72,16 @@ std::string describePage(const velmira::PageEvent& page) {
     return "message";
 }
 
+// The headless report's side of the engine: what the run did, line by line in the run log.
+class ReportObserver final : public velmira::EngineObserver {
+  public:
+    explicit ReportObserver(velmira::platform::RunLog& log) : log_(log) {}
+    void page(const velmira::PageEvent& event) override { log_.write(describePage(event)); }
+
+  private:
+    velmira::platform::RunLog& log_;
+};
+
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                 velmira::Trace& trace) {
     using namespace velmira;
@@ -91,10 +101,11 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     bool shutdownRan;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
-        Engine engine(platform, std::move(paths), trace);
-        if (options.trace)
-            engine.setPageObserver(
-                [&platform](const PageEvent& page) { platform.log().write(describePage(page)); });
+        // The report is built only when it is printed.
+        ReportObserver report(platform.log());
+        EngineObserver nobody;
+        Engine engine(platform, std::move(paths), trace,
+                      options.trace ? static_cast<EngineObserver&>(report) : nobody);
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
     }
@@ -150,7 +161,8 @@ int main(int argc, char** argv) {
     sdl.scale = options.scale;
     sdl.note = [&trace](std::string_view text) { trace.write(text); };
     platform::SdlPlatform platform(std::move(sdl));
-    Engine engine(platform, std::move(paths), trace);
+    EngineObserver nobody;
+    Engine engine(platform, std::move(paths), trace, nobody);
     engine.run();
     return 0;
 #else

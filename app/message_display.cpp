@@ -44,9 +44,10 @@ int32_t autoAdvanceDelay(int32_t autoSpeed) {
 
 MessageDisplay::MessageDisplay(MessagePump& pump, Screen& screen, platform::Clock& clock,
                                MessageWindow& window, Backlog& backlog, ButtonSets& buttons,
-                               SystemActions& actions, const UserPreferences& preferences)
+                               SystemActions& actions, const UserPreferences& preferences,
+                               EngineObserver& observer)
     : pump_(pump), screen_(screen), clock_(clock), window_(window), backlog_(backlog),
-      buttons_(buttons), actions_(actions), preferences_(preferences) {}
+      buttons_(buttons), actions_(actions), preferences_(preferences), observer_(observer) {}
 
 void MessageDisplay::showMessage(std::string_view line, bool alreadyRead) {
     // The speaker's name is what stands before the first ":" (0x3A is never a trail byte).
@@ -124,6 +125,10 @@ bool MessageDisplay::typeText(int32_t msPerUnit) {
         const bool more = window_.reveal(budget);
         showFrame(false);
         if (!more) {
+            // The page now waits for the player, who finds what the script stored on the
+            // disk. Skipping and auto mode wait for no one: the pump's turns write at their
+            // pace.
+            if (!input.isSkipping() && !input.isAutoMode()) pump_.beforePlayerWait();
             notify(PageEvent::Kind::Revealed);
             return true;
         }

@@ -11,13 +11,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "app/message_pump.h"
 #include "app/next_due.h"
 #include "script/message_sink.h"
+#include "ui/engine_observer.h"
 
 namespace velmira {
 
@@ -41,34 +41,18 @@ int32_t millisecondsPerTextUnit(int32_t speed);
 // The auto-advance delay for the preference autoSpeed (0-10): never below 0.
 int32_t autoAdvanceDelay(int32_t autoSpeed);
 
-// What became of a page, for automation and tests (the headless report prints it).
-struct PageEvent {
-    enum class Kind : uint8_t {
-        Shown,        // the page starts: name and text (Shift-JIS, text as the backlog keeps it)
-        Revealed,     // the whole text is out
-        Advanced,     // the player turned the page
-        AutoAdvanced, // auto mode turned it (timer or the voice's end)
-        Skipped,      // skipping passed it
-        Left,         // abandoned: the script position changed, or the program quits
-    };
-    Kind kind = Kind::Shown;
-    std::string_view name;
-    std::string_view text;
-};
-
 class MessageDisplay final : public MessageSink {
   public:
     // The name of a message is cut to what a 4096-byte buffer holds.
     static constexpr size_t kMaxNameBytes = 4095;
 
+    // observer: told of every page and how it ended.
     MessageDisplay(MessagePump& pump, Screen& screen, platform::Clock& clock, MessageWindow& window,
                    Backlog& backlog, ButtonSets& buttons, SystemActions& actions,
-                   const UserPreferences& preferences);
+                   const UserPreferences& preferences, EngineObserver& observer);
 
     // The voice channel once the sound is up (null: no voice ever plays).
     void setVoiceChannel(VoiceChannel* voice) { voice_ = voice; }
-    using PageObserver = std::function<void(const PageEvent&)>;
-    void setPageObserver(PageObserver observer) { observer_ = std::move(observer); }
 
     // MessageSink
     void showMessage(std::string_view line, bool alreadyRead) override;
@@ -90,7 +74,7 @@ class MessageDisplay final : public MessageSink {
     // voice whose end turns the page plays.
     NextDue waitingDue(uint32_t now, bool voiceTurnsPage, uint32_t autoAt) const;
     void notify(PageEvent::Kind kind, std::string_view name = {}, std::string_view text = {}) {
-        if (observer_) observer_(PageEvent{kind, name, text});
+        observer_.page(PageEvent{kind, name, text});
     }
     // One frame: the scene, the window and, while waiting for the page, the wait icon and
     // the box buttons. A waiting frame that would look like the last one is not drawn; one
@@ -112,7 +96,7 @@ class MessageDisplay final : public MessageSink {
     SystemActions& actions_;
     const UserPreferences& preferences_;
     VoiceChannel* voice_ = nullptr;
-    PageObserver observer_;
+    EngineObserver& observer_;
     ScriptMode mode_ = ScriptMode::Adv;
 
     // What the last waiting frame showed: the front buffer's version after it, the icon

@@ -62,6 +62,9 @@ class MessagePump {
     // minimised blocks until a message arrives (and dispatches it). False once quit is seen.
     // The main loop idles so when the root script starts again.
     bool idle();
+    // A wait for the player begins (a page waits to be turned): the turn handler runs as
+    // before blocking, so what must be on the disk before the player acts is written now.
+    void beforePlayerWait() { beginTurn(PumpTurn::Blocking); }
 
   private:
     // Dispatches one event; false when it was the quit message.

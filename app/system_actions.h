@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/message_pump.h"
+#include "ui/screen_host.h"
 
 namespace velmira {
 
@@ -20,7 +21,7 @@ class MainWindow;
 class Screen;
 class ScriptRunner;
 
-class SystemActions {
+class SystemActions final : public SystemActionServer {
   public:
     SystemActions(MessagePump& pump, MainWindow& window, Screen& screen, ScriptRunner& runner,
                   ButtonSets& buttons);
@@ -32,7 +33,7 @@ class SystemActions {
 
     // Serves the pending actions; true when the script position changed (back to the
     // title, a quit request). In the "system" display mode nothing is served.
-    bool serve(InputContext context);
+    bool serve(InputContext context) override;
 
   private:
     // The message window stays hidden until any input arrives.

@@ -59,7 +59,8 @@ void play(benchmark::State& state, const std::string& startScript, uint32_t virt
         options.maxMs = virtualMs;
         platform::HeadlessPlatform platform(std::move(options));
         Trace trace;
-        Engine engine(platform, game.paths(), trace);
+        EngineObserver nobody;
+        Engine engine(platform, game.paths(), trace, nobody);
         engine.run();
         if (platform.clock().now() < virtualMs) state.SkipWithError("the run ended early");
     }

@@ -27,6 +27,13 @@ struct ScreenSize {
     int32_t height = 480;
 };
 
+// A position in pixels: on a surface, or in the window's client area (which is the
+// screen's).
+struct Point {
+    int32_t x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
 class Surface {
   public:
     Surface() = default;

@@ -5,18 +5,9 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "script/input_context.h"
 
 namespace velmira {
-
-// Input contexts of pumpAndPollInput: which accelerator tables translate keys.
-enum class InputContext : uint8_t {
-    Game = 0, // a message or timed wait of the script, screen effects
-    ChoiceMenu = 1,
-    SystemScreen = 2, // backlog, save/load screen, movies, the hidden message window
-};
-
-// Whether a pump turn idles (1 ms, or until a message while minimised) before it looks.
-enum class IdleSleep : bool { No, Yes };
 
 class ScriptHost {
   public:

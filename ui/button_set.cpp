@@ -6,12 +6,11 @@
 #include <initializer_list>
 
 #include "graphics/blitter.h"
+#include "ui/actions.h"
 
 namespace velmira {
 namespace {
 
-constexpr int32_t kLeft = 5, kRight = 6, kUp = 7, kDown = 8;
-constexpr int32_t kPageUp = 9, kPageDown = 10;
 constexpr int32_t kMaxFrames = 4;
 
 // The box buttons show while the mouse is over the lower right of the message box.
@@ -134,7 +133,9 @@ void ButtonSet::draw(Surface& frame, int32_t highlighted, bool leftDown) const {
 
 int32_t ButtonSet::navigate(int32_t action, Point mouse,
                             const std::function<void(Point)>& moveMouse) const {
-    if (action != kLeft && action != kRight && action != kUp && action != kDown) return action;
+    if (action != kActionLeft && action != kActionRight && action != kActionUp &&
+        action != kActionDown)
+        return action;
 
     int32_t current = -1;
     for (int32_t i = 0; i < count_ && current < 0; ++i)
@@ -144,17 +145,17 @@ int32_t ButtonSet::navigate(int32_t action, Point mouse,
     // Rank candidates in the direction: the cross distance counts fully, the distance
     // along the direction half; the tie key the other way round. The later button wins
     // equal keys. 64-bit keys: no position overflows them.
-    const bool horizontal = action == kLeft || action == kRight;
+    const bool horizontal = action == kActionLeft || action == kActionRight;
     int32_t target = -1;
     int64_t bestKey = 0, bestTie = 0;
     for (int32_t i = 0; i < count_; ++i) {
         const Button& b = button(i);
         if (b.disabled || i == current || (current < 0 && b.scroll)) continue;
         const Point c = b.centre();
-        const bool ahead = action == kLeft    ? c.x < origin.x
-                           : action == kRight ? c.x > origin.x
-                           : action == kUp    ? c.y < origin.y
-                                              : c.y > origin.y;
+        const bool ahead = action == kActionLeft    ? c.x < origin.x
+                           : action == kActionRight ? c.x > origin.x
+                           : action == kActionUp    ? c.y < origin.y
+                                                    : c.y > origin.y;
         if (!ahead) continue;
         const int64_t dx = std::llabs(int64_t{origin.x} - c.x);
         const int64_t dy = std::llabs(int64_t{origin.y} - c.y);
@@ -188,8 +189,8 @@ int32_t ButtonSet::navigate(int32_t action, Point mouse,
     const Button& t = button(target);
     if (current >= 0 && t.scroll) {
         // Onto a page-scroll button from a list entry: the list scrolls instead.
-        if (action == kDown) return kPageDown;
-        if (action == kUp) return kPageUp;
+        if (action == kActionDown) return kActionPageDown;
+        if (action == kActionUp) return kActionPageUp;
         return action;
     }
     if (moveMouse) moveMouse(t.centre());
@@ -205,10 +206,11 @@ void ButtonSets::arm(ButtonArming arming) {
     };
     switch (arming) {
     case ButtonArming::PageWait:
-        enableAll({15, 16, 12, 20, 21, 22});
+        enableAll({kActionSkipMode, kActionAutoMode, kActionHideWindow, kActionSave, kActionLoad,
+                   kActionConfig});
         break;
     case ButtonArming::ChoiceMenu:
-        enableAll({12, 20, 21, 22});
+        enableAll({kActionHideWindow, kActionSave, kActionLoad, kActionConfig});
         break;
     default:
         break;

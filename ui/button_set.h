@@ -20,11 +20,6 @@ namespace velmira {
 
 class ArchiveIndex;
 
-struct Point {
-    int32_t x = 0, y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
 struct Button {
     bool disabled = false;
     int32_t id = 0;
@@ -97,8 +92,8 @@ class ButtonSet {
 // sets are shown and take the mouse.
 enum class ButtonArming : uint8_t {
     None,                 // system actions running: no box button, no other set
-    PageWait,             // box buttons 15, 16, 12, 20, 21, 22
-    ChoiceMenu,           // box buttons 12, 20, 21, 22 and the choice set
+    PageWait,             // box buttons skip, auto, hide, save, load, config (by action)
+    ChoiceMenu,           // box buttons hide, save, load, config and the choice set
     SystemScreen,         // no box button; the screen set (backlog, save/load)
     ChoiceMenuSystemMode, // no box button; the choice set
 };

@@ -33,10 +33,10 @@ struct EngineRun : test::HeadlessEngine {
 constexpr char kSystem[] = "[System.Info]\nTitle=灯台\n[System.Setting]\nScreenWidth=320\n"
                            "ScreenHeight=200\nProductID=velmira.test\n";
 
-void addStart(const TempGame& game, std::string_view startUtf8) {
-    auto members = TempGame::config(kSystem);
-    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+void addStart(const TempGame& game, std::string_view startUtf8, std::string_view moreConfig = {}) {
+    test::addGame(
+        game, startUtf8,
+        test::GameSpec().title("灯台").size(320, 200).productId("velmira.test").config(moreConfig));
 }
 
 TEST(Engine, CloseButtonAsksTheQuitQuestionAndShutsDown) {
@@ -92,12 +92,9 @@ TEST(Engine, ARootScriptThatNeverWaitsStillLetsTimePass) {
 
 TEST(Engine, GlobalValuesReachTheFileWhenThePumpTurnsAndAtShutdown) {
     TempGame game;
-    auto members = TempGame::config(std::string(kSystem) + "[Define.Flag]\nG000=count\n");
     // Ten thousand assignments, one restart; then the close question.
-    members.push_back({"script\\start.txt",
-                       bytes(gameText("#top\n?count=count+1\n.IF count<10000\n.GOTO top\n.QUIT\n")),
-                       1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+    addStart(game, "#top\n?count=count+1\n.IF count<10000\n.GOTO top\n.QUIT\n",
+             "[Define.Flag]\nG000=count\n");
     EngineRun run(game, {});
     EXPECT_EQ(run.ending, Engine::Ending::Quit);
     std::vector<uint8_t> file;

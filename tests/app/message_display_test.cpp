@@ -23,20 +23,11 @@ using test::bytes;
 using test::gameText;
 using test::TempGame;
 
-struct Page {
-    uint32_t ms;
-    Kind kind;
-    std::string text;         // UTF-8, Shown only
-    uint64_t clockMoves = 0;  // the virtual clock's moves so far (the main thread's turns)
-    uint32_t framesShown = 0; // frames presented so far
-};
+using Page = test::RecordedPage;
 
 // A game of 800 x 600 (the message window's own screen) whose start script is given.
-void addGame(const TempGame& game, std::string_view startUtf8) {
-    auto members = TempGame::config("[System.Info]\nTitle=頁\n[System.Setting]\nScreenWidth=800\n"
-                                    "ScreenHeight=600\n");
-    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+void addPages(const TempGame& game, std::string_view startUtf8) {
+    test::addGame(game, startUtf8, test::GameSpec().title("頁"));
 }
 
 void savePreferences(const TempGame& game, const UserPreferences& preferences) {
@@ -44,14 +35,10 @@ void savePreferences(const TempGame& game, const UserPreferences& preferences) {
 }
 
 struct GameRun : test::HeadlessEngine {
-    std::vector<Page> pages;
+    const std::vector<Page>& pages = events.pages;
 
     GameRun(const TempGame& game, std::string_view timelineText, uint32_t maxMs = 20000)
         : HeadlessEngine(game, test::timeline(timelineText), maxMs) {
-        engine.setPageObserver([this](const PageEvent& page) {
-            pages.push_back({platform.clock().now(), page.kind, platform::sjisToUtf8(page.text),
-                             platform.clock().moves(), platform.window().framesPresented()});
-        });
         engine.run();
     }
 
@@ -99,7 +86,7 @@ TEST(MessageDisplay, TextSpeedsTypeThePageAndAClickFinishesItThenTurnsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         TempGame game;
-        addGame(game, "あいうえおかきくけこ\n.wait 100000\n");
+        addPages(game, "あいうえおかきくけこ\n.wait 100000\n");
         UserPreferences preferences;
         preferences.textSpeedUnread = c.speed;
         savePreferences(game, preferences);
@@ -119,7 +106,7 @@ TEST(MessageDisplay, TextSpeedsTypeThePageAndAClickFinishesItThenTurnsIt) {
 
 TEST(MessageDisplay, HoldingCtrlSkipsEveryPageAndReleasingItWaitsAgain) {
     TempGame game;
-    addGame(game, "一\n\n二\n\n三\n\n四\n\n五\n.wait 100000\n");
+    addPages(game, "一\n\n二\n\n三\n\n四\n\n五\n.wait 100000\n");
     GameRun run(game, "500 keydown Control_L\n540 keyup Control_L\n3000 click 10 10\n", 5000);
     // The first page waited until Ctrl went down; pages passed while it was held; the
     // first page reached after the release waits for the click.
@@ -149,7 +136,7 @@ TEST(MessageDisplay, AutoModeTurnsPagesAfterItsDelayAndAClickEndsIt) {
     for (const Case c : {Case{10, 0}, Case{5, 3500}}) {
         SCOPED_TRACE(c.autoSpeed);
         TempGame game;
-        addGame(game, "一\n\n二\n\n三\n.wait 100000\n");
+        addPages(game, "一\n\n二\n\n三\n.wait 100000\n");
         UserPreferences preferences;
         preferences.autoSpeed = c.autoSpeed;
         savePreferences(game, preferences);
@@ -179,7 +166,7 @@ TEST(MessageDisplay, AWaitingPageTurnsOncePerIconCellNotEveryMillisecond) {
     // per cell - as cheap as a timed wait - and still shows every cell and turns at the
     // click's very millisecond. With the auto-advance timer the same holds until it fires.
     TempGame game;
-    addGame(game, ".fade 0\n.img 0 Red\n.wait 10\n頁の文\n.wait 100000\n");
+    addPages(game, ".fade 0\n.img 0 Red\n.wait 10\n頁の文\n.wait 100000\n");
     GameRun run(game, "60000 click 10 10\n", 70000);
     const Page revealed = run.event("頁の文", Kind::Revealed);
     const Page advanced = run.event("頁の文", Kind::Advanced);
@@ -219,7 +206,7 @@ TEST(MessageDisplay, HidingTheWindowShowsTheSceneUntilTheNextInput) {
     for (const char* hide : {"1000 key Tab\n", "1000 menu 12\n1000 rclick 400 300\n"}) {
         SCOPED_TRACE(hide);
         TempGame game;
-        addGame(game, ".fade 0\n.img 0 Red\n.wait 10\n頁の文\n.wait 100000\n");
+        addPages(game, ".fade 0\n.img 0 Red\n.wait 10\n頁の文\n.wait 100000\n");
         GameRun hidden(game, std::string(hide), 1500);
         EXPECT_TRUE(frameIsAllRed(hidden));
         EXPECT_EQ(hidden.endings("頁の文"), std::vector<Kind>{Kind::Left});
@@ -238,7 +225,7 @@ TEST(MessageDisplay, TheMenuAndShortcutsWithoutTheirScreensLeaveThePageWaiting) 
     // Numpad + asks for the configuration dialog, the right button (by default) for the
     // popup menu, here dismissed: the page waits on for the click.
     TempGame game;
-    addGame(game, "頁の文\n.wait 100000\n");
+    addPages(game, "頁の文\n.wait 100000\n");
     GameRun run(game, "500 key KP_Add\n700 rclick 400 300\n1500 click 10 10\n", 2000);
     EXPECT_TRUE(run.logSays("popup menu at 400,300")) << "the menu was not shown";
     EXPECT_EQ(run.endings("頁の文"), std::vector<Kind>{Kind::Advanced});
@@ -247,7 +234,7 @@ TEST(MessageDisplay, TheMenuAndShortcutsWithoutTheirScreensLeaveThePageWaiting) 
 
 TEST(MessageDisplay, BackToTheTitleAbandonsThePage) {
     TempGame game;
-    addGame(game, "頁の文\n.wait 100000\n");
+    addPages(game, "頁の文\n.wait 100000\n");
     GameRun run(game, "500 menu 19\n500 rclick 400 300\n", 1000);
     const std::vector<Kind> endings = run.endings("頁の文");
     ASSERT_GE(endings.size(), 2u);
@@ -257,8 +244,8 @@ TEST(MessageDisplay, BackToTheTitleAbandonsThePage) {
 
 TEST(MessageDisplay, OnlyTheAdvAndNovelModesShowMessages) {
     TempGame game;
-    addGame(game, ".mode novel2\n二\n.mode system\n三\n.mode demo\n四\n.mode novel\n一\n"
-                  ".mode adv\n零\n.wait 100000\n");
+    addPages(game, ".mode novel2\n二\n.mode system\n三\n.mode demo\n四\n.mode novel\n一\n"
+                   ".mode adv\n零\n.wait 100000\n");
     GameRun run(game, "500 click 10 10\n1000 click 10 10\n", 1500);
     std::vector<std::string> shown;
     for (const Page& p : run.pages)
@@ -268,7 +255,7 @@ TEST(MessageDisplay, OnlyTheAdvAndNovelModesShowMessages) {
 
 TEST(MessageDisplay, TheBacklogKeepsEveryPageShownWithItsSpeaker) {
     TempGame game;
-    addGame(game, "老人:灯台(とうだい)へ/ようこそ。\n\n:名のない行\n.wait 100000\n");
+    addPages(game, "老人:灯台(とうだい)へ/ようこそ。\n\n:名のない行\n.wait 100000\n");
     GameRun run(game, "500 click 10 10\n1000 click 10 10\n", 1500);
     Backlog::Entry newest, older;
     ASSERT_TRUE(run.engine.backlog().get(1, newest));

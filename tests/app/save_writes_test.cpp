@@ -23,13 +23,10 @@ using test::bytes;
 using test::gameText;
 using test::TempGame;
 
-constexpr char kSystem[] = "[System.Info]\nTitle=t\n[System.Setting]\nScreenWidth=320\n"
-                           "ScreenHeight=200\n[Define.Flag]\nG000=count\n";
-
+// A game whose global flag 0 is "count".
 void addStart(const TempGame& game, std::string_view startUtf8) {
-    auto members = TempGame::config(kSystem);
-    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+    test::addGame(game, startUtf8,
+                  test::GameSpec().title("t").size(320, 200).config("[Define.Flag]\nG000=count\n"));
 }
 
 // The value of the global "count" as its file holds it; -1 when there is no file.
@@ -94,11 +91,11 @@ TEST(SaveWrites, APageWaitingForThePlayerFindsItsValuesOnTheDisk) {
     test::HeadlessEngine run(game, test::timeline("1000 close\n"), 2000);
     std::vector<int32_t> seen;
     uint32_t revealedAt = 0;
-    run.engine.setPageObserver([&](const PageEvent& page) {
+    run.events.onPage = [&](const PageEvent& page) {
         if (page.kind != PageEvent::Kind::Revealed) return;
         revealedAt = run.platform.clock().now();
         seen.push_back(countOnDisk(game));
-    });
+    };
     ASSERT_EQ(run.engine.run(), Engine::Ending::Quit);
     ASSERT_GT(revealedAt, 20u);
     ASSERT_LT(revealedAt, 200u) << "the page came too late to tell";
@@ -113,8 +110,10 @@ TEST(SaveWrites, AFolderThatCannotBeWrittenIsToldOnce) {
     Trace trace;
     std::vector<std::string> lines;
     trace.setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    EngineObserver nobody;
     Engine engine(platform,
-                  EnginePaths{game.dataFolder(), game.dir() + "blocked/save/", game.dir()}, trace);
+                  EnginePaths{game.dataFolder(), game.dir() + "blocked/save/", game.dir()}, trace,
+                  nobody);
     ASSERT_EQ(engine.run(), Engine::Ending::Quit);
     // Only its first failure is told (the archives of this small game have lines of their own).
     const auto told = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {

@@ -96,23 +96,21 @@ void expectFrames(const TempGame& game, std::string_view timelineText,
 
 TEST(TextPages, BottomBoxAndNovelPagesLookAsTheirReferences) {
     TempGame game;
-    auto members = TempGame::config("[System.Info]\nTitle=頁\n[System.Setting]\nScreenWidth=800\n"
-                                    "ScreenHeight=600\n[Define.Speaker]\n老人=1\n");
-    members.push_back(
-        {"img\\sys_box_normal.png", framedPng(800, 200, {0, 0, 0, 0}, {20, 24, 60, 200}, 40), 1});
-    members.push_back({"img\\sys_box_prompt.png", promptPng(), 1});
-    members.push_back(
-        {"script\\start.txt",
-         bytes(gameText(".fade 0\n.img 0 SKYBLUE\n.wait 10\n"
-                        "老人:この|灯台守(とうだいもり)の[仕事]は、{夜明けまで}灯りを守ること。/"
-                        "二行目は、ゆっくり<と>進む。\n"
-                        ".mode novel\n"
-                        "夜は長い。波の音だけが、塔の壁を打っていた。行の終わりで折り返す文章は、"
-                        "ここで右端を越える。\n\n"
-                        "老人:まだ、起きておるか。\n"
-                        ".wait 100000\n")),
-         1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+    test::addGame(game,
+                  ".fade 0\n.img 0 SKYBLUE\n.wait 10\n"
+                  "老人:この|灯台守(とうだいもり)の[仕事]は、{夜明けまで}灯りを守ること。/"
+                  "二行目は、ゆっくり<と>進む。\n"
+                  ".mode novel\n"
+                  "夜は長い。波の音だけが、塔の壁を打っていた。行の終わりで折り返す文章は、"
+                  "ここで右端を越える。\n\n"
+                  "老人:まだ、起きておるか。\n"
+                  ".wait 100000\n",
+                  test::GameSpec()
+                      .title("頁")
+                      .config("[Define.Speaker]\n老人=1\n")
+                      .member("img\\sys_box_normal.png",
+                              framedPng(800, 200, {0, 0, 0, 0}, {20, 24, 60, 200}, 40))
+                      .member("img\\sys_box_prompt.png", promptPng()));
     UserPreferences preferences;
     preferences.textColour = true; // the speaker's colour
     ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));

@@ -29,15 +29,15 @@ std::vector<uint8_t> tone(double seconds = 1.0) {
     return test::encodeOggTone(t);
 }
 
-void addGame(const TempGame& game, std::string_view startUtf8) {
-    auto members = TempGame::config("[System.Info]\nTitle=声\n[System.Setting]\nScreenWidth=800\n"
-                                    "ScreenHeight=600\n[Define.Voice]\nFemale=ak, mi\n");
-    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    members.push_back({"voice\\keeper\\ro_001.ogg", tone(), 1});
-    members.push_back({"voice\\keeper\\ak_001.ogg", tone(), 1});
-    members.push_back({"bgm\\song.ogg", tone(3.0), 1});
-    members.push_back({"env\\sea.ogg", tone(2.0), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+void addVoicedGame(const TempGame& game, std::string_view startUtf8) {
+    test::addGame(game, startUtf8,
+                  test::GameSpec()
+                      .title("声")
+                      .config("[Define.Voice]\nFemale=ak, mi\n")
+                      .member("voice\\keeper\\ro_001.ogg", tone())
+                      .member("voice\\keeper\\ak_001.ogg", tone())
+                      .member("bgm\\song.ogg", tone(3.0))
+                      .member("env\\sea.ogg", tone(2.0)));
 }
 
 struct PageTimes {
@@ -50,7 +50,7 @@ struct GameRun : test::HeadlessEngine {
 
     GameRun(const TempGame& game, std::string_view timelineText, uint32_t maxMs)
         : HeadlessEngine(game, test::timeline(timelineText), maxMs) {
-        engine.setPageObserver([this](const PageEvent& page) {
+        events.onPage = [this](const PageEvent& page) {
             const uint32_t now = platform.clock().now();
             if (page.kind == PageEvent::Kind::Shown) {
                 if (pages.empty()) atFirstPage = engine.sound().soundState();
@@ -58,7 +58,7 @@ struct GameRun : test::HeadlessEngine {
             }
             if (page.kind == PageEvent::Kind::Revealed) pages.back().revealed = now;
             if (page.kind == PageEvent::Kind::AutoAdvanced) pages.back().turned = now;
-        });
+        };
         engine.run();
     }
 };
@@ -90,7 +90,7 @@ TEST(SoundCommands, VoicesFollowTheirFolderCodesAndPreferences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         TempGame game;
-        addGame(game, std::string(c.lines) + "声のある頁\n.wait 100000\n");
+        addVoicedGame(game, std::string(c.lines) + "声のある頁\n.wait 100000\n");
         UserPreferences preferences;
         preferences.autoSpeed = 10;
         preferences.maleVoices = c.male;
@@ -119,7 +119,7 @@ TEST(SoundCommands, VoicesFollowTheirFolderCodesAndPreferences) {
 
 TEST(SoundCommands, TheVoiceBelongsToTheNextMessageOnly) {
     TempGame game;
-    addGame(game, ".voice \\keeper\n.voice ro_001.ogg\n一\n\n二\n.wait 100000\n");
+    addVoicedGame(game, ".voice \\keeper\n.voice ro_001.ogg\n一\n\n二\n.wait 100000\n");
     GameRun run(game, "300 key KP_Multiply\n", 6000);
     Backlog::Entry first, second;
     ASSERT_TRUE(run.engine.backlog().get(2, first));
@@ -146,7 +146,7 @@ TEST(SoundCommands, MusicAndAmbientNamesFollowTheirCommands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         TempGame game;
-        addGame(game, std::string(c.lines) + "頁\n.wait 100000\n");
+        addVoicedGame(game, std::string(c.lines) + "頁\n.wait 100000\n");
         GameRun run(game, "", 2000);
         const SoundState& state = run.atFirstPage;
         EXPECT_EQ(state.nameBgm, c.music);

@@ -15,9 +15,6 @@
 namespace velmira::test {
 namespace {
 
-constexpr char kSystem[] =
-    "[System.Info]\nTitle=Sound\n[.Setting]\nScreenWidth=320\nScreenHeight=240\n";
-
 CommandRun runVelmira(const std::string& args) {
     return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args + " 2>&1 >/dev/null");
 }
@@ -30,15 +27,13 @@ std::optional<uint32_t> reportedAt(const std::string& output, std::string_view t
     return std::nullopt;
 }
 
-void addGame(const TempGame& game) {
-    auto members = TempGame::config(kSystem);
-    members.push_back({"script\\start.txt", bytes(gameText("こんにちは。\n")), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+void addGreeting(const TempGame& game) {
+    test::addGame(game, "こんにちは。\n", GameSpec().title("Sound").size(320, 240));
 }
 
 TEST(AudioOut, TheRecordingCoversTheWholeRun) {
     TempGame game;
-    addGame(game);
+    addGreeting(game);
     game.writeFile("timeline.txt", "1000 close\n");
     const CommandRun run =
         runVelmira("--headless --trace --timeline " + game.dir() + "timeline.txt --audio-out " +
@@ -58,7 +53,7 @@ TEST(AudioOut, TheRecordingCoversTheWholeRun) {
 
 TEST(AudioOut, ARecordingThatCannotBeWrittenFailsTheRun) {
     TempGame game;
-    addGame(game);
+    addGreeting(game);
     game.writeFile("timeline.txt", "100 close\n");
     const std::string target = game.dir() + "no-such-folder/run.wav";
     const CommandRun run = runVelmira("--headless --timeline " + game.dir() +

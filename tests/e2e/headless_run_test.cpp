@@ -42,15 +42,13 @@ bool readPng(const std::string& path, OwnedSurface& out) {
 constexpr char kSystem[] =
     "[System.Info]\nTitle=テスト\n[.Setting]\nScreenWidth=320\nScreenHeight=240\n";
 
-void addGame(const TempGame& game, std::string_view startUtf8) {
-    auto members = TempGame::config(kSystem);
-    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+void addSmallGame(const TempGame& game, std::string_view startUtf8) {
+    test::addGame(game, startUtf8, GameSpec().size(320, 240));
 }
 
 TEST(HeadlessRun, TimelineClosesTheWindowAndTheProcessEndsWithZero) {
     TempGame game;
-    addGame(game, "こんにちは。\n");
+    addSmallGame(game, "こんにちは。\n");
     game.writeFile("timeline.txt",
                    "# close after the first second\n100 shot first.png\n1000 close\n");
     const CommandRun run =
@@ -84,7 +82,7 @@ TEST(HeadlessRun, NoStartScriptEndsAtOnceWithZero) {
 
 TEST(HeadlessRun, MaxMsClosesTheRunAndZeroNeverDoes) {
     TempGame game;
-    addGame(game, "; a script that starts again at once\n");
+    addSmallGame(game, "; a script that starts again at once\n");
     CommandRun run = runVelmira("--headless --trace --max-ms 3000 " + game.dir());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(reportedAt(run.out, "--max-ms reached"), 3000u) << run.out;
@@ -120,7 +118,7 @@ TEST(HeadlessRun, BadCommandLinesAndTimelinesExitWithTwo) {
 
 TEST(HeadlessRun, AShotThatCannotBeWrittenFailsTheRun) {
     TempGame game;
-    addGame(game, "?a=1\n");
+    addSmallGame(game, "?a=1\n");
     game.writeFile("timeline.txt", "10 shot no-such-folder/a.png\n20 shot ok.png\n30 close\n");
     const CommandRun run =
         runVelmira("--headless --timeline " + game.dir() + "timeline.txt " + game.dir());
@@ -182,7 +180,7 @@ TEST(HeadlessRun, SampleGamePlaysEveryLineAndShowsItsFirstBackground) {
     ASSERT_TRUE(readPng(scratch.dir() + "slope.png", shot));
     ASSERT_TRUE(
         readPng(std::string(VELMIRA_BUILD_DIR) + "/sample_game/data/img/bg_slope.png", slope));
-    for (const auto [x, y] : {std::pair{600, 100}, std::pair{20, 20}, std::pair{700, 380}}) {
+    for (const auto& [x, y] : {std::pair{600, 100}, std::pair{20, 20}, std::pair{700, 380}}) {
         const uint8_t* a = shot.row(y) + x * 3;
         const uint8_t* b = slope.row(y) + x * 3;
         EXPECT_TRUE(std::equal(a, a + 3, b)) << "pixel " << x << ", " << y;

@@ -13,13 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kSystem[] = "[System.Info]\nTitle=t\n[.Setting]\nScreenWidth=320\n"
-                           "ScreenHeight=240\n[Define.Flag]\nG000=count\n";
-
-void addGame(const TempGame& game, std::string_view startUtf8) {
-    auto members = TempGame::config(kSystem);
-    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+// A game whose global flag 0 is "count".
+void addCounter(const TempGame& game, std::string_view startUtf8) {
+    addGame(game, startUtf8,
+            GameSpec().title("t").size(320, 240).config("[Define.Flag]\nG000=count\n"));
 }
 
 // The names in a folder (none when it is missing).
@@ -35,7 +32,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 TEST(SaveFolderRun, ASaveFolderShippedAsALinkIsNotUsed) {
     TempGame game;
     TempGame outside; // a folder of the player's that the game points at
-    addGame(game, "?count=7\n.wait 100\n");
+    addCounter(game, "?count=7\n.wait 100\n");
     fs::create_directory_symlink(outside.dir(), game.dir() + "save");
     const CommandRun run = runCommand(std::string(VELMIRA_BINARY_PATH) +
                                       " --headless --trace --max-ms 1000 " + game.dir() + " 2>&1");
@@ -54,7 +51,7 @@ TEST(SaveFolderRun, ASaveFolderShippedAsALinkIsNotUsed) {
 
 TEST(SaveFolderRun, AFileSizeLimitFailsTheWritesAsAFullDiskDoes) {
     TempGame game;
-    addGame(game, "?count=7\n.wait 100\n");
+    addCounter(game, "?count=7\n.wait 100\n");
     // 2 KiB: less than a flag file.
     const CommandRun run =
         runCommand("bash -c \"ulimit -f 2; exec '" + std::string(VELMIRA_BINARY_PATH) +

@@ -18,9 +18,6 @@ namespace {
 
 constexpr int kW = 320, kH = 240;
 
-constexpr char kSystem[] =
-    "[System.Info]\nTitle=場面\n[.Setting]\nScreenWidth=320\nScreenHeight=240\n";
-
 // An RGB picture whose pixel (x, y) is colour(x, y) = {r, g, b}.
 template <typename Colour> std::vector<uint8_t> rgbPng(int w, int h, Colour colour) {
     std::vector<uint8_t> raw;
@@ -80,14 +77,15 @@ void expectFrame(const Frame& actual, const Frame& expected, const std::string& 
 }
 
 CommandRun runGame(const TempGame& game, std::string_view script, std::string_view timeline) {
-    auto members = TempGame::config(kSystem);
-    members.push_back({"script\\start.txt", bytes(gameText(script)), 1});
-    members.push_back({"img\\bg.png", rgbPng(kW, kH, background), 1});
-    members.push_back({"img\\figure.png", rgbPng(kFigureW, kFigureH, figure), 1});
-    members.push_back({"img\\veil.png", rgbPng(kW, kH, [](int, int) { return kVeil; }), 1});
-    members.push_back({"anime\\veil.img",
-                       bytes(gameText("Type=back\nImg0=veil.png\nMode0=Normal\nAlpha0=50%\n")), 1});
-    EXPECT_TRUE(game.addArchive("system.dat", 1, members));
+    addGame(game, script,
+            GameSpec()
+                .title("場面")
+                .size(kW, kH)
+                .member("img\\bg.png", rgbPng(kW, kH, background))
+                .member("img\\figure.png", rgbPng(kFigureW, kFigureH, figure))
+                .member("img\\veil.png", rgbPng(kW, kH, [](int, int) { return kVeil; }))
+                .member("anime\\veil.img",
+                        bytes(gameText("Type=back\nImg0=veil.png\nMode0=Normal\nAlpha0=50%\n"))));
     game.writeFile("timeline.txt", timeline);
     return runCommand(std::string(VELMIRA_BINARY_PATH) + " --headless --trace --timeline " +
                       game.dir() + "timeline.txt --save-dir " + game.dir() + "save " + game.dir() +

@@ -1,18 +1,23 @@
 // The whole engine on the headless platform, over a game a test built (TempGame): the
-// platform, the trace and the Engine, not yet run, so that a test can watch it (a page
-// observer) before it calls engine.run().
+// platform, the trace, an observer that records what the engine reports and the Engine,
+// not yet run, so that a test can prepare more before it calls engine.run().
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/engine.h"
+#include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
 #include "support/game_fixture.h"
 #include "support/run_report.h"
+#include "ui/engine_observer.h"
 
 namespace velmira::test {
 
@@ -24,15 +29,46 @@ inline platform::Timeline timeline(std::string_view text, const std::string& bas
     return t;
 }
 
+// A page event as the engine reported it, at the virtual time it came (texts in UTF-8).
+struct RecordedPage {
+    uint32_t ms = 0;
+    PageEvent::Kind kind = PageEvent::Kind::Shown;
+    std::string name, text;   // Shown only
+    uint64_t clockMoves = 0;  // the virtual clock's moves so far (the main thread's turns)
+    uint32_t framesShown = 0; // frames presented so far
+};
+
+// Keeps what the engine reports, with the virtual time of each report. onPage, when set,
+// hears each page as it happens (to look at the engine at that moment).
+class RecordingObserver final : public EngineObserver {
+  public:
+    explicit RecordingObserver(platform::HeadlessPlatform& platform) : platform_(platform) {}
+
+    void page(const PageEvent& event) override {
+        pages.push_back({platform_.clock().now(), event.kind, platform::sjisToUtf8(event.name),
+                         platform::sjisToUtf8(event.text), platform_.clock().moves(),
+                         platform_.window().framesPresented()});
+        if (onPage) onPage(event);
+    }
+
+    std::vector<RecordedPage> pages;
+    std::function<void(const PageEvent&)> onPage;
+
+  private:
+    platform::HeadlessPlatform& platform_;
+};
+
 struct HeadlessEngine {
     RunReport report; // before the platform, which writes to it
     platform::HeadlessPlatform platform;
     Trace trace;
+    RecordingObserver events{platform};
     Engine engine;
 
     HeadlessEngine(const TempGame& game, platform::Timeline t, uint32_t maxMs)
         : platform(report.options(platform::HeadlessOptions{std::move(t), maxMs})),
-          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace) {}
+          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
+                 events) {}
 };
 
 } // namespace velmira::test

@@ -74,4 +74,63 @@ class TempGame {
     std::string dir_;
 };
 
+// What a test game holds besides its start script: the configuration's title, screen size
+// (the engine's own screens are laid out for 800 x 600) and single-instance identity,
+// further configuration lines and further members. Set what differs:
+//   GameSpec().title("頁").config("[Define.Speaker]\n老人=1\n").member("img\\a.png", png)
+class GameSpec {
+  public:
+    GameSpec& title(std::string_view utf8) {
+        title_ = utf8;
+        return *this;
+    }
+    GameSpec& size(int32_t width, int32_t height) {
+        width_ = width;
+        height_ = height;
+        return *this;
+    }
+    GameSpec& productId(std::string_view id) {
+        productId_ = id;
+        return *this;
+    }
+    // Further lines of system.txt (UTF-8, each ending in "\n").
+    GameSpec& config(std::string_view utf8) {
+        moreConfig_ += utf8;
+        return *this;
+    }
+    GameSpec& member(std::string name, std::vector<uint8_t> data, uint8_t key = 1) {
+        members_.push_back({std::move(name), std::move(data), key});
+        return *this;
+    }
+
+    // The configuration file's text (UTF-8).
+    std::string systemText() const {
+        std::string text = "[System.Info]\nTitle=" + title_ +
+                           "\n[System.Setting]\nScreenWidth=" + std::to_string(width_) +
+                           "\nScreenHeight=" + std::to_string(height_) + "\n";
+        if (!productId_.empty()) text += "ProductID=" + productId_ + "\n";
+        return text + moreConfig_;
+    }
+    const std::vector<ArchiveMember>& members() const { return members_; }
+
+  private:
+    std::string title_ = "テスト";
+    int32_t width_ = 800;
+    int32_t height_ = 600;
+    std::string productId_;
+    std::string moreConfig_;
+    std::vector<ArchiveMember> members_;
+};
+
+// A game with this start script (UTF-8): "system.dat" holding the configuration of spec,
+// script\start.txt and spec's members.
+inline void addGame(const TempGame& game, std::string_view startUtf8,
+                    const GameSpec& spec = GameSpec()) {
+    std::vector<ArchiveMember> members = TempGame::config(spec.systemText());
+    members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
+    members.insert(members.end(), spec.members().begin(), spec.members().end());
+    if (!game.addArchive("system.dat", 1, members))
+        throw std::runtime_error("cannot write the test game's archive");
+}
+
 } // namespace velmira::test

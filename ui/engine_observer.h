@@ -1,0 +1,35 @@
+// What the engine did that automation and tests watch: every page of text and how it
+// ended, and - as the screens arrive - the choices offered and taken, the slots saved and
+// loaded. The engine reports to one observer given at its construction; the headless
+// program prints what it hears in its report, the real program listens to nothing.
+// Every function has an empty default, so an observer overrides only what it watches.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmira {
+
+// What became of a page of text.
+struct PageEvent {
+    enum class Kind : uint8_t {
+        Shown,        // the page starts: name and text (Shift-JIS, text as the backlog keeps it)
+        Revealed,     // the whole text is out
+        Advanced,     // the player turned the page
+        AutoAdvanced, // auto mode turned it (timer or the voice's end)
+        Skipped,      // skipping passed it
+        Left,         // abandoned: the script position changed, or the program quits
+    };
+    Kind kind = Kind::Shown;
+    std::string_view name;
+    std::string_view text;
+};
+
+class EngineObserver {
+  public:
+    virtual ~EngineObserver() = default;
+
+    virtual void page(const PageEvent& event) {}
+};
+
+} // namespace velmira

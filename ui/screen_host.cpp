@@ -1,0 +1,18 @@
+#include "ui/screen_host.h"
+
+#include "graphics/transitions.h"
+
+namespace velmira {
+
+bool RedrawGate::needed(ScreenHost& host, const FrameLook& look) const {
+    return !drawn_ || look != look_ || host.frames().frontVersion != frontVersion_ ||
+           !host.transitions().sceneSettled();
+}
+
+void RedrawGate::drawn(ScreenHost& host, const FrameLook& look) {
+    drawn_ = true;
+    look_ = look;
+    frontVersion_ = host.frames().frontVersion;
+}
+
+} // namespace velmira

@@ -1,0 +1,106 @@
+// What a screen of the engine's own - the choice menu, the save/load screen, the backlog,
+// the click challenge - asks of the engine while it is open: a pump turn in its input
+// context, the player's pending action and the mouse, the play mode, the frame buffers and
+// the transitions of the scene behind it, presenting, the button sets and the clock. The
+// Engine implements it once; a screen takes it (and whatever it needs of its own) in its
+// constructor.
+//
+// Serving the system actions is not part of it: those actions open screens, so a screen
+// that serves them (the choice menu) takes the dispatcher separately (SystemActionServer).
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/frame_buffers.h"
+#include "graphics/surface.h"
+#include "platform/clock.h"
+#include "script/input_context.h"
+
+namespace velmira {
+
+class ButtonSets;
+class Transitions;
+
+class ScreenHost {
+  public:
+    virtual ~ScreenHost() = default;
+
+    // One turn of a waiting loop: idles when asked, dispatches the window's messages
+    // through the shortcuts of the context, samples the mouse and the pad into the pending
+    // action. False once the program quits: the screen then closes at once.
+    virtual bool pumpAndPollInput(InputContext context, IdleSleep idle) = 0;
+    virtual bool quitSeen() const = 0;
+
+    // The player's pending action (ui/actions.h) and the id of the button it came from
+    // (-1: none).
+    virtual int32_t pendingAction() const = 0;
+    virtual int32_t pendingIndex() const = 0;
+    virtual void setPendingAction(int32_t action) = 0;
+    virtual void clearPendingAction() = 0;
+    // The mouse as the last pump turn sampled it (client coordinates, the screen's pixels).
+    virtual Point mouse() const = 0;
+    virtual bool leftDown() const = 0;
+    // Puts the mouse cursor at a client point (keyboard and pad navigation between buttons).
+    virtual void moveMouse(Point client) = 0;
+
+    // The play mode: skipping (Ctrl held, or skip mode), auto mode, and setting it.
+    virtual bool skipping() const = 0;
+    virtual bool autoMode() const = 0;
+    virtual void setSkipMode() = 0;
+    virtual void setNormalMode() = 0;
+
+    virtual FrameBuffers& frames() = 0;
+    virtual Transitions& transitions() = 0;
+    // Hands the front buffer to the window when it changed since it was last shown.
+    virtual void present() = 0;
+    virtual ButtonSets& buttons() = 0;
+    virtual platform::Clock& clock() = 0;
+};
+
+// The system actions as a screen that offers them serves them: true when the script
+// position changed (a load, back to the title, a quit request) and the screen must close.
+class SystemActionServer {
+  public:
+    virtual ~SystemActionServer() = default;
+    virtual bool serve(InputContext context) = 0;
+};
+
+// Draws into the front buffer, marks it changed and presents it: the one way a screen puts
+// its picture on the window, so that no screen can forget the mark and leave its last
+// picture on the window after it closed.
+template <typename Draw> void paintFront(ScreenHost& host, Draw&& draw) {
+    FrameBuffers& frames = host.frames();
+    draw(static_cast<Surface&>(frames.front));
+    frames.frontChanged();
+    host.present();
+}
+
+// What a waiting screen's frame shows besides the scene: an animation's frame, the mouse
+// and its button (hover and pressed states), and whatever else the screen chooses to
+// count (a scroll position, the box buttons' visibility).
+struct FrameLook {
+    int32_t cell = -1;
+    Point mouse;
+    bool leftDown = false;
+    int32_t state = 0;
+    friend bool operator==(const FrameLook&, const FrameLook&) = default;
+};
+
+// A waiting screen draws a frame only when it would look different from the last one it
+// drew: its look changed, someone else drew into the front buffer, or the scene behind it
+// moves (a cross-fade, an animated layer).
+class RedrawGate {
+  public:
+    // Forgets the last frame: the next one is drawn whatever it shows.
+    void reset() { drawn_ = false; }
+    bool needed(ScreenHost& host, const FrameLook& look) const;
+    // After drawing the frame of look (and presenting it).
+    void drawn(ScreenHost& host, const FrameLook& look);
+
+  private:
+    bool drawn_ = false;
+    uint64_t frontVersion_ = 0;
+    FrameLook look_;
+};
+
+} // namespace velmira
