@@ -116,6 +116,7 @@ bool Engine::initialiseEngine() {
     //     definitions and files.
     loadGameFonts();
     createMessageDisplay();
+    createChoiceMenu();
     script_.initialise(settings_, config_);
     bindSceneCommands();
     // 17. The save folder was chosen before the preferences. 18. Global records arrive
@@ -209,6 +210,14 @@ void Engine::createMessageDisplay() {
     soundCommands_->loadVoiceCodes(config_);
     soundCommands_->bind(runner.commands());
     messageDisplay_->setVoiceChannel(soundCommands_.get());
+}
+
+void Engine::createChoiceMenu() {
+    ScriptRunner& runner = script_.runner();
+    choiceMenu_ = std::make_unique<ChoiceMenu>(*screenHost_, *systemActions_, archives_,
+                                               *messageWindow_, runner, platform_.fonts(),
+                                               writerGlyphs_, preferences_, observer_);
+    runner.setChooser(*choiceMenu_);
 }
 
 void Engine::bindSceneCommands() {

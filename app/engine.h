@@ -31,6 +31,7 @@
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
 #include "ui/button_set.h"
+#include "ui/choice_menu.h"
 #include "ui/engine_observer.h"
 
 namespace velmira {
@@ -72,6 +73,8 @@ class Engine {
     // Null before start-up made the message window.
     const MessageWindow* messageWindow() const { return messageWindow_.get(); }
     const Backlog& backlog() const { return backlog_; }
+    // Null before start-up made the choice menu.
+    const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
 
   private:
@@ -89,6 +92,8 @@ class Engine {
     // The message window, the system actions and the message display, wired to the
     // script runner.
     void createMessageDisplay();
+    // The choice menu over the screen seam, wired to the script runner.
+    void createChoiceMenu();
 
     platform::Platform& platform_;
     EngineObserver& observer_;
@@ -129,6 +134,10 @@ class Engine {
     std::unique_ptr<MessageWindow> messageWindow_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
+    // The glyph renderer every text writer of the engine's screens shares; the choice
+    // menu, which `SELECT` shows.
+    GlyphRenderer writerGlyphs_;
+    std::unique_ptr<ChoiceMenu> choiceMenu_;
 
     Ending ending_ = Ending::NotRun;
     bool shutdownRan_ = false;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/engine.h"
@@ -72,11 +73,34 @@ std::string describePage(const velmira::PageEvent& page) {
     return "message";
 }
 
+// A choice menu as the headless report tells it: `choice shown: 1 はい, 3 いいえ` (the
+// hidden lines left out), a map choice as its icon at its place (`2 lamp at lens`), one
+// that cannot be taken marked `(disabled)`; `choice shown: none` when every line was hidden.
+std::string describeChoices(std::span<const velmira::OfferedChoice> choices) {
+    using velmira::platform::sjisToUtf8;
+    std::string line = "choice shown:";
+    if (choices.empty()) return line + " none";
+    const char* separator = " ";
+    for (const velmira::OfferedChoice& c : choices) {
+        line += separator + std::to_string(c.number) + " " + sjisToUtf8(c.text);
+        if (!c.place.empty()) line += " at " + sjisToUtf8(c.place);
+        if (!c.enabled) line += " (disabled)";
+        separator = ", ";
+    }
+    return line;
+}
+
 // The headless report's side of the engine: what the run did, line by line in the run log.
 class ReportObserver final : public velmira::EngineObserver {
   public:
     explicit ReportObserver(velmira::platform::RunLog& log) : log_(log) {}
     void page(const velmira::PageEvent& event) override { log_.write(describePage(event)); }
+    void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
+        log_.write(describeChoices(choices));
+    }
+    void choiceChosen(int32_t number) override {
+        log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+    }
 
   private:
     velmira::platform::RunLog& log_;

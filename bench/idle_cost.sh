@@ -3,9 +3,10 @@
 # card) on a tiny game whose start script only waits, and the processor share of one
 # core it takes over about 10 seconds, from utime + stime in /proc/<pid>/stat. The goal
 # is below 3 %. With IDLE_SCENE=page the game shows a message page instead and waits for
-# the page to be turned (the wait icon animates).
+# the page to be turned (the wait icon animates); with IDLE_SCENE=choice a choice menu
+# waits for the player to choose.
 #
-# usage: [IDLE_SCENE=page] bench/idle_cost.sh [BUILD_DIR]
+# usage: [IDLE_SCENE=page|choice] bench/idle_cost.sh [BUILD_DIR]
 #        (default build/release; needs xvfb-run, python3, iconv)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +30,11 @@ if [ "${IDLE_SCENE:-}" = page ]; then
     printf '.fade 0\n.img 0 splash.png\n坂の上の灯台が、静かに明かりを灯し始めた。/海が青く深く沈んでいく。\n\n' |
         iconv -t CP932 | sed 's/$/\r/' >"$work/page/script/start.txt"
     "$tool" pack "$work/game/data/page.dat" --revision 2 "$work/page" >/dev/null
+elif [ "${IDLE_SCENE:-}" = choice ]; then
+    mkdir -p "$work/choice/script"
+    printf '.fade 0\n.img 0 splash.png\n.SELECT\n灯り\n海\n.CASE 1\n.ENDSEL\n' |
+        iconv -t CP932 | sed 's/$/\r/' >"$work/choice/script/start.txt"
+    "$tool" pack "$work/game/data/choice.dat" --revision 2 "$work/choice" >/dev/null
 fi
 
 export XDG_RUNTIME_DIR=$work SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy

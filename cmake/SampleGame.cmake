@@ -5,7 +5,8 @@
 # executable, so that running it without a game folder plays the sample. sample_game/ has
 # the layout of a game folder (data/ inside), so velmira-tool lint checks it as it stands.
 add_executable(make_sample_art ${CMAKE_SOURCE_DIR}/tools/sample_art/make_sample_art.cpp)
-target_link_libraries(make_sample_art PRIVATE PkgConfig::LIBPNG)
+# The captions of the map choice are written with the engine's own text writer.
+target_link_libraries(make_sample_art PRIVATE velmira_core velmira_fonts PkgConfig::LIBPNG)
 
 # The sounds are made once per build folder and kept in sample_sound/, so that editing a
 # script does not synthesise them again. The generator is a build tool: it is optimised

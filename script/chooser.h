@@ -1,5 +1,7 @@
 // The choice menu as `SELECT` sees it: the block's lines are handed over one by one,
-// then the player picks one. The choice menu implements it; tests script the answer.
+// then the player picks one. The choice menu (ui/choice_menu.h) implements it; tests
+// script the answer. The defaults are those of a runner with nobody to ask: every line
+// is taken and no choice is ever made, so no branch runs.
 #pragma once
 
 #include <string_view>
@@ -11,30 +13,13 @@ class Chooser {
     virtual ~Chooser() = default;
     // Starts a new list. An empty layout selects text buttons, a name a map file; the
     // result is ignored by `SELECT`, which adds its lines either way.
-    virtual bool begin(std::string_view layout) = 0;
+    virtual bool begin(std::string_view layout) { return true; }
     // Adds the whole text of one choice line as choice number (1 = first listed line).
     // A line left out (hidden, or failing in map mode) still keeps its number.
-    virtual bool add(int number, std::string_view line) = 0;
+    virtual bool add(int number, std::string_view line) { return true; }
     // Lets the player choose; the chosen number, or 0 when the wait was abandoned
     // (quit, a loaded save, back to the title).
-    virtual int run() = 0;
-};
-
-// Until the choice menu exists: takes the first choice added, without showing anything.
-class FirstChoiceChooser final : public Chooser {
-  public:
-    bool begin(std::string_view) override {
-        first_ = 0;
-        return true;
-    }
-    bool add(int number, std::string_view) override {
-        if (first_ == 0) first_ = number;
-        return true;
-    }
-    int run() override { return first_; }
-
-  private:
-    int first_ = 0;
+    virtual int run() { return 0; }
 };
 
 } // namespace velmira

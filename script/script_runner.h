@@ -125,7 +125,7 @@ class ScriptRunner {
     const UserPreferences& preferences_;
 
     MessageSink defaultSink_;
-    FirstChoiceChooser defaultChooser_;
+    Chooser defaultChooser_;
     ReadMarks defaultReadMarks_;
     MessageSink* sink_ = &defaultSink_;
     Chooser* chooser_ = &defaultChooser_;

@@ -6,6 +6,9 @@
 //
 //   start.txt:12: GOTO to missing label 'ending'
 //
+// Choices are checked against what the menu needs: the text choices' button picture, and
+// for a map choice its map file, the icon and place each line names and their pictures.
+//
 // File names and messages are UTF-8. Exit status 1 when anything was reported, 0 when
 // nothing was, 2 for a wrong command line. Nothing is written.
 #include <algorithm>
@@ -33,6 +36,8 @@
 #include "script/script_structure.h"
 #include "script/statement.h"
 #include "tools/commands.h"
+#include "ui/choice_map.h"
+#include "ui/choice_menu.h"
 
 namespace velmira::tool {
 namespace {
@@ -221,7 +226,10 @@ class Linter {
     // False when no .CASE follows (the engine fails the SELECT).
     bool lintSelect(int index, std::string_view layout) {
         const uint32_t number = static_cast<uint32_t>(index) + 1;
-        if (!layout.empty()) checkMember(number, "map", layout, "map file");
+        ChoiceMap map;
+        const bool haveMap = !layout.empty() && map.load(archives_, layout);
+        if (!layout.empty() && !haveMap) checkMember(number, "map", layout, "map file");
+        if (layout.empty()) checkMember(number, "img", ChoiceMenu::kItemImage, "picture");
         TokenList tokens;
         uint32_t next = static_cast<uint32_t>(index) + 1;
         const bool listed = scanChoices(
@@ -233,9 +241,30 @@ class Linter {
                 for (int t = first; t <= lastCondition; ++t) {
                     if (!tokens.token(t).empty()) lintExpression(choiceIndex + 1, tokens.token(t));
                 }
+                if (haveMap) lintMapChoice(choiceIndex + 1, map, layout, tokens);
             });
         if (!listed) report(number, "SELECT without a .CASE line");
         return listed;
+    }
+
+    // A map choice names an icon and a place of its map file, whose pictures must exist;
+    // a choice naming what the map lacks is left out of the menu.
+    void lintMapChoice(uint32_t number, const ChoiceMap& map, std::string_view layout,
+                       const TokenList& tokens) {
+        const std::string mapName = "map\\" + utf8(layout);
+        if (const MapIcon* icon = map.icon(tokens.token(0))) {
+            checkMember(number, "img", icon->image, "picture");
+        } else {
+            report(number, "icon '" + utf8(tokens.token(0)) + "' is not in " + mapName +
+                               ": the choice is left out");
+        }
+        if (const MapPlace* place = map.place(tokens.token(1))) {
+            if (!place->hoverImage.empty())
+                checkMember(number, "img", place->hoverImage, "picture");
+        } else {
+            report(number, "place '" + utf8(tokens.token(1)) + "' is not in " + mapName +
+                               ": the choice is left out");
+        }
     }
 
     void lintAssignment(uint32_t number, std::string_view text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace velmira {
@@ -25,11 +26,25 @@ struct PageEvent {
     std::string_view text;
 };
 
+// One choice as a choice menu offers it (texts and names in Shift-JIS).
+struct OfferedChoice {
+    int32_t number = 0;     // its number in the block: hidden lines count too
+    std::string_view text;  // a text choice's text; a map choice's icon name
+    std::string_view place; // a map choice's place name; empty for a text choice
+    bool enabled = true;    // a map choice greyed out by its condition cannot be taken
+};
+
 class EngineObserver {
   public:
     virtual ~EngineObserver() = default;
 
     virtual void page(const PageEvent& event) {}
+    // A choice menu opens with these choices (the hidden ones left out; none at all when
+    // every line was hidden).
+    virtual void choiceShown(std::span<const OfferedChoice> choices) {}
+    // The menu closed: the number taken, or 0 when it was left without a choice (quit, a
+    // loaded save, back to the title).
+    virtual void choiceChosen(int32_t number) {}
 };
 
 } // namespace velmira

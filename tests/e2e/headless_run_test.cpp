@@ -165,14 +165,32 @@ TEST(HeadlessRun, SampleGameShowsItsSplashAndPlaysUntilMaxMs) {
 
 TEST(HeadlessRun, SampleGamePlaysEveryLineAndShowsItsFirstBackground) {
     TempGame scratch;
-    // Ctrl held from 2 s on skips every page, wait and effect, so both visits pass.
-    scratch.writeFile("timeline.txt", "1500 shot slope.png\n2000 keydown Control_L\n");
+    // Ctrl held from 2 s on skips every page, wait and effect; a click every half second
+    // where the first text choice and the lamp's icon lie takes them, so both visits pass.
+    std::string timeline = "1500 shot slope.png\n2000 keydown Control_L\n";
+    for (int ms = 2000; ms < 40000; ms += 500)
+        timeline += std::to_string(ms) + " click 400 192\n";
+    scratch.writeFile("timeline.txt", timeline);
     const CommandRun run =
         runVelmira("--headless --trace --max-ms 40000 --timeline " + scratch.dir() +
                    "timeline.txt --save-dir " + scratch.dir() + "save " + VELMIRA_BUILD_DIR);
     EXPECT_EQ(run.status, 0) << run.out;
     // Both visits of the story ran (it restarts after its last line) without a failing line.
     EXPECT_EQ(run.out.find("エラー"), std::string::npos) << run.out;
+    // The report names every menu and what was taken: the hidden third line shows on the
+    // second visit; the logbook is greyed out unless the keeper told his story.
+    const std::string first = "choice shown: 1 手伝いを申し出る, 2 老人の話を聞く\n";
+    const size_t visit1 = run.out.find(first);
+    ASSERT_NE(visit1, std::string::npos) << run.out;
+    const size_t visit2 =
+        run.out.find("choice shown: 1 手伝いを申し出る, 2 老人の話を聞く, 3 前にも来たと話す\n");
+    EXPECT_NE(visit2, std::string::npos) << run.out;
+    EXPECT_GT(visit2, visit1);
+    EXPECT_NE(run.out.find("choice shown: 1 灯り at レンズ, 2 海 at 窓, 3 日誌 at 棚 (disabled)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("choice 1 chosen"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("choice 2 chosen"), std::string::npos) << run.out;
 
     // After the first cross-fade the slope fills the screen from its top-left corner (above
     // the message box).

@@ -72,7 +72,21 @@ TEST(LintTest, ReportsOneLinePerProblem) {
                   "誰にも読まれない\n"
                   "最後の行\n");
     writeGameText(game, "data/script/sub.txt", ".SELECT\n唯一の道\n{\n");
-    writeGameText(game, "data/script/other.txt", ".CALL sub.txt\n");
+    writeGameText(game, "data/script/other.txt",
+                  ".CALL sub.txt\n"
+                  ".SELECT room.txt\n"
+                  "lamp lens\n"
+                  "moon window\n"
+                  "lamp attic 1 a\n"
+                  ".CASE 1\n"
+                  ".ENDSEL\n"
+                  ".SELECT nomap.txt\n"
+                  "lamp lens\n"
+                  ".CASE 1\n"
+                  ".ENDSEL\n");
+    writeGameText(game, "data/map/room.txt",
+                  "ICON:lamp 3 lamp.png\nPLACE:lens 1 2 glow.png 3 4\nPLACE:window 5 6\n");
+    game.write("data/img/lamp.png", std::string("loose picture"));
 
     const CommandRun run = runTool("lint " + game.path());
     EXPECT_EQ(run.status, 1);
@@ -80,6 +94,7 @@ TEST(LintTest, ReportsOneLinePerProblem) {
               "start.txt:2: GOTO to missing label '終章'\n"
               "start.txt:4: CALL of missing script 'gone.txt'\n"
               "start.txt:5: unknown command 'Wait' (command names are case-sensitive: 'wait')\n"
+              "start.txt:6: missing picture 'img\\sys_select_item.png'\n"
               "start.txt:8: undefined variable 'unknown'\n"
               "start.txt:11: CASE outside a choice\n"
               "start.txt:14: '.ELSE ;' is not the ELSE of the IF on line 12: only '.ELSE' alone "
@@ -93,8 +108,13 @@ TEST(LintTest, ReportsOneLinePerProblem) {
               "start.txt:30: unbalanced '}'\n"
               "start.txt:31: expression '1/0' fails to evaluate (division by zero)\n"
               "start.txt:33: message text at the end of the file is never shown\n"
+              "sub.txt:1: missing picture 'img\\sys_select_item.png'\n"
               "sub.txt:1: SELECT without a .CASE line\n"
-              "sub.txt:3: unbalanced '{'\n");
+              "sub.txt:3: unbalanced '{'\n"
+              "other.txt:3: missing picture 'img\\glow.png'\n"
+              "other.txt:4: icon 'moon' is not in map\\room.txt: the choice is left out\n"
+              "other.txt:5: place 'attic' is not in map\\room.txt: the choice is left out\n"
+              "other.txt:8: missing map file 'map\\nomap.txt'\n");
 }
 
 TEST(LintTest, MissingStartScriptAndCleanGame) {

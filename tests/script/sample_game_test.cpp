@@ -121,14 +121,24 @@ TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
     const std::string ending = sjis("　　　　　　　　おわり");
     const std::string again = sjis("老人:……また来てくれたんだね。");
 
-    chooser_.answers = {2, 2}; // listen to the story, watch the sea: no light, no ending
+    const std::string logbook = sjis("老人:……祖父の字だ。/さて、そろそろ灯りの時間だよ。");
+    const std::string before = sjis("老人:そうか……。なら、今夜も一緒に上ってもらおうか。");
+
+    // Listen to the story, read the logbook (back to the same choice), watch the sea: no
+    // light, no ending.
+    chooser_.answers = {2, 3, 2};
     ASSERT_TRUE(runner_.run());
+    EXPECT_TRUE(chooser_.answers.empty());
+    EXPECT_THAT(sink_.log, Contains(logbook));
     EXPECT_THAT(sink_.log, Not(Contains(ending)));
     EXPECT_EQ(runner_.flags().lookup(sjis("訪問回数")), 1);
 
     sink_.log.clear();
-    chooser_.answers = {1, 1}; // help, light the lamp: the ending of a second visit
+    // "Been here before" (the line a second visit shows), light the lamp: the ending of a
+    // second visit.
+    chooser_.answers = {3, 1};
     ASSERT_TRUE(runner_.run());
+    EXPECT_THAT(sink_.log, Contains(before));
     EXPECT_THAT(sink_.log, Contains(ending));
     EXPECT_THAT(sink_.log, Contains(again));
     EXPECT_EQ(runner_.flags().lookup(sjis("灯りを見た")), 1);

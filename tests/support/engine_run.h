@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,27 @@ struct RecordedPage {
     uint32_t framesShown = 0; // frames presented so far
 };
 
+// A choice menu as the engine reported it: the choices offered (texts and names in UTF-8)
+// and the number taken (0: left without a choice; -1 while the menu is open).
+struct RecordedChoice {
+    uint32_t shownMs = 0, closedMs = 0;
+    struct Offered {
+        int32_t number = 0;
+        std::string text, place;
+        bool enabled = true;
+        friend bool operator==(const Offered&, const Offered&) = default;
+    };
+    std::vector<Offered> offered;
+    int32_t chosen = -1;
+    // The numbers offered, in order.
+    std::vector<int32_t> numbers() const {
+        std::vector<int32_t> out;
+        for (const Offered& o : offered)
+            out.push_back(o.number);
+        return out;
+    }
+};
+
 // Keeps what the engine reports, with the virtual time of each report. onPage, when set,
 // hears each page as it happens (to look at the engine at that moment).
 class RecordingObserver final : public EngineObserver {
@@ -50,9 +72,26 @@ class RecordingObserver final : public EngineObserver {
                          platform_.window().framesPresented()});
         if (onPage) onPage(event);
     }
+    void choiceShown(std::span<const OfferedChoice> offered) override {
+        RecordedChoice choice;
+        choice.shownMs = platform_.clock().now();
+        for (const OfferedChoice& o : offered)
+            choice.offered.push_back(
+                {o.number, platform::sjisToUtf8(o.text), platform::sjisToUtf8(o.place), o.enabled});
+        choices.push_back(std::move(choice));
+        if (onChoiceShown) onChoiceShown(choices.back());
+    }
+    void choiceChosen(int32_t number) override {
+        if (choices.empty()) return;
+        choices.back().chosen = number;
+        choices.back().closedMs = platform_.clock().now();
+    }
 
     std::vector<RecordedPage> pages;
     std::function<void(const PageEvent&)> onPage;
+    std::vector<RecordedChoice> choices;
+    // Hears each menu as it opens (to look at the engine at that moment).
+    std::function<void(const RecordedChoice&)> onChoiceShown;
 
   private:
     platform::HeadlessPlatform& platform_;

@@ -1,8 +1,10 @@
 // Draws the sample game's pictures: backgrounds, two characters with faces, overlays for
-// the blend modes, the lighthouse beam of the animated night scene, two wipe rules, and
-// the message window's box pictures, clock faces and hands, wait icon and settings button.
-// All of them are made here from shapes and gradients, so the game carries no borrowed
-// art. Usage: make_sample_art OUT_DIR (writes OUT_DIR/<name>.png).
+// the blend modes, the lighthouse beam of the animated night scene, two wipe rules, the
+// message window's box pictures, clock faces and hands, wait icon and settings button, the
+// text choices' button and the lamp room's icons with their captions. All of them are made
+// here from shapes and gradients, the captions' words with the engine's own text writer
+// over the IPA fonts, so the game carries no borrowed art. Usage: make_sample_art OUT_DIR
+// (writes OUT_DIR/<name>.png).
 #include <png.h>
 
 #include <algorithm>
@@ -12,6 +14,12 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "graphics/surface.h"
+#include "platform/encoding.h"
+#include "platform/fonts/freetype_fonts.h"
+#include "text/glyph_renderer.h"
+#include "text/text_writer.h"
 
 namespace {
 
@@ -736,7 +744,7 @@ const std::vector<std::vector<Stroke>> kConfigLetters = {
     {{{4, 1}, {3, 0}, {1, 0}, {0, 1}, {0, 5}, {1, 6}, {3, 6}, {4, 5}, {4, 3}, {2, 3}}},
 };
 
-enum class ButtonState { Normal, Hover, Pressed };
+enum class ButtonState { Normal, Hover, Pressed, Disabled };
 
 // The settings button (80 x 72: normal, hover and pressed frames of 80 x 24): a gear and
 // the word CONFIG on a small plate.
@@ -788,6 +796,211 @@ Canvas configButton() {
     return reduce(big, k);
 }
 
+// ---------------------------------------------------------------------------------------
+// The choice menus. A text choice is a button of 600 x 64 (normal, hover and pressed
+// frames stacked) at x 100 of the screen, one every 70 pixels from y 160; the engine
+// writes its text in white, 26 pixels high, from 20 pixels below the button's top.
+
+Canvas choiceButton() {
+    constexpr int k = 4, w = 600, h = 64;
+    Canvas big(w * k, 3 * h * k);
+    for (ButtonState state : {ButtonState::Normal, ButtonState::Hover, ButtonState::Pressed}) {
+        const int frame = static_cast<int>(state);
+        const double oy = (frame * h + (state == ButtonState::Pressed ? 1 : 0)) * k;
+        auto pill = [=](double x, double y) {
+            return roundedRectDistance(x, y, 10 * k, oy + 5 * k, (w - 10) * k, oy + 59 * k, 14 * k);
+        };
+        const Colour top = state == ButtonState::Hover     ? Colour{58, 66, 128, 232}
+                           : state == ButtonState::Pressed ? Colour{14, 16, 40, 240}
+                                                           : Colour{26, 30, 62, 200};
+        const Colour bottom = state == ButtonState::Hover     ? Colour{30, 36, 82, 236}
+                              : state == ButtonState::Pressed ? Colour{8, 10, 26, 244}
+                                                              : Colour{10, 12, 30, 214};
+        fillShape(big, 0, int(oy), w * k, int(oy) + h * k, pill,
+                  [=](int, int y) { return lerp(top, bottom, (y - oy - 5 * k) / (54.0 * k)); });
+        const Colour rim = state == ButtonState::Hover ? Colour{255, 226, 160, 250} : kGold;
+        fillShape(big, 0, int(oy), w * k, int(oy) + h * k,
+                  outline(pill, (state == ButtonState::Hover ? 2.4 : 1.6) * k), rim);
+        auto inner = [=](double x, double y) {
+            return roundedRectDistance(x, y, 15 * k, oy + 10 * k, (w - 15) * k, oy + 54 * k,
+                                       10 * k);
+        };
+        fillShape(big, 0, int(oy), w * k, int(oy) + h * k, outline(inner, 1.0 * k),
+                  Colour{255, 255, 255, state == ButtonState::Hover ? 60 : 28});
+        // A diamond at each end; lit while the mouse is over the choice.
+        const Colour mark = state == ButtonState::Hover ? Colour{255, 236, 180} : kGold;
+        for (double x : {34.0 * k, (w - 34.0) * k}) {
+            auto diamond = [=](double px, double py) {
+                return (std::abs(px - x) + std::abs(py - oy - 32 * k)) / std::sqrt(2.0) - 3.6 * k;
+            };
+            fillShape(big, int(x) - 8 * k, int(oy) + 20 * k, int(x) + 8 * k, int(oy) + 45 * k,
+                      diamond, mark);
+        }
+    }
+    return reduce(big, k);
+}
+
+// The lamp room's icons: round medallions of 88 x 88 in four frames (normal, hover,
+// pressed, and greyed out for a choice that cannot be taken), each with its own sign.
+enum class Sign { Lamp, Sea, Log };
+
+void drawSign(Canvas& c, Sign sign, double cx, double cy, double k, Colour ink, Colour fill) {
+    switch (sign) {
+    case Sign::Lamp: // a flame over the lamp's glass and its foot
+        c.polygon({{cx, cy - 24 * k},
+                   {cx + 9 * k, cy - 8 * k},
+                   {cx + 8 * k, cy + 1 * k},
+                   {cx, cy + 6 * k},
+                   {cx - 8 * k, cy + 1 * k},
+                   {cx - 9 * k, cy - 8 * k}},
+                  ink);
+        c.polygon({{cx, cy - 12 * k},
+                   {cx + 4 * k, cy - 3 * k},
+                   {cx, cy + 2 * k},
+                   {cx - 4 * k, cy - 3 * k}},
+                  fill);
+        c.rect(int(cx - 14 * k), int(cy + 9 * k), int(cx + 14 * k), int(cy + 13 * k), ink);
+        c.polygon({{cx - 9 * k, cy + 13 * k},
+                   {cx + 9 * k, cy + 13 * k},
+                   {cx + 13 * k, cy + 22 * k},
+                   {cx - 13 * k, cy + 22 * k}},
+                  ink);
+        break;
+    case Sign::Sea: // three waves
+        for (int i = 0; i < 3; ++i) {
+            const double y0 = cy - 12 * k + i * 12 * k;
+            std::pair<double, double> last{};
+            for (int step = 0; step <= 40; ++step) {
+                const double x = cx - 22 * k + step * 44.0 * k / 40;
+                const double y = y0 + 4 * k * std::sin(step * 2 * kPi / 20 + i);
+                if (step > 0) c.line(last.first, last.second, x, y, 3.4 * k, ink);
+                c.ellipse(x, y, 1.7 * k, 1.7 * k, ink);
+                last = {x, y};
+            }
+        }
+        break;
+    case Sign::Log: // an open book with lines on its pages
+        c.polygon({{cx - 24 * k, cy - 14 * k},
+                   {cx - 2 * k, cy - 10 * k},
+                   {cx - 2 * k, cy + 18 * k},
+                   {cx - 24 * k, cy + 14 * k}},
+                  ink);
+        c.polygon({{cx + 24 * k, cy - 14 * k},
+                   {cx + 2 * k, cy - 10 * k},
+                   {cx + 2 * k, cy + 18 * k},
+                   {cx + 24 * k, cy + 14 * k}},
+                  ink);
+        for (int i = 0; i < 4; ++i) {
+            const double y = cy - 5 * k + i * 6 * k;
+            c.line(cx - 19 * k, y - 2.5 * k, cx - 6 * k, y, 1.4 * k, fill);
+            c.line(cx + 19 * k, y - 2.5 * k, cx + 6 * k, y, 1.4 * k, fill);
+        }
+        break;
+    }
+}
+
+Canvas mapIcon(Sign sign) {
+    constexpr int k = 4, size = 88;
+    Canvas big(size * k, 4 * size * k);
+    for (ButtonState state :
+         {ButtonState::Normal, ButtonState::Hover, ButtonState::Pressed, ButtonState::Disabled}) {
+        const int frame = static_cast<int>(state);
+        const double cx = size / 2.0 * k;
+        const double cy = (frame * size + size / 2.0 + (state == ButtonState::Pressed ? 1 : 0)) * k;
+        Colour fill0{40, 48, 100, 240}, fill1{14, 16, 44, 245}, rim = kGold, ink{240, 206, 132};
+        switch (state) {
+        case ButtonState::Hover:
+            fill0 = {84, 96, 170, 245}, fill1 = {30, 36, 90, 245}, rim = {255, 232, 170},
+            ink = {255, 240, 196};
+            break;
+        case ButtonState::Pressed:
+            fill0 = {16, 18, 44, 245}, fill1 = {8, 10, 26, 250}, ink = {200, 168, 104};
+            break;
+        case ButtonState::Disabled:
+            fill0 = {74, 74, 80, 210}, fill1 = {46, 46, 52, 210}, rim = {150, 150, 150, 200},
+            ink = {158, 158, 164, 230};
+            break;
+        default:
+            break;
+        }
+        if (state == ButtonState::Hover) // a soft glow round the medallion
+            for (int r = 0; r < 6; ++r)
+                big.ellipse(cx, cy, (42 - r) * k, (42 - r) * k, {255, 220, 140, 14});
+        auto disc = [=](double x, double y) { return std::hypot(x - cx, y - cy) - 36 * k; };
+        const int top = int(cy - 44 * k), bottom = int(cy + 44 * k);
+        fillShape(big, 0, top, size * k, bottom, disc,
+                  [=](int, int y) { return lerp(fill0, fill1, (y - cy + 36 * k) / (72.0 * k)); });
+        fillShape(big, 0, top, size * k, bottom, outline(disc, 2.4 * k), rim);
+        auto innerRing = [=](double x, double y) { return std::hypot(x - cx, y - cy) - 31 * k; };
+        fillShape(big, 0, top, size * k, bottom, outline(innerRing, 0.9 * k),
+                  Colour{rim.r, rim.g, rim.b, 110});
+        drawSign(big, sign, cx, cy, k, ink, lerp(fill0, fill1, 0.5));
+    }
+    return reduce(big, k);
+}
+
+// The engine's text writer over the IPA fonts, as the engine draws its screens' words.
+class Lettering {
+  public:
+    Lettering()
+        : fonts_(velmira::platform::FreeTypeFontOptions{velmira::platform::defaultFaceTable(),
+                                                        false}) {}
+
+    // Writes utf8 centred on a canvas line (its top at y): a black shadow one pixel down
+    // and right, then the text in ink.
+    bool write(Canvas& c, std::string_view utf8, int size, int y, Colour ink) {
+        using namespace velmira;
+        OwnedSurface surface;
+        if (!surface.create(PixelFormat::Abgr32, c.width(), c.height())) return false;
+        for (int v = 0; v < c.height(); ++v)
+            for (int u = 0; u < c.width(); ++u) {
+                const Colour& p = c.at(u, v);
+                uint8_t* d = surface.row(v) + size_t(u) * 4;
+                d[0] = uint8_t(p.a), d[1] = uint8_t(p.b), d[2] = uint8_t(p.g), d[3] = uint8_t(p.r);
+            }
+        TextWriter writer(fonts_, glyphs_, ScreenSize{c.width(), c.height()});
+        if (!writer.setFont(size, 0)) return false;
+        const std::string text = platform::utf8ToSjis(utf8);
+        // Every character of these captions is double-byte: size pixels wide.
+        const int x = (c.width() - size * int(text.size() / 2)) / 2;
+        for (int pass = 0; pass < 2; ++pass) {
+            writer.colour =
+                pass == 0 ? Rgb{0, 0, 0} : Rgb{uint8_t(ink.r), uint8_t(ink.g), uint8_t(ink.b)};
+            writer.penX = x + (pass == 0 ? 1 : 0);
+            writer.penY = y + (pass == 0 ? 1 : 0);
+            writer.drawString(surface, std::string_view(text), Wrap::Off);
+        }
+        for (int v = 0; v < c.height(); ++v)
+            for (int u = 0; u < c.width(); ++u) {
+                const uint8_t* d = surface.row(v) + size_t(u) * 4;
+                c.at(u, v) = {d[3], d[2], d[1], d[0]};
+            }
+        return true;
+    }
+
+  private:
+    velmira::platform::FreeTypeFontEngine fonts_;
+    velmira::GlyphRenderer glyphs_;
+};
+
+// A caption shown under an icon while the mouse is over it: a plate of 220 x 44 with the
+// choice's words.
+Canvas caption(Lettering& lettering, std::string_view utf8) {
+    constexpr int k = 4, w = 220, h = 44;
+    Canvas big(w * k, h * k);
+    auto plate = [](double x, double y) {
+        return roundedRectDistance(x, y, 2 * k, 2 * k, (w - 2) * k, (h - 2) * k, 10 * k);
+    };
+    fillShape(big, 0, 0, w * k, h * k, plate, [](int, int y) {
+        return lerp({44, 50, 96, 235}, {18, 22, 52, 240}, y / (44.0 * k));
+    });
+    fillShape(big, 0, 0, w * k, h * k, outline(plate, 1.6 * k), kGold);
+    Canvas c = reduce(big, k);
+    if (!lettering.write(c, utf8, 22, 11, {255, 244, 214}))
+        std::fprintf(stderr, "make_sample_art: no font for the captions\n");
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -797,6 +1010,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     using Kind = Canvas::Kind;
+    Lettering lettering;
     struct Output {
         const char* name;
         Canvas canvas;
@@ -830,6 +1044,13 @@ int main(int argc, char** argv) {
         {"sys_box_clock_b.png", clockHand(false), Kind::Rgba},
         {"sys_box_prompt.png", promptIcon(), Kind::Rgba},
         {"sys_box_config.png", configButton(), Kind::Rgba},
+        {"sys_select_item.png", choiceButton(), Kind::Rgba},
+        {"icon_lamp.png", mapIcon(Sign::Lamp), Kind::Rgba},
+        {"icon_sea.png", mapIcon(Sign::Sea), Kind::Rgba},
+        {"icon_log.png", mapIcon(Sign::Log), Kind::Rgba},
+        {"cap_lamp.png", caption(lettering, "灯りを点ける"), Kind::Rgba},
+        {"cap_sea.png", caption(lettering, "海を眺める"), Kind::Rgba},
+        {"cap_log.png", caption(lettering, "航海日誌を読む"), Kind::Rgba},
     };
     for (const Output& out : outputs) {
         if (!out.canvas.save(dir + out.name, out.kind)) {
