@@ -200,9 +200,8 @@ void Engine::createMessageDisplay() {
     systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_);
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
-    messageDisplay_ = std::make_unique<MessageDisplay>(pump_, *screen_, platform_.clock(),
-                                                       *messageWindow_, backlog_, buttons_,
-                                                       *systemActions_, preferences_, observer_);
+    messageDisplay_ = std::make_unique<MessageDisplay>(
+        *screenHost_, *systemActions_, *messageWindow_, backlog_, preferences_, observer_);
     runner.setMessageSink(*messageDisplay_);
 
     soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,

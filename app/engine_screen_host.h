@@ -18,7 +18,11 @@ class EngineScreenHost final : public ScreenHost {
     bool pumpAndPollInput(InputContext context, IdleSleep idle) override {
         return pump_.pumpAndPollInput(context, idle);
     }
+    bool pumpAndPollInput(InputContext context, const NextDue& due) override {
+        return pump_.pumpAndPollInput(context, due);
+    }
     bool quitSeen() const override { return pump_.quitSeen(); }
+    void beforePlayerWait() override { pump_.beforePlayerWait(); }
 
     int32_t pendingAction() const override { return pump_.input().pendingAction(); }
     int32_t pendingIndex() const override { return pump_.input().pendingIndex(); }
@@ -36,6 +40,9 @@ class EngineScreenHost final : public ScreenHost {
     FrameBuffers& frames() override { return screen_.frames(); }
     Transitions& transitions() override { return screen_.transitions(); }
     void present() override { screen_.present(); }
+    void presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height) override {
+        screen_.presentRect(since, x, y, width, height);
+    }
     ButtonSets& buttons() override { return buttons_; }
     platform::Clock& clock() override { return clock_; }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/screen.h"
-#include "app/system_actions.h"
+#include "graphics/transitions.h"
 #include "resource/preferences.h"
 #include "resource/sjis.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
+#include "ui/actions.h"
 #include "ui/button_set.h"
 
 namespace velmira {
@@ -42,12 +42,11 @@ int32_t autoAdvanceDelay(int32_t autoSpeed) {
     return std::max(0, 7000 - 700 * autoSpeed);
 }
 
-MessageDisplay::MessageDisplay(MessagePump& pump, Screen& screen, platform::Clock& clock,
-                               MessageWindow& window, Backlog& backlog, ButtonSets& buttons,
-                               SystemActions& actions, const UserPreferences& preferences,
+MessageDisplay::MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,
+                               Backlog& backlog, const UserPreferences& preferences,
                                EngineObserver& observer)
-    : pump_(pump), screen_(screen), clock_(clock), window_(window), backlog_(backlog),
-      buttons_(buttons), actions_(actions), preferences_(preferences), observer_(observer) {}
+    : host_(host), actions_(actions), window_(window), backlog_(backlog), preferences_(preferences),
+      observer_(observer) {}
 
 void MessageDisplay::showMessage(std::string_view line, bool alreadyRead) {
     // The speaker's name is what stands before the first ":" (0x3A is never a trail byte).
@@ -85,8 +84,7 @@ void MessageDisplay::stopVoiceOnPage() {
 
 void MessageDisplay::pageDisplay(std::string_view name, std::string_view text, bool novel,
                                  bool alreadyRead) {
-    InputState& input = pump_.input();
-    input.clearPendingAction();
+    host_.clearPendingAction();
     window_.setText(text);
     const std::string shown = window_.backlogText();
     backlog_.add(name, shown);
@@ -99,27 +97,26 @@ void MessageDisplay::pageDisplay(std::string_view name, std::string_view text, b
         notify(PageEvent::Kind::Left);
         return;
     }
-    input.clearPendingAction();
-    if (input.isSkipping()) {
+    host_.clearPendingAction();
+    if (host_.skipping()) {
         notify(PageEvent::Kind::Skipped);
         return;
     }
     const PageEvent::Kind ending = waitForPage();
     // The box buttons are seen only while a page waits; left armed, an unseen button would
     // take the clicks of the waits that follow.
-    buttons_.arm(ButtonArming::None);
+    host_.buttons().arm(ButtonArming::None);
     notify(ending);
 }
 
 bool MessageDisplay::typeText(int32_t msPerUnit) {
-    InputState& input = pump_.input();
     showFrame(false);
-    const uint32_t start = clock_.now();
-    while (pump_.pumpAndPollInput(InputContext::Game, IdleSleep::No)) {
+    const uint32_t start = host_.clock().now();
+    while (host_.pumpAndPollInput(InputContext::Game, IdleSleep::No)) {
         int32_t budget = -1;
-        if (msPerUnit > 0 && !input.isSkipping() && !advances(input.pendingAction())) {
+        if (msPerUnit > 0 && !host_.skipping() && !advances(host_.pendingAction())) {
             // At most 2^32 / 4 ms: a budget that stays positive whatever the clock says.
-            budget = static_cast<int32_t>(platform::elapsed(start, clock_.now()) /
+            budget = static_cast<int32_t>(platform::elapsed(start, host_.clock().now()) /
                                           static_cast<uint32_t>(msPerUnit));
         }
         const bool more = window_.reveal(budget);
@@ -128,7 +125,7 @@ bool MessageDisplay::typeText(int32_t msPerUnit) {
             // The page now waits for the player, who finds what the script stored on the
             // disk. Skipping and auto mode wait for no one: the pump's turns write at their
             // pace.
-            if (!input.isSkipping() && !input.isAutoMode()) pump_.beforePlayerWait();
+            if (!host_.skipping() && !host_.autoMode()) host_.beforePlayerWait();
             notify(PageEvent::Kind::Revealed);
             return true;
         }
@@ -138,40 +135,39 @@ bool MessageDisplay::typeText(int32_t msPerUnit) {
 }
 
 PageEvent::Kind MessageDisplay::waitForPage() {
-    InputState& input = pump_.input();
     const bool voiceAtStart = voicePlaying();
-    const uint32_t start = clock_.now();
+    const uint32_t start = host_.clock().now();
     const uint32_t delay = static_cast<uint32_t>(autoAdvanceDelay(preferences_.autoSpeed));
     // Auto mode turns the page once more than the delay has passed.
     const uint32_t autoAt = start + delay + 1;
-    buttons_.arm(ButtonArming::PageWait);
-    lastWaitingFrame_ = {};
+    host_.buttons().arm(ButtonArming::PageWait);
+    waitingGate_.reset();
     NextDue due = NextDue::nextTurn(start);
-    while (pump_.pumpAndPollInput(InputContext::Game, due)) {
-        due = NextDue::nextTurn(clock_.now());
-        if (input.isSkipping()) return PageEvent::Kind::Skipped;
-        const int32_t action = input.pendingAction();
+    while (host_.pumpAndPollInput(InputContext::Game, due)) {
+        due = NextDue::nextTurn(host_.clock().now());
+        if (host_.skipping()) return PageEvent::Kind::Skipped;
+        const int32_t action = host_.pendingAction();
         if (action == 0) {
-            const uint32_t now = clock_.now();
-            if (input.isAutoMode()) {
+            const uint32_t now = host_.clock().now();
+            if (host_.autoMode()) {
                 // After a voice the page turns when it ends, with no extra delay.
                 if (voiceAtStart ? !voicePlaying() : platform::elapsed(start, now) > delay)
                     return PageEvent::Kind::AutoAdvanced;
             }
             showFrame(true);
-            due = waitingDue(now, input.isAutoMode() && voiceAtStart, autoAt);
+            due = waitingDue(now, host_.autoMode() && voiceAtStart, autoAt);
             continue;
         }
         if (advances(action)) return PageEvent::Kind::Advanced;
-        if (input.isAutoMode()) {
+        if (host_.autoMode()) {
             // The action that entered auto mode (or repeated it) has done its work; left
             // pending, it would stop the wait from ever seeing the timer again.
-            input.clearPendingAction();
+            host_.clearPendingAction();
         } else if (actions_.serve(InputContext::Game)) {
             return PageEvent::Kind::Left;
         }
-        buttons_.arm(ButtonArming::PageWait);
-        lastWaitingFrame_ = {};
+        host_.buttons().arm(ButtonArming::PageWait);
+        waitingGate_.reset();
     }
     return PageEvent::Kind::Left;
 }
@@ -182,40 +178,32 @@ NextDue MessageDisplay::waitingDue(uint32_t now, bool voiceTurnsPage, uint32_t a
     due.at(MessageWindow::nextWaitIconCellAt(now));
     // A cross-fade or an animation moves with every frame, and only polling finds the
     // end of the voice.
-    if (!screen_.transitions().sceneSettled() || voiceTurnsPage) due.everyTurn();
-    if (pump_.input().isAutoMode()) due.at(autoAt);
+    if (!host_.transitions().sceneSettled() || voiceTurnsPage) due.everyTurn();
+    if (host_.autoMode()) due.at(autoAt);
     return due;
 }
 
 void MessageDisplay::showFrame(bool waiting) {
-    FrameBuffers& frames = screen_.frames();
-    const InputState& input = pump_.input();
-    const uint32_t now = clock_.now();
-    const bool boxVisible = !input.isSkipping() && !input.isAutoMode();
-    WaitingFrame look{frames.frontVersion, MessageWindow::waitIconCell(now),
-                      input.mouse().x,     input.mouse().y,
-                      input.leftDown(),    boxVisible};
-    // A page that waits redraws only when something would look different: the scene (a
-    // cross-fade or an animation), the icon's cell, the mouse over the buttons. When only
-    // the icon's cell changed, only the icon is drawn and presented.
-    if (waiting && screen_.transitions().sceneSettled()) {
-        if (look == lastWaitingFrame_) return;
-        WaitingFrame sameCell = look;
-        sameCell.iconCell = lastWaitingFrame_.iconCell;
-        if (sameCell == lastWaitingFrame_ && redrawWaitIcon(now)) {
-            look.frontVersion = frames.frontVersion;
-            lastWaitingFrame_ = look;
+    const uint32_t now = host_.clock().now();
+    const bool boxVisible = !host_.skipping() && !host_.autoMode();
+    const FrameLook look{MessageWindow::waitIconCell(now), host_.mouse(), host_.leftDown(),
+                         boxVisible ? 1 : 0};
+    if (waiting) {
+        if (!waitingGate_.needed(host_, look)) return;
+        // When only the icon's cell changed, only the icon is drawn and presented.
+        if (waitingGate_.onlyCellChanged(host_, look) && redrawWaitIcon(now)) {
+            waitingGate_.drawn(host_, look);
             return;
         }
     }
 
-    screen_.transitions().updateScene();
-    window_.draw(frames.front, false, now);
-    if (waiting) {
+    host_.transitions().updateScene();
+    paintFront(host_, [&](Surface& front) {
+        window_.draw(front, false, now);
+        if (!waiting) return;
         // What lies under the icon is kept, so that the next cell can be drawn alone.
         const LayoutRect at = window_.waitIconRect();
         IconUnderlay& under = iconUnderlay_;
-        const Surface& front = frames.front;
         under.left = std::clamp(at.left, 0, front.width());
         under.right = std::clamp(at.right, under.left, front.width());
         under.top = std::clamp(at.top, 0, front.height());
@@ -225,32 +213,27 @@ void MessageDisplay::showFrame(bool waiting) {
         for (int32_t y = under.top; y < under.bottom; ++y)
             std::memcpy(under.pixels.data() + rowBytes * static_cast<size_t>(y - under.top),
                         front.row(y) + static_cast<size_t>(under.left) * 3, rowBytes);
-        window_.drawWaitIcon(frames.front, now);
+        window_.drawWaitIcon(front, now);
         const bool buttonsDrawn =
-            buttons_.draw(frames.front, input.mouse(), input.leftDown(), boxVisible);
+            host_.buttons().draw(front, host_.mouse(), host_.leftDown(), boxVisible);
         under.valid = !front.empty() && front.format() == PixelFormat::Bgr24 && !buttonsDrawn;
-    }
-    frames.frontChanged();
-    screen_.present();
-    if (waiting) {
-        look.frontVersion = frames.frontVersion;
-        lastWaitingFrame_ = look;
-    }
+    });
+    if (waiting) waitingGate_.drawn(host_, look);
 }
 
 bool MessageDisplay::redrawWaitIcon(uint32_t now) {
-    FrameBuffers& frames = screen_.frames();
     IconUnderlay& under = iconUnderlay_;
-    if (!under.valid || frames.frontVersion != lastWaitingFrame_.frontVersion) return false;
-    const auto rowBytes = static_cast<size_t>(under.right - under.left) * 3;
-    for (int32_t y = under.top; y < under.bottom; ++y)
-        std::memcpy(frames.front.row(y) + static_cast<size_t>(under.left) * 3,
-                    under.pixels.data() + rowBytes * static_cast<size_t>(y - under.top), rowBytes);
-    window_.drawWaitIcon(frames.front, now);
-    const uint64_t shown = frames.frontVersion;
-    frames.frontChanged();
-    screen_.presentRect(shown, under.left, under.top, under.right - under.left,
-                        under.bottom - under.top);
+    if (!under.valid) return false;
+    paintFrontRect(host_, under.left, under.top, under.right - under.left, under.bottom - under.top,
+                   [&](Surface& front) {
+                       const auto rowBytes = static_cast<size_t>(under.right - under.left) * 3;
+                       for (int32_t y = under.top; y < under.bottom; ++y)
+                           std::memcpy(front.row(y) + static_cast<size_t>(under.left) * 3,
+                                       under.pixels.data() +
+                                           rowBytes * static_cast<size_t>(y - under.top),
+                                       rowBytes);
+                       window_.drawWaitIcon(front, now);
+                   });
     return true;
 }
 

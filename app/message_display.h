@@ -14,18 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/message_pump.h"
-#include "app/next_due.h"
 #include "script/message_sink.h"
+#include "script/next_due.h"
 #include "ui/engine_observer.h"
+#include "ui/screen_host.h"
 
 namespace velmira {
 
 class Backlog;
-class ButtonSets;
 class MessageWindow;
-class Screen;
-class SystemActions;
 struct UserPreferences;
 
 // What the page display asks of the sound: whether the voice still plays, and stopping it.
@@ -46,10 +43,10 @@ class MessageDisplay final : public MessageSink {
     // The name of a message is cut to what a 4096-byte buffer holds.
     static constexpr size_t kMaxNameBytes = 4095;
 
-    // observer: told of every page and how it ended.
-    MessageDisplay(MessagePump& pump, Screen& screen, platform::Clock& clock, MessageWindow& window,
-                   Backlog& backlog, ButtonSets& buttons, SystemActions& actions,
-                   const UserPreferences& preferences, EngineObserver& observer);
+    // host: the pump, input, buffers and button sets a page waits and draws with; actions:
+    // the system actions a page serves; observer: told of every page and how it ended.
+    MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,
+                   Backlog& backlog, const UserPreferences& preferences, EngineObserver& observer);
 
     // The voice channel once the sound is up (null: no voice ever plays).
     void setVoiceChannel(VoiceChannel* voice) { voice_ = voice; }
@@ -59,8 +56,8 @@ class MessageDisplay final : public MessageSink {
     void clearPage() override;
     void setDisplayMode(ScriptMode mode) override;
     void markBacklogSavePoint() override;
-    bool skipping() const override { return pump_.input().isSkipping(); }
-    void stopSkipping() override { pump_.input().setNormalMode(); }
+    bool skipping() const override { return host_.skipping(); }
+    void stopSkipping() override { host_.setNormalMode(); }
 
   private:
     // Returns when the page was advanced, skipped, the script position changed or quit.
@@ -87,29 +84,19 @@ class MessageDisplay final : public MessageSink {
     bool voicePlaying() const { return voice_ && voice_->voicePlaying(); }
     void stopVoiceOnPage();
 
-    MessagePump& pump_;
-    Screen& screen_;
-    platform::Clock& clock_;
+    ScreenHost& host_;
+    SystemActionServer& actions_;
     MessageWindow& window_;
     Backlog& backlog_;
-    ButtonSets& buttons_;
-    SystemActions& actions_;
     const UserPreferences& preferences_;
     VoiceChannel* voice_ = nullptr;
     EngineObserver& observer_;
     ScriptMode mode_ = ScriptMode::Adv;
 
-    // What the last waiting frame showed: the front buffer's version after it, the icon
-    // cell, the mouse and its left button.
-    struct WaitingFrame {
-        uint64_t frontVersion = ~uint64_t{0};
-        int32_t iconCell = -1;
-        int32_t mouseX = 0, mouseY = 0;
-        bool leftDown = false;
-        bool boxVisible = false;
-        friend bool operator==(const WaitingFrame&, const WaitingFrame&) = default;
-    };
-    WaitingFrame lastWaitingFrame_;
+    // A waiting page draws a frame only when it would look different: the icon's cell, the
+    // mouse over the buttons, whether the box buttons may show (the look's state), the
+    // scene.
+    RedrawGate waitingGate_;
     // Where the last waiting frame's icon lies on the front buffer (clipped to it) and the
     // pixels it covers there; valid only while nothing was drawn over the icon.
     struct IconUnderlay {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/input_state.h"
-#include "app/next_due.h"
+#include "script/next_due.h"
 
 #include "platform/platform.h"
 #include "script/script_host.h"

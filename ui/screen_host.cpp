@@ -9,6 +9,13 @@ bool RedrawGate::needed(ScreenHost& host, const FrameLook& look) const {
            !host.transitions().sceneSettled();
 }
 
+bool RedrawGate::onlyCellChanged(ScreenHost& host, const FrameLook& look) const {
+    FrameLook sameCell = look;
+    sameCell.cell = look_.cell;
+    return drawn_ && sameCell == look_ && host.frames().frontVersion == frontVersion_ &&
+           host.transitions().sceneSettled();
+}
+
 void RedrawGate::drawn(ScreenHost& host, const FrameLook& look) {
     drawn_ = true;
     look_ = look;

@@ -15,6 +15,7 @@
 #include "graphics/surface.h"
 #include "platform/clock.h"
 #include "script/input_context.h"
+#include "script/next_due.h"
 
 namespace velmira {
 
@@ -29,7 +30,13 @@ class ScreenHost {
     // through the shortcuts of the context, samples the mouse and the pad into the pending
     // action. False once the program quits: the screen then closes at once.
     virtual bool pumpAndPollInput(InputContext context, IdleSleep idle) = 0;
+    // The same turn for a loop that knows when it next has something to show: it idles
+    // until the due time unless an event comes first.
+    virtual bool pumpAndPollInput(InputContext context, const NextDue& due) = 0;
     virtual bool quitSeen() const = 0;
+    // A wait for the player begins: what must be on the disk before the player acts again
+    // (the flag values) is written now.
+    virtual void beforePlayerWait() = 0;
 
     // The player's pending action (ui/actions.h) and the id of the button it came from
     // (-1: none).
@@ -53,6 +60,10 @@ class ScreenHost {
     virtual Transitions& transitions() = 0;
     // Hands the front buffer to the window when it changed since it was last shown.
     virtual void present() = 0;
+    // Presents a front buffer that differs from its version `since` only inside the
+    // rectangle: when the window shows that version, only the rectangle goes to it.
+    virtual void presentRect(uint64_t since, int32_t x, int32_t y, int32_t width,
+                             int32_t height) = 0;
     virtual ButtonSets& buttons() = 0;
     virtual platform::Clock& clock() = 0;
 };
@@ -75,6 +86,18 @@ template <typename Draw> void paintFront(ScreenHost& host, Draw&& draw) {
     host.present();
 }
 
+// The same for a change inside one rectangle of a front buffer that otherwise shows what
+// the window shows: only the rectangle is presented.
+template <typename Draw>
+void paintFrontRect(ScreenHost& host, int32_t x, int32_t y, int32_t width, int32_t height,
+                    Draw&& draw) {
+    FrameBuffers& frames = host.frames();
+    const uint64_t shown = frames.frontVersion;
+    draw(static_cast<Surface&>(frames.front));
+    frames.frontChanged();
+    host.presentRect(shown, x, y, width, height);
+}
+
 // What a waiting screen's frame shows besides the scene: an animation's frame, the mouse
 // and its button (hover and pressed states), and whatever else the screen chooses to
 // count (a scroll position, the box buttons' visibility).
@@ -94,6 +117,10 @@ class RedrawGate {
     // Forgets the last frame: the next one is drawn whatever it shows.
     void reset() { drawn_ = false; }
     bool needed(ScreenHost& host, const FrameLook& look) const;
+    // True when the frame of look differs from the last one in its animation cell alone
+    // (same mouse and state, nobody drew since, the scene settled): a screen may then
+    // redraw just the animated part.
+    bool onlyCellChanged(ScreenHost& host, const FrameLook& look) const;
     // After drawing the frame of look (and presenting it).
     void drawn(ScreenHost& host, const FrameLook& look);
 
