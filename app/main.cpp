@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
+#include "resource/game_folder.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
 #include "platform/sdl/sdl_platform.h"
 #define VELMIRA_WINDOW_BACKEND 1
@@ -21,6 +22,16 @@ namespace {
 // A headless run that could not do what its timeline asked (a shot, the --audio-out
 // recording) ends with this status.
 constexpr int kExitTimelineFailed = 3;
+// A bad command line, timeline or game folder.
+constexpr int kExitUsage = 2;
+
+#ifndef VELMIRA_VERSION
+#define VELMIRA_VERSION "unknown"
+#endif
+// Where --help sends the player for the keys and the mouse.
+constexpr char kKeysReference[] =
+    "see \"Playing\" in the README (README.md in the source, or\n"
+    "/usr/share/doc/velmira/README.md once installed) and velmira(6).";
 
 std::string withSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -106,6 +117,15 @@ class ReportObserver final : public velmira::EngineObserver {
     velmira::platform::RunLog& log_;
 };
 
+// A folder that holds no game is the player's mistake, told in one line before any window
+// opens; false then.
+bool holdsAGame(const std::string& gameFolder) {
+    const std::string lacks = velmira::whatGameFolderLacks(gameFolder);
+    if (lacks.empty()) return true;
+    std::cerr << "velmira: " << gameFolder << " holds no game: " << lacks << "\n";
+    return false;
+}
+
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                 velmira::Trace& trace) {
     using namespace velmira;
@@ -116,8 +136,9 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     if (!options.timelinePath.empty() &&
         !platform::Timeline::load(options.timelinePath, headless.timeline, error)) {
         std::cerr << "velmira: " << error << "\n";
-        return 2;
+        return kExitUsage;
     }
+    if (!holdsAGame(paths.gameFolder)) return kExitUsage;
     if (options.trace)
         headless.log = [](std::string_view line) { std::cerr << "headless " << line << "\n"; };
     platform::HeadlessPlatform platform(std::move(headless));
@@ -162,7 +183,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         std::cerr << "velmira: " << error << "\n" << kUsage;
-        return 2;
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::cout << helpText(kKeysReference);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "velmira " VELMIRA_VERSION "\n";
+        return 0;
     }
 
     const std::string gameDir =
@@ -180,6 +209,7 @@ int main(int argc, char** argv) {
         });
 
     if (options.headless) return runHeadless(options, std::move(paths), trace);
+    if (!holdsAGame(gameDir)) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
     platform::SdlPlatformOptions sdl;
     sdl.scale = options.scale;

@@ -5,6 +5,42 @@
 
 namespace velmira {
 
+std::string helpText(const std::string& keysReference) {
+    std::string text = kUsage;
+    text +=
+        "\n"
+        "Plays the visual-novel game in GAME_DIR, the folder that holds its data/ folder\n"
+        "(without GAME_DIR, the folder of the velmira program).\n"
+        "\n"
+        "  --help              print this help and exit\n"
+        "  --version           print the engine's name and version and exit\n"
+        "  --scale N|auto      show every frame pixel as N x N pixels (1 to 8); auto, the\n"
+        "                      default, is the largest scale whose window fits the desktop,\n"
+        "                      and a larger N is reduced to it\n"
+        "  --filter sharp|smooth\n"
+        "                      how the enlarged frame is drawn: sharp (square pixels) or\n"
+        "                      smooth at every size; by default sharp at whole-number\n"
+        "                      sizes and smooth in between\n"
+        "  --save-dir DIR      keep saves, flags and preferences in DIR (default: GAME_DIR/save\n"
+        "                      where it can be written, else $XDG_DATA_HOME/velmira/GAME)\n"
+        "  --trace             print the engine's debug trace to standard error\n"
+        "  --headless          run without a window or sound card, on a virtual clock\n"
+        "  --timeline FILE     (headless) input events at virtual times, from FILE\n"
+        "  --max-ms N          (headless) close the game after N virtual milliseconds\n"
+        "                      (default 600000; 0: never)\n"
+        "  --audio-out FILE.wav\n"
+        "                      (headless) record what the game played as a WAV file\n"
+        "\n"
+        "Exit status: 0 when the game ended, 2 for a bad command line, timeline or a\n"
+        "GAME_DIR that holds no game, 3 when a headless run could not do what its\n"
+        "timeline asked.\n"
+        "\n"
+        "Keys and mouse: ";
+    text += keysReference;
+    text += "\n";
+    return text;
+}
+
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     options = Options{};
     bool sawMaxMs = false;
@@ -18,7 +54,11 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             out = argv[++i];
             return true;
         };
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--trace") {
             options.trace = true;
@@ -28,6 +68,10 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(options.audioOutPath)) return false;
         } else if (arg == "--save-dir") {
             if (!value(options.saveDir)) return false;
+            if (options.saveDir.empty()) {
+                error = "--save-dir needs a folder";
+                return false;
+            }
         } else if (arg == "--max-ms") {
             std::string text;
             if (!value(text)) return false;
@@ -41,15 +85,33 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
         } else if (arg == "--scale") {
             std::string text;
             if (!value(text)) return false;
+            if (text == "auto") {
+                options.scale = kScaleAuto;
+                continue;
+            }
             const auto [end, ec] =
                 std::from_chars(text.data(), text.data() + text.size(), options.scale);
             if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
                 options.scale < 1 || options.scale > kMaxScale) {
-                error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+                error =
+                    "--scale needs auto or a whole number from 1 to " + std::to_string(kMaxScale);
+                return false;
+            }
+        } else if (arg == "--filter") {
+            std::string text;
+            if (!value(text)) return false;
+            if (text == "sharp") {
+                options.filter = ScaleFilter::Sharp;
+            } else if (text == "smooth") {
+                options.filter = ScaleFilter::Smooth;
+            } else if (text == "auto") {
+                options.filter = ScaleFilter::Auto;
+            } else {
+                error = "--filter needs sharp or smooth";
                 return false;
             }
         } else if (arg.starts_with("-") && arg != "-") {
-            error = "unknown option " + std::string(arg);
+            error = "unknown option " + std::string(arg) + " (velmira --help lists them)";
             return false;
         } else if (options.gameDir.empty()) {
             options.gameDir = arg;

@@ -6,24 +6,39 @@
 
 namespace velmira {
 
+// How the window enlarges the frame: `Auto` keeps square pixels (nearest neighbour)
+// where the frame is shown a whole number of times its size and smooths (linear
+// filtering) where it is not; `Sharp` and `Smooth` choose one filter for every size.
+enum class ScaleFilter : uint8_t { Auto, Sharp, Smooth };
+
+inline constexpr int32_t kMaxScale = 8;
+// --scale auto: the largest whole number whose window fits the desktop.
+inline constexpr int32_t kScaleAuto = 0;
+
 struct Options {
+    bool help = false;    // --help: print the options and exit
+    bool version = false; // --version: print the engine's name and version and exit
     bool headless = false;
     std::string timelinePath;
     std::string audioOutPath;
     bool trace = false;
-    std::string saveDir;     // empty: GAME_DIR/save/
+    std::string saveDir;     // empty: GAME_DIR/save/ where it can be written, else the XDG folder
     uint32_t maxMs = 600000; // headless: a run still going then is closed
     std::string gameDir;     // empty: the executable's folder
-    // The window shows every frame pixel as scale x scale pixels (the headless backend
-    // keeps frames frame-sized).
-    int32_t scale = 1;
+    // The window shows every frame pixel as scale x scale pixels, 1 to kMaxScale, or
+    // kScaleAuto (the headless backend keeps frames frame-sized).
+    int32_t scale = kScaleAuto;
+    ScaleFilter filter = ScaleFilter::Auto;
 };
 
-inline constexpr int32_t kMaxScale = 8;
-
 inline constexpr char kUsage[] =
-    "usage: velmira [--headless] [--timeline FILE] [--audio-out FILE.wav] [--trace]\n"
-    "               [--save-dir DIR] [--max-ms N] [--scale 1-8] [GAME_DIR]\n";
+    "usage: velmira [--help] [--version] [--scale N|auto] [--filter sharp|smooth]\n"
+    "               [--save-dir DIR] [--trace] [--headless [--timeline FILE] [--max-ms N]\n"
+    "               [--audio-out FILE.wav]] [GAME_DIR]\n";
+
+// The text --help prints: the usage, then every option with a line of explanation, then
+// where the keys are described (keysReference: the README's path, or how to find it).
+std::string helpText(const std::string& keysReference);
 
 // False with a message for a bad command line (the program then exits with 2).
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

@@ -31,7 +31,26 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_TRUE(o.gameDir.empty());
-    EXPECT_EQ(o.scale, 1);
+    EXPECT_EQ(o.scale, kScaleAuto);
+    EXPECT_EQ(o.filter, ScaleFilter::Auto);
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.version);
+
+    ASSERT_TRUE(parse({"--help", "--version", "--filter", "smooth", "--scale", "auto"}, o, error));
+    EXPECT_TRUE(o.help);
+    EXPECT_TRUE(o.version);
+    EXPECT_EQ(o.filter, ScaleFilter::Smooth);
+    EXPECT_EQ(o.scale, kScaleAuto);
+    ASSERT_TRUE(parse({"--filter", "sharp", "--scale", "3"}, o, error));
+    EXPECT_EQ(o.filter, ScaleFilter::Sharp);
+}
+
+TEST(Options, HelpNamesEveryOption) {
+    const std::string help = helpText("KEYS");
+    for (const char* option : {"--help", "--version", "--scale", "--filter", "--save-dir",
+                               "--trace", "--headless", "--timeline", "--max-ms", "--audio-out"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("KEYS"), std::string::npos);
 }
 
 TEST(Options, ScaleTakesAWholeNumberFromOneToEight) {
@@ -73,6 +92,9 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--headless", "--max-ms", "-5"},
         {"--timeline", "t.txt"}, // a timeline drives only the headless backend
         {"a", "b"},
+        {"--filter", "blurry"},
+        {"--filter"},
+        {"--save-dir", ""},
     };
     for (const auto& args : bad) {
         Options o;

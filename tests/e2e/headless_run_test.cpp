@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -114,6 +115,46 @@ TEST(HeadlessRun, BadCommandLinesAndTimelinesExitWithTwo) {
     run = runVelmira("--no-such-option");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("usage: velmira"), std::string::npos) << run.out;
+}
+
+TEST(HeadlessRun, AFolderThatHoldsNoGameExitsWithTwoAndOneLine) {
+    TempGame empty;
+    std::filesystem::remove(empty.dataFolder());
+    TempGame noArchive;
+    noArchive.writeFile("data/readme.txt", "x");
+    struct Case {
+        std::string folder;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"/nonexistent/velmira-game", "there is no such folder"},
+        {empty.dir() + "nothing", "there is no such folder"},
+        {empty.dir(), "it has no data/ folder"},
+        {noArchive.dir(), "holds no archive (*.dat) and no script/start.txt"},
+    };
+    for (const Case& c : cases) {
+        // The window backend is never started for it: no display is needed either.
+        for (const char* mode : {"--headless ", ""}) {
+            const CommandRun run = runCommand("DISPLAY= " + std::string(VELMIRA_BINARY_PATH) + " " +
+                                              mode + c.folder + " 2>&1");
+            EXPECT_EQ(run.status, 2) << mode << c.folder << ": " << run.out;
+            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+            EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("holds no game"), std::string::npos) << run.out;
+        }
+    }
+}
+
+TEST(HeadlessRun, HelpAndVersionPrintAndExitWithZero) {
+    CommandRun run = runCommand(std::string(VELMIRA_BINARY_PATH) + " --help 2>&1");
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--help", "--version", "--scale", "--filter", "--save-dir",
+                               "--trace", "--headless", "--timeline", "--max-ms", "--audio-out"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_NE(run.out.find("README"), std::string::npos) << run.out;
+    run = runCommand(std::string(VELMIRA_BINARY_PATH) + " --version 2>&1");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("velmira 1.")) << run.out;
 }
 
 TEST(HeadlessRun, AShotThatCannotBeWrittenFailsTheRun) {
