@@ -14,6 +14,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
                EngineObserver& observer)
     : platform_(platform), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
+      userDataFolder_(std::move(paths.userDataFolder)),
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_),
@@ -93,7 +94,8 @@ bool Engine::initialiseEngine() {
     loadSettings();
     // 6. The save folder (it holds the preferences, so it is chosen here rather than at
     //    17), cleared of what writes cut short by a crash left; then the preferences.
-    saveFolder_ = chooseSaveFolder(gameFolder_, namedSaveFolder_, trace_);
+    saveFolder_ = chooseSaveFolder(gameFolder_, namedSaveFolder_, trace_, userDataFolder_,
+                                   saveFolderName(settings_.productId, settings_.title));
     saveFolder_.removeStaleTemporaryFiles();
     preferences_.load(saveFolder_);
     // 7. The shortcut tables are constant data (app/accelerators.h): nothing to build.

@@ -42,6 +42,9 @@ struct EnginePaths {
     // "save" of gameFolder, unless the game shipped it as a link (chooseSaveFolder).
     std::string saveFolder;
     std::string gameFolder; // ends with "/"
+    // The engine's folder among the player's data (platform::userDataFolder), where an
+    // installed game that cannot write its own folder saves; empty: none.
+    std::string userDataFolder = {};
 };
 
 class Engine {
@@ -101,6 +104,7 @@ class Engine {
     // Where the save folder may be; chosen at start-up.
     std::string namedSaveFolder_;
     std::string gameFolder_;
+    std::string userDataFolder_;
     ArchiveIndex archives_;
     ConfigStore config_;
     EngineSettings settings_;

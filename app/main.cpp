@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
     const std::string gameDir =
         options.gameDir.empty() ? platform::executableFolder() : withSlash(options.gameDir);
     EnginePaths paths{gameDir + "data/",
-                      options.saveDir.empty() ? std::string() : withSlash(options.saveDir),
-                      gameDir};
+                      options.saveDir.empty() ? std::string() : withSlash(options.saveDir), gameDir,
+                      platform::userDataFolder()};
 
     Trace trace;
     if (options.trace)

@@ -36,6 +36,11 @@ bool replaceFileBelow(const std::string& root, const std::vector<std::string>& p
 size_t removeStaleTemporaryFiles(const std::string& root,
                                  const std::vector<std::string>& parts = {});
 
+// This process may create and remove files in the folder path (its effective user and
+// groups, a read-only file system included): how a save folder is chosen without writing
+// into it. False also when path is missing or not a folder.
+bool folderCanBeWritten(const std::string& path);
+
 // What every program of the project does first: a write past the file-size limit
 // (ulimit -f, systemd's LimitFSIZE) then fails with EFBIG, as on a full disk, instead of
 // ending the process by SIGXFSZ with a temporary file left behind.

@@ -19,4 +19,10 @@ SystemFacts hostSystemFacts();
 // The folder of the running executable, ending in "/"; "./" when it cannot be found.
 std::string executableFolder();
 
+// The engine's folder among the player's data: $XDG_DATA_HOME/velmira/ when that variable
+// is an absolute path, else $HOME/.local/share/velmira/ (the home from the password
+// database when HOME is not absolute), ending in "/"; empty when there is no home at all.
+// Nothing is created.
+std::string userDataFolder();
+
 } // namespace velmira::platform

@@ -98,7 +98,10 @@ bool SaveFolder::write(std::string_view name, const std::vector<uint8_t>& bytes)
         else
             error = "cannot create the folder";
     } else {
-        // The inner folder is made when missing; a link there fails the write.
+        // The inner folder is made when missing, and so is the player's root above it (the
+        // data folder of a new account); a link at the inner folder fails the write.
+        std::error_code ec;
+        if (!root_.empty()) fs::create_directories(root_, ec);
         written = platform::replaceFileBelow(root_, {inner_, std::string(name)}, scrambled, &error);
     }
     noteWrite(name, written, error);
@@ -146,18 +149,60 @@ size_t SaveFolder::removeStaleTemporaryFiles() const {
     return platform::removeStaleTemporaryFiles(root_, {inner_});
 }
 
+std::string saveFolderName(std::string_view productId, std::string_view title) {
+    std::string name = platform::sjisToUtf8(productId.empty() ? title : productId);
+    // One file name: no separator, no control character.
+    for (char& c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    // Within a file name's limit of 255 bytes, cut before a character, not within one.
+    static constexpr size_t kMaxBytes = 200;
+    if (name.size() > kMaxBytes) {
+        size_t cut = kMaxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "_" + name;
+    return name;
+}
+
 SaveFolder chooseSaveFolder(const std::string& gameFolder, const std::string& namedFolder,
-                            const Trace& trace) {
-    if (!namedFolder.empty()) return SaveFolder(namedFolder, &trace);
+                            const Trace& trace, const std::string& userFolder,
+                            const std::string& gameName) {
+    const auto chosen = [&trace](const SaveFolder& folder, const char* why) {
+        trace.write("save folder: " + platform::utf8ToSjis(folder.path()) + " (" + why + ")");
+    };
+    if (!namedFolder.empty()) {
+        SaveFolder folder(namedFolder, &trace);
+        chosen(folder, "named by --save-dir");
+        return folder;
+    }
     static constexpr char kName[] = "save";
     const std::string root = withSlash(gameFolder);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(root + kName, ec);
-    if (status.type() == fs::file_type::not_found || fs::is_directory(status))
-        return SaveFolder::inside(root, kName, &trace);
-    trace.write("save folder: \"save\" in the game's folder is a link or not a folder, so the "
-                "game runs without saving (--save-dir names a folder to save in)");
-    return SaveFolder::none(&trace);
+    const bool missing = status.type() == fs::file_type::not_found;
+    if (!missing && !fs::is_directory(status)) {
+        trace.write("save folder: \"save\" in the game's folder is a link or not a folder, so "
+                    "the game runs without saving (--save-dir names a folder to save in)");
+        return SaveFolder::none(&trace);
+    }
+    // The game's own folder where the player may write there (a game unpacked into the
+    // home), or where there is nowhere else.
+    const bool writable = platform::folderCanBeWritten(missing ? root : root + kName);
+    if (writable || userFolder.empty()) {
+        SaveFolder folder = SaveFolder::inside(root, kName, &trace);
+        chosen(folder, writable ? "the game's folder can be written"
+                                : "the game's folder cannot be written and there is no home "
+                                  "folder: saves will fail");
+        return folder;
+    }
+    // An installed game: a folder of its own among the player's data, named by the game,
+    // so it may not be a link planted there.
+    SaveFolder folder = SaveFolder::inside(withSlash(userFolder), gameName, &trace);
+    chosen(folder, missing ? "the game's folder cannot be written"
+                           : "the game's save folder cannot be written");
+    return folder;
 }
 
 } // namespace velmira

@@ -63,12 +63,24 @@ class SaveFolder {
     mutable std::set<std::string, std::less<>> failing_;
 };
 
-// The save folder of a run, chosen once at start-up: the folder the player named
-// (namedFolder, from --save-dir), used as it stands; else the folder "save" of the game's
-// folder. The game ships that one, so it may not choose where the saves go: a "save" that
-// is a link, or anything but a folder, is refused, the run keeps nothing, and the trace
-// says so. gameFolder ends with "/" (or is empty: the current folder).
+// The save folder of a run, chosen once at start-up (the trace says which and why):
+// - the folder the player named (namedFolder, from --save-dir), used as it stands;
+// - else the folder "save" of the game's folder when it, or the game's folder while it is
+//   missing, can be written (a game unpacked into the player's home). The game ships that
+//   one, so it may not choose where the saves go: a "save" that is a link, or anything but
+//   a folder, is refused, and the run keeps nothing;
+// - else (an installed, read-only game) the folder gameName inside userFolder (the
+//   player's data folder, made on the first write), never through a link there. Without
+//   a userFolder the game's "save" stays the choice, and its writes fail.
+// gameFolder and userFolder end with "/" (gameFolder may be empty: the current folder).
 SaveFolder chooseSaveFolder(const std::string& gameFolder, const std::string& namedFolder,
-                            const Trace& trace);
+                            const Trace& trace, const std::string& userFolder = {},
+                            const std::string& gameName = {});
+
+// The name of a game's folder among the player's data: its product ID, or its title when
+// the ID is empty (both Shift-JIS), as UTF-8 made into one file name: separators and
+// control characters become "_", a name of dots only or none at all gets a "_" before it,
+// and a long one is cut at a character.
+std::string saveFolderName(std::string_view productId, std::string_view title);
 
 } // namespace velmira

@@ -246,6 +246,13 @@ bool replaceFileBelow(const std::string& root, const std::vector<std::string>& p
     return replaceIn(dir.get(), parts.back(), bytes, error);
 }
 
+bool folderCanBeWritten(const std::string& path) {
+    struct stat info {};
+    const char* name = path.empty() ? "." : path.c_str();
+    return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 size_t removeStaleTemporaryFiles(const std::string& root, const std::vector<std::string>& parts) {
     Fd dir = openFolder(AT_FDCWD, root.empty() ? "." : root.c_str(), 0);
     if (!dir.valid()) return 0;

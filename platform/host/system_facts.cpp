@@ -1,11 +1,13 @@
 #include "platform/system_facts.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 
 namespace velmira::platform {
@@ -40,6 +42,20 @@ std::string executableFolder() {
     const std::string full(path, static_cast<size_t>(n));
     const size_t slash = full.rfind('/');
     return slash == std::string::npos ? "./" : full.substr(0, slash + 1);
+}
+
+std::string userDataFolder() {
+    const auto absolute = [](const char* path) { return path && path[0] == '/'; };
+    if (const char* data = std::getenv("XDG_DATA_HOME"); absolute(data))
+        return std::string(data) + "/velmira/";
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); absolute(variable)) {
+        home = variable;
+    } else if (const passwd* entry = ::getpwuid(::getuid()); entry && absolute(entry->pw_dir)) {
+        home = entry->pw_dir;
+    }
+    if (home.empty()) return {};
+    return home + "/.local/share/velmira/";
 }
 
 } // namespace velmira::platform

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "support/game_fixture.h"
 #include "support/run_command.h"
 
@@ -60,6 +62,41 @@ TEST(SaveFolderRun, AFileSizeLimitFailsTheWritesAsAFullDiskDoes) {
     EXPECT_NE(run.out.find("cannot write flagdata.000"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("run ended: quit, shutdown ran"), std::string::npos) << run.out;
     EXPECT_EQ(namesIn(game.dir() + "save"), std::vector<std::string>{}) << "a file was left";
+}
+
+TEST(SaveFolderRun, AReadOnlyGameSavesInThePlayersDataFolder) {
+    TempGame game;
+    TempGame home; // the player's data folder
+    addGame(game, "?count=7\n.wait 100\n",
+            GameSpec()
+                .productId("velmira.test.ro")
+                .size(320, 240)
+                .config("[Define.Flag]\nG000=count\n"));
+    const std::string xdg = home.dir() + "xdg";
+    fs::create_directory(xdg);
+    // Read-only to whoever plays: as root, which writes anywhere, the game runs as nobody.
+    std::string as;
+    if (::geteuid() == 0) {
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(xdg, fs::perms::all);
+        fs::permissions(game.dir(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        fs::permissions(home.dir(), fs::perms::all);
+    } else {
+        fs::permissions(game.dir(), fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const CommandRun run = runCommand("XDG_DATA_HOME=" + xdg + " " + as + VELMIRA_BINARY_PATH +
+                                      " --headless --trace --max-ms 1000 " + game.dir() + " 2>&1");
+    fs::permissions(game.dir(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("save folder: " + xdg +
+                           "/velmira/velmira.test.ro/ (the game's "
+                           "folder cannot be written)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(namesIn(xdg + "/velmira/velmira.test.ro"), std::vector<std::string>{"flagdata.000"});
+    EXPECT_EQ(namesIn(game.dir()), std::vector<std::string>{"data"}) << "written into the game";
 }
 
 } // namespace

@@ -205,7 +205,8 @@ TEST(SaveFolder, TheGameCannotRedirectItsSaveFolder) {
             EXPECT_EQ(folder.path(), dir.path() + "game/save/");
             EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir.path() + "game/save")));
             EXPECT_EQ(dir.read("game/save/flagdata.000"), scrambled({1, 2}));
-            EXPECT_TRUE(lines.empty());
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("can be written"), std::string::npos) << lines[0];
         } else {
             ASSERT_EQ(lines.size(), 1u) << "one line says so, not one per write";
             EXPECT_NE(lines[0].find("runs without saving"), std::string::npos) << lines[0];
@@ -241,6 +242,88 @@ TEST(SaveFolder, APlayersFolderIsUsedAsItStandsAndTheGamesNeverThroughALink) {
     EXPECT_EQ(named.removeStaleTemporaryFiles(), 1u);
     EXPECT_EQ(dir.read("outside/flagdata.000"), scrambled({1}));
     EXPECT_FALSE(fs::exists(dir.path() + "outside/flagdata.001"));
+}
+
+TEST(SaveFolder, AGameFolderThatCannotBeWrittenSavesAmongThePlayersData) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    fs::create_directories(dir.path() + "game");
+    const std::string user = dir.path() + "home/.local/share/velmira/"; // made on writing
+    struct Case {
+        const char* what;
+        std::string gameFolder, named, userFolder;
+        std::string path;   // the folder chosen
+        const char* reason; // in the trace line
+    };
+    const std::vector<Case> cases = {
+        {"named", dir.path() + "game/", dir.path() + "mine", user, dir.path() + "mine/",
+         "named by --save-dir"},
+        {"writable game", dir.path() + "game/", "", user, dir.path() + "game/save/",
+         "the game's folder can be written"},
+        // A folder that is not there cannot be written, whoever runs the test.
+        {"game folder gone", dir.path() + "gone/", "", user, user + "Lamp_house/",
+         "the game's folder cannot be written"},
+        {"no home", dir.path() + "gone/", "", "", dir.path() + "gone/save/", "saves will fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        Trace trace;
+        trace.setSink([&lines](std::string_view text) { lines.emplace_back(text); });
+        const SaveFolder folder = chooseSaveFolder(c.gameFolder, c.named, trace, c.userFolder,
+                                                   saveFolderName("Lamp/house", "t"));
+        EXPECT_EQ(folder.path(), c.path);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
+    }
+    const SaveFolder chosen =
+        chooseSaveFolder(dir.path() + "gone/", "", Trace(), user, saveFolderName("", "Lamp"));
+    ASSERT_TRUE(chosen.write("flagdata.000", {5}));
+    EXPECT_EQ(dir.read("home/.local/share/velmira/Lamp/flagdata.000"), scrambled({5}));
+
+    // The game names the folder, so a link planted there is not written through.
+    fs::create_directories(dir.path() + "outside");
+    fs::create_directory_symlink(dir.path() + "outside", user + "Linked");
+    const SaveFolder linked =
+        chooseSaveFolder(dir.path() + "gone/", "", Trace(), user, saveFolderName("Linked", ""));
+    EXPECT_FALSE(linked.write("flagdata.000", {6}));
+    EXPECT_TRUE(fs::is_empty(dir.path() + "outside"));
+    EXPECT_FALSE(fs::exists(dir.path() + "game/save")) << "the choice wrote nothing";
+
+    if (::geteuid() != 0) { // root writes any folder: only others see a read-only one
+        fs::permissions(dir.path() + "game", fs::perms::owner_write, fs::perm_options::remove);
+        const SaveFolder readOnly =
+            chooseSaveFolder(dir.path() + "game/", "", Trace(), user, "Lamp");
+        EXPECT_EQ(readOnly.path(), user + "Lamp/");
+        fs::permissions(dir.path() + "game", fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST(SaveFolder, AGamesNameBecomesOneFileName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"velmira.sample", "velmira.sample"},
+        {"a/b\\c", "a_b_c"},
+        {"..", "_.."},
+        {"", "title"}, // no ID: the title
+        {"tab\there", "tab_here"},
+        {"\x93\x94\x91\xe4", "灯台"}, // Shift-JIS becomes UTF-8
+        {std::string(300, 'x'), std::string(200, 'x')},
+    };
+    for (const auto& [id, name] : cases)
+        EXPECT_EQ(saveFolderName(id, "title"), name) << id;
+    EXPECT_EQ(saveFolderName("", "\x93\x94\x91\xe4"), "灯台");
+    EXPECT_EQ(saveFolderName("", ""), "_");
+    // 200 bytes would end inside the third byte of a character: the cut comes before it.
+    std::string japanese;
+    for (int i = 0; i < 80; ++i)
+        japanese += "\x93\x94";
+    EXPECT_EQ(saveFolderName(japanese, ""), [] {
+        std::string s;
+        for (int i = 0; i < 66; ++i)
+            s += "灯";
+        return s;
+    }());
 }
 
 TEST(SaveFolder, TwoWritersAtOnceNeverLeaveATornFile) {
