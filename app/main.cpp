@@ -213,6 +213,9 @@ int main(int argc, char** argv) {
 #ifdef VELMIRA_WINDOW_BACKEND
     platform::SdlPlatformOptions sdl;
     sdl.scale = options.scale;
+    sdl.filter = options.filter == ScaleFilter::Sharp    ? platform::ScaleFilter::Sharp
+                 : options.filter == ScaleFilter::Smooth ? platform::ScaleFilter::Smooth
+                                                         : platform::ScaleFilter::Auto;
     sdl.note = [&trace](std::string_view text) { trace.write(text); };
     platform::SdlPlatform platform(std::move(sdl));
     EngineObserver nobody;

@@ -352,6 +352,7 @@ bool SdlEventQueue::translate(const SDL_Event& in, Event& out) {
             out = Event{EventType::Restore};
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: // resized: the frame is drawn again to the new size
             out = Event{EventType::Expose};
             return true;
         case SDL_WINDOWEVENT_MAXIMIZED:

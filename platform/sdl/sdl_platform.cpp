@@ -62,7 +62,8 @@ struct SdlPlatform::Impl {
           videoSystem(SDL_INIT_VIDEO), padSystem(SDL_INIT_JOYSTICK),
           controllerSystem(SDL_INIT_GAMECONTROLLER), audioSystem(SDL_INIT_AUDIO),
           audioFailure(audioSystem.ok() ? "" : SDL_GetError()), audio(options.note),
-          window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale),
+          window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
+                 options.filter),
           events(timerSystem.ok() && eventSystem.ok(), window), dialogs(gtk, window),
           tray(gtk, events), popupMenu(gtk, window),
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {

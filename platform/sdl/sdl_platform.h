@@ -18,15 +18,18 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/sdl/scale_filter.h"
 
 namespace velmira::platform {
 
 struct SdlPlatformOptions {
     // Let presenting wait for the display's vertical retrace.
     bool vsync = true;
-    // Window mode shows every frame pixel as scale x scale pixels (1 to 8); scaled full
-    // screen fills the desktop with the aspect kept.
+    // The window opens showing every frame pixel as scale x scale pixels (1 to 8), or 0:
+    // the largest scale that fits the desktop (a larger one is reduced to it). Resized
+    // and in full screen, the frame fills the window with its aspect kept.
     int32_t scale = 1;
+    ScaleFilter filter = ScaleFilter::Auto;
     // Folder for the single-instance lock and socket; empty: $XDG_RUNTIME_DIR, else
     // /tmp/velmira-<uid>.
     std::string runtimeDir;

@@ -1,36 +1,67 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace velmira::platform {
 
-SdlWindow::SdlWindow(bool videoReady, VSync vsync, int32_t scale)
-    : videoReady_(videoReady), vsync_(vsync), scale_(std::clamp<int32_t>(scale, 1, kMaxScale)) {}
+SdlWindow::SdlWindow(bool videoReady, VSync vsync, int32_t scale, ScaleFilter filter)
+    : videoReady_(videoReady), vsync_(vsync),
+      requestedScale_(scale == 0 ? 0 : std::clamp<int32_t>(scale, 1, kMaxScale)), filter_(filter) {}
+
+int32_t SdlWindow::fittingScale(int32_t frameWidth, int32_t frameHeight, int32_t usableWidth,
+                                int32_t usableHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0) return 1;
+    const int64_t roomX = int64_t{usableWidth} - kFrameAllowanceX;
+    const int64_t roomY = int64_t{usableHeight} - kFrameAllowanceY;
+    const int64_t n = std::min(roomX / frameWidth, roomY / frameHeight);
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 1, kMaxScale));
+}
+
+bool SdlWindow::smoothAt(int32_t drawnWidth, int32_t drawnHeight) const {
+    if (filter_ != ScaleFilter::Auto) return filter_ == ScaleFilter::Smooth;
+    if (width_ <= 0 || height_ <= 0) return false;
+    return drawnWidth % width_ != 0 || drawnHeight % height_ != 0 ||
+           int64_t{drawnWidth} * height_ != int64_t{drawnHeight} * width_;
+}
 
 bool SdlWindow::create(int32_t width, int32_t height) {
     if (!videoReady_ || window_ || width <= 0 || height <= 0) return false;
+
+    // The window opens centred on the first monitor, within its usable area (the desktop
+    // less its panels).
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool knowsDesktop =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 || SDL_GetDisplayBounds(0, &usable) == 0;
+    const int32_t fits = knowsDesktop ? fittingScale(width, height, usable.w, usable.h) : 1;
+    scale_ = requestedScale_ == 0 ? fits : requestedScale_;
+    if (knowsDesktop && scale_ > fits) {
+        std::fprintf(stderr,
+                     "velmira: a window at scale %d would not fit the desktop (%d x %d); using "
+                     "scale %d\n",
+                     static_cast<int>(scale_), usable.w, usable.h, static_cast<int>(fits));
+        scale_ = fits;
+    }
     if (width > INT32_MAX / scale_ || height > INT32_MAX / scale_) return false;
     const int32_t windowWidth = width * scale_, windowHeight = height * scale_;
 
-    // Centred on the desktop; a desktop smaller than the window puts it at the top left.
+    // Centred in the usable area; one smaller than the window puts it at its top left.
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-        x = std::max(0, (desktop.w - windowWidth) / 2);
-        y = std::max(0, (desktop.h - windowHeight) / 2);
+    if (knowsDesktop) {
+        x = usable.x + std::max(0, (usable.w - windowWidth) / 2);
+        y = usable.y + std::max(0, (usable.h - windowHeight) / 2);
     }
-    // Not resizable: SDL then gives the window fixed size hints, so window managers
-    // offer no maximise button.
-    window_ = SDL_CreateWindow("", x, y, windowWidth, windowHeight, SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("", x, y, windowWidth, windowHeight,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
+    // Smaller than half the frame, the text could not be read.
+    SDL_SetWindowMinimumSize(window_, std::max(1, width / 2), std::max(1, height / 2));
 
     Uint32 flags = SDL_RENDERER_ACCELERATED;
     if (vsync_ == VSync::On) flags |= SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, flags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    // Enlarged pixels stay sharp squares.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
                                      width, height);
@@ -100,18 +131,15 @@ bool SdlWindow::minimised() const {
 }
 
 SDL_Rect SdlWindow::frameRect(int32_t areaWidth, int32_t areaHeight) const {
-    if (!fullScreen_ || width_ <= 0 || height_ <= 0) return SDL_Rect{0, 0, areaWidth, areaHeight};
-    int32_t w = width_, h = height_;
-    // Scaled full screen, or a desktop too small for the frame: as large as fits, the
-    // aspect kept (64-bit products: no overflow for any frame size).
-    if (scale_ != 1 || w > areaWidth || h > areaHeight) {
-        if (int64_t{areaWidth} * height_ <= int64_t{areaHeight} * width_) {
-            w = areaWidth;
-            h = static_cast<int32_t>(int64_t{areaWidth} * height_ / width_);
-        } else {
-            h = areaHeight;
-            w = static_cast<int32_t>(int64_t{areaHeight} * width_ / height_);
-        }
+    if (width_ <= 0 || height_ <= 0) return SDL_Rect{0, 0, areaWidth, areaHeight};
+    // As large as fits, the aspect kept (64-bit products: no overflow for any frame size).
+    int32_t w, h;
+    if (int64_t{areaWidth} * height_ <= int64_t{areaHeight} * width_) {
+        w = areaWidth;
+        h = static_cast<int32_t>(int64_t{areaWidth} * height_ / width_);
+    } else {
+        h = areaHeight;
+        w = static_cast<int32_t>(int64_t{areaHeight} * width_ / height_);
     }
     return SDL_Rect{(areaWidth - w) / 2, (areaHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
@@ -154,8 +182,10 @@ void SdlWindow::draw() {
     int outWidth = 0, outHeight = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight) != 0) return;
     const SDL_Rect target = frameRect(outWidth, outHeight);
-    // The black border of full screen; in window mode the frame covers everything.
-    if (fullScreen_) SDL_RenderClear(renderer_);
+    // The black border around the frame, wherever the aspects differ.
+    if (target.w != outWidth || target.h != outHeight) SDL_RenderClear(renderer_);
+    SDL_SetTextureScaleMode(texture_, smoothAt(target.w, target.h) ? SDL_ScaleModeLinear
+                                                                   : SDL_ScaleModeNearest);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }

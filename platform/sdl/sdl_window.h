@@ -1,15 +1,20 @@
-// The main window on SDL2: a fixed-size window whose frames go through an SDL renderer
+// The main window on SDL2: a resizable window whose frames go through an SDL renderer
 // (vsync when the driver offers it, else the software renderer) and one streaming
 // texture of blue-green-red bytes at the frame size.
 //
-// Window mode shows the frame `scale` times enlarged (nearest neighbour); full screen is a
-// desktop-sized window that shows the frame on black, unscaled and centred at scale 1,
-// otherwise as large as fits with its aspect kept. Mouse positions are mapped back into
-// frame pixels (toFrame), so the engine never sees the scale or the black border.
+// The window opens `scale` times the frame's size: by default the largest whole number
+// whose window fits the usable desktop of its monitor, and a larger scale asked for is
+// reduced to it. However the player resizes it, and in full screen (a desktop-sized
+// window), the frame is shown as large as fits with its aspect kept, letterboxed on
+// black: sharp (nearest neighbour) at whole-number sizes, smoothed (linear) in between,
+// unless a filter is chosen. High-DPI desktops draw at their own pixel density (the
+// renderer's output size). Mouse positions are mapped back into frame pixels (toFrame),
+// so the engine never sees the scale or the black border.
 #pragma once
 
 #include <SDL.h>
 
+#include "platform/sdl/scale_filter.h"
 #include "platform/window.h"
 
 namespace velmira::platform {
@@ -22,9 +27,14 @@ class SdlWindow final : public Window {
     // How long minimise() waits for the window manager to iconify the window.
     static constexpr Uint32 kMinimiseWaitMs = 300;
 
+    // Room left around the window for the frame a window manager adds (title bar and
+    // borders), which is not known before the window is shown.
+    static constexpr int32_t kFrameAllowanceX = 16, kFrameAllowanceY = 48;
+
     // videoReady: SDL's video subsystem started; without it create() fails. scale: 1 to
-    // kMaxScale (clamped).
-    SdlWindow(bool videoReady, VSync vsync, int32_t scale = 1);
+    // kMaxScale (clamped), or 0: the largest that fits (fittingScale).
+    SdlWindow(bool videoReady, VSync vsync, int32_t scale = 1,
+              ScaleFilter filter = ScaleFilter::Auto);
     ~SdlWindow() override { destroy(); }
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -61,9 +71,18 @@ class SdlWindow final : public Window {
     // A frame pixel (clamped to the frame) as the window position of its middle: the way
     // back of toFrame.
     void fromFrame(int32_t& x, int32_t& y) const;
-    // Where the frame goes in an area of the given size (window or renderer output).
+    // Where the frame goes in an area of the given size (window or renderer output): as
+    // large as fits with its aspect kept, centred.
     SDL_Rect frameRect(int32_t areaWidth, int32_t areaHeight) const;
+    // The scale the window opened at (after fitting).
     int32_t scale() const { return scale_; }
+    // The largest whole number n (1 to kMaxScale, at least 1) for which a window of n
+    // times the frame, with the window manager's frame allowance, fits the usable area.
+    static int32_t fittingScale(int32_t frameWidth, int32_t frameHeight, int32_t usableWidth,
+                                int32_t usableHeight);
+    // Whether a frame drawn at that size is smoothed (the filter, or for Auto a size that
+    // is not a whole multiple of the frame).
+    bool smoothAt(int32_t drawnWidth, int32_t drawnHeight) const;
     SDL_Window* handle() const { return window_; }
 
   private:
@@ -71,7 +90,9 @@ class SdlWindow final : public Window {
 
     bool videoReady_;
     VSync vsync_;
-    int32_t scale_;
+    int32_t requestedScale_; // 0: the largest that fits
+    int32_t scale_ = 1;
+    ScaleFilter filter_;
     int32_t width_ = 0, height_ = 0;
     bool fullScreen_ = false;
     bool presented_ = false;

@@ -140,11 +140,12 @@ TEST(SdlPlatform, ScaleAndFullScreenPlaceTheFrameAndMapTheMouseBack) {
         bool fullScreen;
         SDL_Rect inArea; // where the 64 x 48 frame goes in a 1000 x 600 area
     };
+    // Window or full screen, at any scale: as large as fits, aspect kept, on black.
     const Case cases[] = {
-        {1, false, {0, 0, 1000, 600}},
-        {3, false, {0, 0, 1000, 600}},
-        {1, true, {468, 276, 64, 48}}, // unscaled, centred
-        {2, true, {100, 0, 800, 600}}, // as large as fits, aspect kept
+        {1, false, {100, 0, 800, 600}},
+        {3, false, {100, 0, 800, 600}},
+        {1, true, {100, 0, 800, 600}},
+        {2, true, {100, 0, 800, 600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scale << c.fullScreen);
@@ -159,6 +160,9 @@ TEST(SdlPlatform, ScaleAndFullScreenPlaceTheFrameAndMapTheMouseBack) {
         const SDL_Rect r = window.frameRect(1000, 600);
         EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}),
                   std::vector<int>({c.inArea.x, c.inArea.y, c.inArea.w, c.inArea.h}));
+        const SDL_Rect tall = window.frameRect(640, 2000);
+        EXPECT_EQ(std::vector<int>({tall.x, tall.y, tall.w, tall.h}),
+                  std::vector<int>({0, 760, 640, 480}));
     }
 
     // Window positions become frame pixels; outside the frame they clamp to its edge.
@@ -205,11 +209,83 @@ TEST(SdlPlatform, ScaleAndFullScreenPlaceTheFrameAndMapTheMouseBack) {
             EXPECT_EQ(std::pair(fx, fy), p) << fullScreen;
         }
     }
+    // Resized by the player to 228 x 96 (black bars of 50 either side), the mouse still
+    // lands on the frame pixel under it, both ways.
+    ASSERT_TRUE(window.setFullScreen(false));
+    SDL_SetWindowSize(window.handle(), 228, 96);
+    for (const auto& [wx, frameX] : {std::pair{49, 0}, std::pair{50, 0}, std::pair{51, 0},
+                                     std::pair{52, 1}, std::pair{177, 63}, std::pair{200, 63}}) {
+        int32_t px = wx, py = 40;
+        window.toFrame(px, py);
+        EXPECT_EQ(std::pair(px, py), std::pair(frameX, 20)) << wx;
+    }
+    for (const auto& p : {std::pair{0, 0}, std::pair{31, 24}, std::pair{63, 47}}) {
+        int32_t px = p.first, py = p.second;
+        window.fromFrame(px, py);
+        EXPECT_EQ(px, 50 + 2 * p.first + 1);
+        window.toFrame(px, py);
+        EXPECT_EQ(std::pair(px, py), p);
+    }
     int32_t fx = 100, fy = -3;
     window.fromFrame(fx, fy);
     window.toFrame(fx, fy);
     EXPECT_EQ(std::pair(fx, fy), std::pair(63, 0)) << "outside the frame: its edge";
     window.destroy();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(SdlPlatform, TheDefaultScaleIsTheLargestThatFitsTheDesktop) {
+    struct Case {
+        int32_t frameWidth, frameHeight, usableWidth, usableHeight, scale;
+    };
+    const Case cases[] = {
+        {800, 600, 1280, 800, 1},  // a laptop: 1600 x 1200 would not fit
+        {800, 600, 2560, 1600, 2}, // twice the laptop
+        {800, 600, 1920, 1053, 1}, // 1080p less a panel
+        {640, 480, 1920, 1053, 2}, // 960 + the title bar fits
+        {800, 600, 800, 600, 1},   // even too small a desktop gets scale 1
+        {800, 600, 100, 100, 1},   //
+        {64, 48, 7680, 4320, 8},   // never above the largest scale
+        {800, 600, 3200, 2447, 3}, // 1800 + 48 fits 2447 down to the pixel
+        {800, 600, 3200, 1848, 3}, //
+        {800, 600, 3200, 1847, 2}, //
+        {0, 600, 1280, 800, 1},    // no frame: 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            SdlWindow::fittingScale(c.frameWidth, c.frameHeight, c.usableWidth, c.usableHeight),
+            c.scale)
+            << c.frameWidth << "x" << c.frameHeight << " on " << c.usableWidth << "x"
+            << c.usableHeight;
+
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    // Asked for more than fits, the window opens at the largest that does.
+    SdlWindow large(true, VSync::Off, 8);
+    ASSERT_TRUE(large.create(300, 200));
+    EXPECT_EQ(large.scale(), SdlWindow::fittingScale(300, 200, usable.w, usable.h));
+    SdlWindow automatic(true, VSync::Off, 0);
+    ASSERT_TRUE(automatic.create(300, 200));
+    EXPECT_EQ(automatic.scale(), large.scale());
+
+    // Sharp at whole multiples, smooth in between, unless a filter is chosen.
+    struct Filtered {
+        ScaleFilter filter;
+        int32_t width, height;
+        bool smooth;
+    };
+    const Filtered filtered[] = {
+        {ScaleFilter::Auto, 300, 200, false},  {ScaleFilter::Auto, 900, 600, false},
+        {ScaleFilter::Auto, 450, 300, true},   {ScaleFilter::Auto, 900, 400, true},
+        {ScaleFilter::Sharp, 450, 300, false}, {ScaleFilter::Smooth, 600, 400, true},
+    };
+    for (const Filtered& f : filtered) {
+        SdlWindow window(true, VSync::Off, 1, f.filter);
+        ASSERT_TRUE(window.create(300, 200));
+        EXPECT_EQ(window.smoothAt(f.width, f.height), f.smooth) << f.width << "x" << f.height;
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

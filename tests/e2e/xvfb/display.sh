@@ -2,8 +2,9 @@
 # Display modes of the real window under an X server (run by xvfb-run) with a window
 # manager that knows full-screen windows (openbox; the test is skipped without it), on a
 # tiny game of 160 x 120 whose splash is red left and blue right:
-#  1. Alt+Return enters full screen: the window covers the screen and the frame sits
-#     unscaled in its middle on black; Alt+Return again gives the 160 x 120 window back;
+#  1. at --scale 1, Alt+Return enters full screen: the window covers the screen and the
+#     frame fills its width (1280 x 960), the aspect kept, between black bars above and
+#     below; Alt+Return again gives the 160 x 120 window back;
 #  2. --scale 2 makes a 320 x 240 window showing the frame twice as large;
 #  3. the sample game (SAMPLE_DIR: the build folder holding data/system.dat and the
 #     gathered sample_game/) shows its first background, the slope, in its window.
@@ -48,7 +49,7 @@ start() {
 read -r sw sh <<<"$(screen_size)"
 
 # 1. Full screen and back.
-start
+start --scale 1
 await has_size "160 120" || fail "window at $(geometry), expected 160 x 120"
 read -r x y _ _ <<<"$(geometry)"
 await expect_pixels "red blue" "$((x + 40)),$((y + 60))" "$((x + 120)),$((y + 60))" ||
@@ -57,9 +58,11 @@ xdotool windowactivate --sync "$window" && xdotool key --window "$window" alt+Re
     fail "cannot press alt+Return"
 await has_geometry "0 0 $sw $sh" || fail "full screen: window at $(geometry), expected 0 0 $sw $sh"
 cx=$((sw / 2)) cy=$((sh / 2))
-await expect_pixels "black red blue black" "5,5" "$((cx - 40)),$cy" "$((cx + 40)),$cy" \
-    "$((cx + 85)),$cy" || fail "full screen does not show the frame unscaled in the middle: $got"
-note "alt+Return: full screen ${sw}x${sh}, frame centred on black"
+fh=$((sw * 3 / 4))
+await expect_pixels "black red blue black" "5,5" "$((cx - 40)),$cy" "$((sw - 5)),$cy" \
+    "$cx,$((sh - (sh - fh) / 2 + 5))" ||
+    fail "full screen does not show the frame as large as fits: $got"
+note "alt+Return: full screen ${sw}x${sh}, frame ${sw}x${fh} between black bars"
 xdotool key --window "$window" alt+Return || fail "cannot press alt+Return"
 await has_geometry "$x $y 160 120" || fail "back from full screen: window at $(geometry)"
 await expect_pixels "red blue" "$((x + 40)),$((y + 60))" "$((x + 120)),$((y + 60))" ||

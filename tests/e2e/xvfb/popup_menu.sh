@@ -5,7 +5,8 @@
 #  1. at scale 1 the menu's corner is at that point; the mnemonic key "s" chooses
 #     "セーブ(&S)", 20;
 #  2. at scale 2 the corner is at twice the distance; Escape dismisses the menu, 0;
-#  3. full screen: the corner is at the point of the centred frame; Down and Return
+#  3. full screen: the corner is at the point of the frame enlarged to the screen's
+#     width (the aspect kept) and centred; Down and Return
 #     choose the first item, 17.
 # With POPUP_SHOTS set to a folder, a PNG screenshot of each open menu is left there.
 #
@@ -70,6 +71,7 @@ run scale1 s 20
 anchor_of() { echo "$(($1 + 80)) $(($2 + 60))"; }
 run scale2 Escape 0 --scale 2
 read -r sw sh <<<"$(screen_size)"
-anchor_of() { echo "$(($1 + (sw - 160) / 2 + 40)) $(($2 + (sh - 120) / 2 + 30))"; }
+# (A 4:3 frame on a screen no wider than 4:3: as wide as the screen, between black bars.)
+anchor_of() { echo "$(($1 + 40 * sw / 160)) $(($2 + (sh - sw * 3 / 4) / 2 + 30 * sw / 160))"; }
 run fullscreen "Down Return" 17 --full-screen
 echo "popup_menu: passed"
