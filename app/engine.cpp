@@ -16,6 +16,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       userDataFolder_(std::move(paths.userDataFolder)),
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
+      readMarks_(saveFolder_, trace),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
@@ -27,13 +28,14 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
     window_.setMessagePump([this] { return pump_.pumpOneMessage(); });
     pump_.input().setButtonSets(&buttons_);
     // Flag values that changed reach the disk a few times a second, and at once before the
-    // pump blocks (the player may be gone for good).
+    // pump blocks (the player may be gone for good); new read marks every few minutes.
     pump_.setTurnHandler([this](PumpTurn turn) {
         FlagStore& flags = script_.runner().flags();
         if (turn == PumpTurn::Blocking)
             flags.flush();
         else
             flags.flushIfDue(platform_.clock().now());
+        readMarks_.saveIfDue(platform_.clock().now());
     });
 }
 
@@ -121,8 +123,11 @@ bool Engine::initialiseEngine() {
     createChoiceMenu();
     script_.initialise(settings_, config_);
     bindSceneCommands();
-    // 17. The save folder was chosen before the preferences. 18. Global records arrive
-    //     with the read-mark store.
+    // 17. The save folder was chosen before the preferences. 18. The read marks, which
+    //     the step loop keeps from now on.
+    readMarks_.load();
+    script_.runner().setReadMarks(readMarks_);
+    readMarksLoaded_ = true;
     return true;
 }
 
@@ -138,8 +143,10 @@ bool Engine::mainLoop() {
 void Engine::shutdownEngine() {
     // The flag files hold every value the script assigned.
     script_.runner().flags().flush();
-    // 1. Global records and 2. a playing movie arrive with their subsystems; 3. the
-    //    shortcut tables are constant data.
+    // 1. The read marks (only once start-up read them: an unread file is never replaced by
+    //    an empty store). 2. A playing movie arrives with its subsystem; 3. the shortcut
+    //    tables are constant data.
+    if (readMarksLoaded_) readMarks_.save();
     // 4. Sound: every channel stops (the music's thread is joined), then the device.
     soundChannels_.shutdown();
     soundDevice_.close();

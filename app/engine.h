@@ -27,6 +27,7 @@
 #include "resource/save_folder.h"
 #include "resource/settings.h"
 #include "resource/trace.h"
+#include "save/read_mark_store.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
@@ -79,6 +80,7 @@ class Engine {
     // Null before start-up made the choice menu.
     const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
+    ReadMarkStore& readMarks() { return readMarks_; }
 
   private:
     void loadSettings();
@@ -111,6 +113,9 @@ class Engine {
     UserPreferences preferences_;
     // None until start-up chooses it.
     SaveFolder saveFolder_;
+    // The read marks, loaded at start-up, written at shutdown, at pump turns every few
+    // minutes when they changed, and when a game is saved (readMarks().save()).
+    ReadMarkStore readMarks_;
     MainWindow window_;
     // The message box's, the choice menu's and the system screens' buttons; the input
     // state offers them the left button.
@@ -144,6 +149,7 @@ class Engine {
     std::unique_ptr<ChoiceMenu> choiceMenu_;
 
     Ending ending_ = Ending::NotRun;
+    bool readMarksLoaded_ = false;
     bool shutdownRan_ = false;
 };
 

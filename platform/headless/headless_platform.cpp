@@ -1,5 +1,8 @@
 #include "platform/headless/headless_platform.h"
 
+#include <csignal>
+#include <cstdio>
+
 namespace velmira::platform {
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
@@ -61,6 +64,13 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
         break;
     case Kind::MenuAnswer:
         popupMenu_.queueAnswer(entry.number);
+        break;
+    case Kind::Kill:
+        // The report so far is the test's to read; then the process goes as a killed one
+        // does, between two turns of whatever it was doing, with nothing of the shutdown.
+        log_.write("killed");
+        std::fflush(nullptr);
+        std::raise(SIGKILL);
         break;
     case Kind::Input:
         break;

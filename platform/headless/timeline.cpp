@@ -132,6 +132,9 @@ std::string parseEvent(const std::vector<std::string_view>& w, const std::string
     } else if (name == "close") {
         if (std::string e = needArgs(0); !e.empty()) return e;
         te.events.push_back(Event{EventType::CloseRequest});
+    } else if (name == "kill") {
+        if (std::string e = needArgs(0); !e.empty()) return e;
+        te.kind = TimelineEvent::Kind::Kill;
     } else if (name == "trayclick" || name == "restore") {
         if (std::string e = needArgs(0); !e.empty()) return e;
         te.kind =

@@ -8,7 +8,8 @@
 // question), shot FILE (relative to the timeline's folder), close, trayclick (a left click
 // on the notification-area icon), restore (the player restores a minimised or hidden
 // window), menu ID (the item the next popup menu answers with, an action code; 0 or none
-// queued dismisses it).
+// queued dismisses it), kill (the process is killed there, as by SIGKILL: no shutdown runs,
+// so a test sees what a crash keeps).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ struct TimelineEvent {
         PadAxis,
         TrayClick,
         Restore,
-        MenuAnswer
+        MenuAnswer,
+        Kill
     };
     uint32_t ms = 0;
     int line = 0; // 1-based line in the timeline file

@@ -12,6 +12,8 @@
 
 #include "graphics/png_decoder.h"
 #include "graphics/surface.h"
+#include "resource/preferences.h"
+#include "resource/save_folder.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
 
@@ -206,6 +208,10 @@ TEST(HeadlessRun, SampleGameShowsItsSplashAndPlaysUntilMaxMs) {
 
 TEST(HeadlessRun, SampleGamePlaysEveryLineAndShowsItsFirstBackground) {
     TempGame scratch;
+    // Skipping passes unread pages too (the player unticked "既読のみ").
+    UserPreferences preferences;
+    preferences.skipAll = true;
+    ASSERT_TRUE(preferences.save(SaveFolder(scratch.dir() + "save/")));
     // Ctrl held from 2 s on skips every page, wait and effect; a click every half second
     // where the first text choice and the lamp's icon lie takes them, so both visits pass.
     std::string timeline = "1500 shot slope.png\n2000 keydown Control_L\n";
