@@ -112,6 +112,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     platform::HeadlessOptions headless;
     headless.maxMs = options.maxMs;
     headless.audioOutPath = options.audioOutPath;
+    if (options.date) headless.startDate = *options.date;
     std::string error;
     if (!options.timelinePath.empty() &&
         !platform::Timeline::load(options.timelinePath, headless.timeline, error)) {

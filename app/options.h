@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/calendar.h"
 
 namespace velmira {
 
@@ -17,13 +21,21 @@ struct Options {
     // The window shows every frame pixel as scale x scale pixels (the headless backend
     // keeps frames frame-sized).
     int32_t scale = 1;
+    // Headless: the calendar's date and time at virtual time 0 (--date YYYY-MM-DDTHH:MM);
+    // none: the headless backend's fixed start date.
+    std::optional<platform::LocalTime> date;
 };
 
 inline constexpr int32_t kMaxScale = 8;
 
 inline constexpr char kUsage[] =
     "usage: velmira [--headless] [--timeline FILE] [--audio-out FILE.wav] [--trace]\n"
-    "               [--save-dir DIR] [--max-ms N] [--scale 1-8] [GAME_DIR]\n";
+    "               [--save-dir DIR] [--max-ms N] [--date YYYY-MM-DDTHH:MM] [--scale 1-8]\n"
+    "               [GAME_DIR]\n";
+
+// A date and time written YYYY-MM-DDTHH:MM (years 1601-9999, a day its month has);
+// nothing otherwise.
+std::optional<platform::LocalTime> parseDateOption(std::string_view text);
 
 // False with a message for a bad command line (the program then exits with 2).
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
