@@ -16,7 +16,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
-              settings_, preferences_),
+              settings_, preferences_, *this),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
       script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_),
       soundDevice_(platform.audioOutput()),
@@ -119,7 +119,8 @@ bool Engine::initialiseEngine() {
     createChoiceMenu();
     script_.initialise(settings_, config_);
     bindSceneCommands();
-    // 17. The save folder was chosen before the preferences. 18. Global records arrive
+    // 17. The save folder was chosen before the preferences (the save slots use it, made
+    //     with the message display). 18. Global records arrive
     //     with the read-mark store.
     return true;
 }
@@ -197,7 +198,12 @@ void Engine::createMessageDisplay() {
     messageWindow_->setVariableLookup([&runner](std::string_view name) {
         return runner.flags().isDefined(name) ? runner.flags().lookup(name) : 0;
     });
-    systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_);
+    saves_ = std::make_unique<SaveSlots>(
+        saveFolder_, platform_.calendar(),
+        SavedGame{runner, soundChannels_, screen_->layers(), backlog_, screen_->frames().scene},
+        observer_);
+    systemActions_ =
+        std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_, *saves_);
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
     messageDisplay_ = std::make_unique<MessageDisplay>(
@@ -217,6 +223,10 @@ void Engine::createChoiceMenu() {
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
     runner.setChooser(*choiceMenu_);
+}
+
+bool Engine::quickSave() {
+    return systemActions_ && systemActions_->quickSave();
 }
 
 void Engine::bindSceneCommands() {
