@@ -18,7 +18,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
       readMarks_(saveFolder_, trace),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
-              settings_, preferences_),
+              settings_, preferences_, *this),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
       script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_),
       soundDevice_(platform.audioOutput()),
@@ -123,8 +123,8 @@ bool Engine::initialiseEngine() {
     createChoiceMenu();
     script_.initialise(settings_, config_);
     bindSceneCommands();
-    // 17. The save folder was chosen before the preferences. 18. The read marks, which
-    //     the step loop keeps from now on.
+    // 17. The save folder was chosen before the preferences (the save slots use it, made
+    //     with the message display). 18. The read marks, which the step loop keeps from now on.
     readMarks_.load();
     script_.runner().setReadMarks(readMarks_);
     readMarksLoaded_ = true;
@@ -206,7 +206,12 @@ void Engine::createMessageDisplay() {
     messageWindow_->setVariableLookup([&runner](std::string_view name) {
         return runner.flags().isDefined(name) ? runner.flags().lookup(name) : 0;
     });
-    systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_);
+    saves_ = std::make_unique<SaveSlots>(
+        saveFolder_, platform_.calendar(),
+        SavedGame{runner, soundChannels_, screen_->layers(), backlog_, screen_->frames().scene},
+        observer_);
+    systemActions_ =
+        std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_, *saves_);
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
     messageDisplay_ = std::make_unique<MessageDisplay>(
@@ -226,6 +231,10 @@ void Engine::createChoiceMenu() {
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
     runner.setChooser(*choiceMenu_);
+}
+
+bool Engine::quickSave() {
+    return systemActions_ && systemActions_->quickSave();
 }
 
 void Engine::bindSceneCommands() {

@@ -28,6 +28,7 @@
 #include "resource/settings.h"
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
+#include "save/save_slots.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
@@ -48,12 +49,15 @@ struct EnginePaths {
     std::string userDataFolder = {};
 };
 
-class Engine {
+// The Engine is the boss key's quick save (MainWindow's QuickSave): the window is made
+// before the game it saves, so the Engine hands the request on to the system actions once
+// start-up made them.
+class Engine final : private QuickSave {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
     // the engine.
     Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
-    ~Engine();
+    ~Engine() override;
 
     // How a run ended. The process exits with 0 in every case.
     enum class Ending {
@@ -81,6 +85,8 @@ class Engine {
     const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     ReadMarkStore& readMarks() { return readMarks_; }
+    // Null before start-up made the save slots.
+    SaveSlots* saves() { return saves_.get(); }
 
   private:
     void loadSettings();
@@ -99,6 +105,8 @@ class Engine {
     void createMessageDisplay();
     // The choice menu over the screen seam, wired to the script runner.
     void createChoiceMenu();
+    // QuickSave: the boss key's quick save, through the system actions.
+    bool quickSave() override;
 
     platform::Platform& platform_;
     EngineObserver& observer_;
@@ -141,6 +149,9 @@ class Engine {
     Backlog backlog_;
     GlyphRenderer messageGlyphs_;
     std::unique_ptr<MessageWindow> messageWindow_;
+    // The save slots over the owners of what a save keeps; the system actions save and
+    // load through them.
+    std::unique_ptr<SaveSlots> saves_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
     // The glyph renderer every text writer of the engine's screens shares; the choice

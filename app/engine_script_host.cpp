@@ -14,13 +14,12 @@ void EngineScriptHost::initialise(const EngineSettings& settings, const ConfigSt
     runner_.setScriptMode(ScriptMode::Adv);
     runner_.setScreenSize(settings.screenWidth, settings.screenHeight);
     runner_.flags().load(config);
-    playStart_ = clock_.now();
+    runner_.startPlayTime();
 }
 
 TitleInfo EngineScriptHost::titleInfo() const {
-    const uint32_t minutes = platform::elapsed(playStart_, clock_.now()) / 60000;
     return TitleInfo{runner_.chapterName(), runner_.scriptMode() == ScriptMode::System,
-                     playMinutesBefore_ + minutes};
+                     runner_.playMinutes()};
 }
 
 } // namespace velmira

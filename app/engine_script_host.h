@@ -1,5 +1,5 @@
 // The engine's side of the script engine: gives the step loop the pumps, the clock and
-// the window, owns the script runner that the main loop drives and counts the play time.
+// the window and owns the script runner that the main loop drives.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +50,6 @@ class EngineScriptHost final : public ScriptHost {
     MainWindow& window_;
     platform::Clock& clock_;
     ScriptRunner runner_;
-    uint32_t playStart_ = 0; // clock value when the current play time started counting
-    uint32_t playMinutesBefore_ = 0;
 };
 
 } // namespace velmira

@@ -112,6 +112,12 @@ class ReportObserver final : public velmira::EngineObserver {
     void choiceChosen(int32_t number) override {
         log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
     }
+    void saved(int32_t slot, bool ok) override {
+        log_.write((ok ? "saved slot " : "could not save slot ") + std::to_string(slot));
+    }
+    void loaded(int32_t slot, bool ok) override {
+        log_.write((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
+    }
 
   private:
     velmira::platform::RunLog& log_;
@@ -132,6 +138,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     platform::HeadlessOptions headless;
     headless.maxMs = options.maxMs;
     headless.audioOutPath = options.audioOutPath;
+    if (options.date) headless.startDate = *options.date;
     std::string error;
     if (!options.timelinePath.empty() &&
         !platform::Timeline::load(options.timelinePath, headless.timeline, error)) {

@@ -25,9 +25,10 @@ enum BossKeyMode : uint8_t { kBossTray = 0, kBossNotepad = 1, kBossQuickSaveQuit
 
 MainWindow::MainWindow(platform::Window& window, platform::EventQueue& events,
                        platform::Dialogs& dialogs, platform::TrayIcon* trayIcon,
-                       const EngineSettings& settings, UserPreferences& preferences)
+                       const EngineSettings& settings, UserPreferences& preferences,
+                       QuickSave& quickSave)
     : window_(window), events_(events), dialogs_(dialogs), trayIcon_(trayIcon), settings_(settings),
-      preferences_(preferences) {}
+      preferences_(preferences), quickSave_(quickSave) {}
 
 bool MainWindow::create() {
     if (settings_.screenWidth <= 0 || settings_.screenHeight <= 0) return false;
@@ -248,9 +249,9 @@ void MainWindow::disguiseAsNotepad() {
 }
 
 void MainWindow::quickSaveAndQuit() {
-    // FIXME: the quick save (slot 0, titled "クイックセーブ") arrives with the save screens,
-    // which set it through setQuickSave.
-    if (quickSave_) quickSave_();
+    // The window closes whether or not the save could be written: the player asked to be
+    // gone at once (a failed save is in the report and on the trace).
+    quickSave_.quickSave();
     setQuitWithoutAsking(true);
     requestClose();
 }

@@ -22,6 +22,15 @@ struct TitleInfo {
     uint32_t playMinutes = 0;
 };
 
+// What the boss key's quick-save-and-quit mode asks of the engine before the window
+// closes.
+class QuickSave {
+  public:
+    virtual ~QuickSave() = default;
+    // Saves the game into the quick-save slot; false when it could not.
+    virtual bool quickSave() = 0;
+};
+
 class MainWindow {
   public:
     static constexpr int32_t kTimerId = 0;
@@ -32,10 +41,11 @@ class MainWindow {
     static constexpr int32_t kTitleRefreshTicks = 9;
 
     // trayIcon: null where the platform has none (the boss key then minimises).
-    // preferences: the window keeps `fullScreen` in step with its mode.
+    // preferences: the window keeps `fullScreen` in step with its mode. quickSave: what
+    // the boss key's mode 2 saves before it closes the window.
     MainWindow(platform::Window& window, platform::EventQueue& events, platform::Dialogs& dialogs,
                platform::TrayIcon* trayIcon, const EngineSettings& settings,
-               UserPreferences& preferences);
+               UserPreferences& preferences, QuickSave& quickSave);
 
     // Client area ScreenWidth x ScreenHeight, centred, no resizing, the game's icon;
     // starts the 2 s timer.
@@ -83,8 +93,6 @@ class MainWindow {
     void setMessagePump(std::function<bool()> pumpOneMessage) {
         pumpOneMessage_ = std::move(pumpOneMessage);
     }
-    // Writes the quick-save slot; the boss key's mode 2 calls it before closing.
-    void setQuickSave(std::function<void()> quickSave) { quickSave_ = std::move(quickSave); }
     // Set by the quick-save-and-quit boss key: the next close does not ask.
     void setQuitWithoutAsking(bool on) { quitWithoutAsking_ = on; }
 
@@ -113,7 +121,7 @@ class MainWindow {
     std::function<TitleInfo()> titleSource_;
     std::function<void()> paint_;
     std::function<bool()> pumpOneMessage_;
-    std::function<void()> quickSave_;
+    QuickSave& quickSave_;
     bool active_ = true;
     bool fullScreen_ = false;
     bool enabled_ = true;

@@ -30,6 +30,9 @@ std::string helpText(const std::string& keysReference) {
         "                      (default 600000; 0: never)\n"
         "  --audio-out FILE.wav\n"
         "                      (headless) record what the game played as a WAV file\n"
+        "  --date YYYY-MM-DDTHH:MM\n"
+        "                      (headless) the calendar's date and time when the run starts,\n"
+        "                      which saves record (default: a fixed date)\n"
         "\n"
         "Exit status: 0 when the game ended, 2 for a bad command line, timeline or a\n"
         "GAME_DIR that holds no game, 3 when a headless run could not do what its\n"
@@ -39,6 +42,35 @@ std::string helpText(const std::string& keysReference) {
     text += keysReference;
     text += "\n";
     return text;
+}
+
+std::optional<platform::LocalTime> parseDateOption(std::string_view text) {
+    // Exactly "YYYY-MM-DDTHH:MM": digits where the pattern has 9.
+    constexpr std::string_view kPattern = "9999-99-99T99:99";
+    if (text.size() != kPattern.size()) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == '9' ? !digit : text[i] != kPattern[i]) return std::nullopt;
+    }
+    auto number = [&](size_t at, size_t length) {
+        int32_t n = 0;
+        for (size_t i = at; i < at + length; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    platform::LocalTime t;
+    t.year = number(0, 4);
+    t.month = number(5, 2);
+    t.day = number(8, 2);
+    t.hour = number(11, 2);
+    t.minute = number(14, 2);
+    if (t.year < 1601 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59)
+        return std::nullopt;
+    // The day exists when it is still in its month the day after the month's first.
+    const platform::CivilDate check =
+        platform::civilFromDays(platform::daysFromCivil(t.year, t.month, t.day));
+    if (check.month != t.month || check.day != t.day) return std::nullopt;
+    return t;
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -82,6 +114,14 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             sawMaxMs = true;
+        } else if (arg == "--date") {
+            std::string text;
+            if (!value(text)) return false;
+            options.date = parseDateOption(text);
+            if (!options.date) {
+                error = "--date needs a date and time written YYYY-MM-DDTHH:MM";
+                return false;
+            }
         } else if (arg == "--scale") {
             std::string text;
             if (!value(text)) return false;
@@ -120,8 +160,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             return false;
         }
     }
-    if (!options.headless && (!options.timelinePath.empty() || sawMaxMs)) {
-        error = "--timeline and --max-ms need --headless";
+    if (!options.headless && (!options.timelinePath.empty() || sawMaxMs || options.date)) {
+        error = "--timeline, --max-ms and --date need --headless";
         return false;
     }
     return true;

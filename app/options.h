@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/calendar.h"
 
 namespace velmira {
 
@@ -29,16 +33,23 @@ struct Options {
     // kScaleAuto (the headless backend keeps frames frame-sized).
     int32_t scale = kScaleAuto;
     ScaleFilter filter = ScaleFilter::Auto;
+    // Headless: the calendar's date and time at virtual time 0 (--date YYYY-MM-DDTHH:MM);
+    // none: the headless backend's fixed start date.
+    std::optional<platform::LocalTime> date;
 };
 
 inline constexpr char kUsage[] =
     "usage: velmira [--help] [--version] [--scale N|auto] [--filter sharp|smooth]\n"
     "               [--save-dir DIR] [--trace] [--headless [--timeline FILE] [--max-ms N]\n"
-    "               [--audio-out FILE.wav]] [GAME_DIR]\n";
+    "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM]] [GAME_DIR]\n";
 
 // The text --help prints: the usage, then every option with a line of explanation, then
 // where the keys are described (keysReference: the README's path, or how to find it).
 std::string helpText(const std::string& keysReference);
+
+// A date and time written YYYY-MM-DDTHH:MM (years 1601-9999, a day its month has);
+// nothing otherwise.
+std::optional<platform::LocalTime> parseDateOption(std::string_view text);
 
 // False with a message for a bad command line (the program then exits with 2).
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

@@ -2,14 +2,25 @@
 
 #include "app/main_window.h"
 #include "app/screen.h"
+#include "save/save_slots.h"
 #include "script/script_runner.h"
 #include "ui/button_set.h"
 
 namespace velmira {
 
 SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
-                             ScriptRunner& runner, ButtonSets& buttons)
-    : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons) {}
+                             ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves)
+    : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
+      saves_(saves) {}
+
+bool SystemActions::replayingScene() {
+    FlagStore& flags = runner_.flags();
+    return flags.isDefined(kSceneReplayVariable) && flags.lookup(kSceneReplayVariable) != 0;
+}
+
+bool SystemActions::quickSave() {
+    return !replayingScene() && saves_.quickSave();
+}
 
 bool SystemActions::serve(InputContext context) {
     if (runner_.scriptMode() == ScriptMode::System) return false;
@@ -31,6 +42,12 @@ bool SystemActions::serve(InputContext context) {
         case kActionHideWindow:
             hideWindow();
             return false;
+        case kActionQuickSave:
+            quickSave();
+            return false;
+        case kActionQuickLoad:
+            // A load that failed leaves the game as it was.
+            return !replayingScene() && saves_.quickLoad();
         case kActionTitle:
             runner_.requestRestart();
             return true;
@@ -39,9 +56,9 @@ bool SystemActions::serve(InputContext context) {
             return true;
         default:
             if (window_.serveScreenModeAction(action)) return false;
-            // FIXME: quick save and load (17, 18), the backlog (14), the save/load screen
-            // (20, 21) and the configuration dialog (22) arrive with their screens; until
-            // then they are taken and do nothing, like every other code.
+            // FIXME: the backlog (14), the save/load screen (20, 21) and the configuration
+            // dialog (22) arrive with their screens; until then they are taken and do
+            // nothing, like every other code.
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include "audio/ogg_decoder.h"
 #include "resource/archive.h"
 #include "resource/preferences.h"
+#include "resource/record_container.h"
 #include "resource/sjis.h"
 
 namespace velmira {
@@ -253,17 +254,23 @@ SoundState SoundChannels::soundState() const {
     return {nameEnv_, nameBgm_, pathVo_, loopBgm_};
 }
 
-void SoundChannels::restoreSoundState(const SoundState& state) {
-    stopVoice();
-    stopSe();
-    stopBgm(KeepName::No);
-    stopEnv(KeepName::No);
-    nameEnv_ = state.nameEnv;
-    nameBgm_ = state.nameBgm;
-    pathVo_ = state.pathVo;
-    loopBgm_ = state.loopBgm;
-    resumeEnv();
-    resumeBgm();
+void SoundChannels::record(RecordContainer& section) {
+    const bool reading = section.reading();
+    if (reading) {
+        stopVoice();
+        stopSe();
+        stopBgm(KeepName::No);
+        stopEnv(KeepName::No);
+    }
+    section.text("NameENV", nameEnv_);
+    section.text("NameBGM", nameBgm_);
+    section.text("PathVO", pathVo_);
+    uint8_t loop = loopBgm_ ? 1 : 0;
+    if (section.u8("LoopBGM", loop)) loopBgm_ = loop != 0;
+    if (reading) {
+        resumeEnv();
+        resumeBgm();
+    }
 }
 
 } // namespace velmira

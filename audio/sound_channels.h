@@ -36,6 +36,7 @@
 namespace velmira {
 
 class ArchiveIndex;
+class RecordContainer;
 struct UserPreferences;
 
 enum class SoundChannel : uint8_t { Se, Voice, Env, Bgm };
@@ -43,14 +44,7 @@ enum class SoundChannel : uint8_t { Se, Voice, Env, Bgm };
 // Whether stopping the ambient sound or the music forgets its name.
 enum class KeepName : bool { No, Yes };
 
-// Keys of the sound section of a save, in the order it is written: three strings and one
-// byte.
-inline constexpr char kSaveKeyNameEnv[] = "NameENV";
-inline constexpr char kSaveKeyNameBgm[] = "NameBGM";
-inline constexpr char kSaveKeyPathVo[] = "PathVO";
-inline constexpr char kSaveKeyLoopBgm[] = "LoopBGM";
-
-// What a save keeps of the sound.
+// What a save keeps of the sound (SoundChannels::record).
 struct SoundState {
     std::string nameEnv; // the ambient sound's name, empty for none
     std::string nameBgm; // the music's name, empty for none
@@ -128,10 +122,14 @@ class SoundChannels {
     // Stops all four channels (forgetting the names) and closes the music decoder.
     void shutdown();
 
-    // The save's sound state. restoreSoundState stops voice, SE, BGM and ENV (forgetting
-    // their names), takes the state, then resumes ENV and BGM.
+    // The save's sound state, as record() writes it.
     SoundState soundState() const;
-    void restoreSoundState(const SoundState& state);
+    // A save's section "Data_Sound", written and read by this routine: the texts
+    // "NameENV", "NameBGM", "PathVO" and the byte "LoopBGM" (any value but 0 loops).
+    // Reading first stops voice, SE, music and ambient sound (forgetting their names),
+    // takes the stored state, then resumes the ambient sound and the music; effects and
+    // voices are not brought back.
+    void record(RecordContainer& section);
 
     const std::string& nameEnv() const { return nameEnv_; }
     const std::string& nameBgm() const { return nameBgm_; }

@@ -12,6 +12,7 @@
 #include "resource/archive.h"
 #include "resource/config.h"
 #include "resource/member_limits.h"
+#include "resource/record_container.h"
 #include "resource/sjis.h"
 
 namespace velmira {
@@ -449,20 +450,27 @@ bool LayerStack::clearOffset(int32_t n) {
     return true;
 }
 
-LayerRecord LayerStack::record(int32_t n) const {
-    if (n < 0 || n >= kLayerCount) return {};
-    const Layer& layer = layers_[n];
-    return {layer.source, layer.frame, layer.x, layer.y};
-}
-
-bool LayerStack::restore(int32_t n, const LayerRecord& record) {
-    if (n < 0 || n >= kLayerCount) return false;
-    if (record.source.empty()) return clear(n);
-    const bool loaded = load(n, record.source);
-    selectFrame(n, record.frame);
-    setX(n, record.x);
-    setY(n, record.y);
-    return loaded;
+void LayerStack::record(RecordContainer& section) {
+    for (int32_t n = 0; n < kLayerCount; ++n) {
+        const Layer& layer = layers_[n];
+        std::string source = layer.source;
+        int32_t frame = layer.frame, x = layer.x, y = layer.y;
+        const std::string number = std::to_string(n);
+        section.text("Name" + number, source);
+        section.i32("Code" + number, frame);
+        section.i32("PosX" + number, x);
+        section.i32("PosY" + number, y);
+        if (section.writing()) continue;
+        if (source.empty()) {
+            clear(n);
+            continue;
+        }
+        load(n, source); // a layer that cannot be loaded stays empty, keeping its name
+        selectFrame(n, frame);
+        setX(n, x);
+        setY(n, y);
+    }
+    if (section.reading()) recompose_ = true;
 }
 
 void LayerStack::compose(Surface& scene) {

@@ -24,6 +24,7 @@
 namespace velmira {
 
 class ArchiveIndex;
+class RecordContainer;
 
 enum class LayerType : uint8_t {
     Empty = 0,
@@ -92,13 +93,6 @@ struct Layer {
     uint32_t timerBase = 0;
 };
 
-// What a save file keeps of a layer; restoring is load, select frame, set x, set y.
-struct LayerRecord {
-    std::string source;
-    int32_t frame = 0;
-    int32_t x = 0, y = 0;
-};
-
 // Parses the layer's definition for a frame: stores the frame, empties the program and
 // applies every line that counts for it. now is the clock value a "ResetTimer" line sets
 // as the timer base. The screen size is what "clip" without operands covers.
@@ -136,10 +130,13 @@ class LayerStack final : public SceneSource {
     bool setY(int32_t n, int32_t y);
     bool clearOffset(int32_t n);
 
-    LayerRecord record(int32_t n) const;
-    // Load, select frame, set x and y; false when the load failed (the position is set
-    // anyway). An empty source clears the layer.
-    bool restore(int32_t n, const LayerRecord& record);
+    // A save's section "Data_Anime", written and read by this routine: for each layer n
+    // from 0 to 9 the text "Name"n (the name it was loaded from) and the 4-byte "Code"n
+    // (frame), "PosX"n and "PosY"n (x, y). Reading restores each layer as load, select
+    // frame, set x, set y (an empty name clears it) and recomposes the scene after all
+    // ten. Frames and positions are taken as they stand: any 32-bit value is safe, as a
+    // frame only selects sections and positions saturate where the scene is drawn.
+    void record(RecordContainer& section);
 
     void markForRecomposition() { recompose_ = true; }
 

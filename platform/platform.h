@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/audio_output.h"
+#include "platform/calendar.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -37,6 +38,8 @@ class Platform {
     virtual FontEngine& fonts() = 0;
     // The engine's own threads (the music streaming thread).
     virtual Threads& threads() = 0;
+    // The local date and time (the stamps of saved games).
+    virtual Calendar& calendar() = 0;
 
     // Optional capabilities (null: not on this platform or machine).
     virtual Pad* pad() { return nullptr; }

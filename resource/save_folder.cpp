@@ -122,9 +122,11 @@ void SaveFolder::noteWrite(std::string_view name, bool written, const std::strin
                       "); further failures of this file go unreported until it is written");
 }
 
-bool SaveFolder::overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes) const {
+bool SaveFolder::overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes,
+                                size_t maxBytes) const {
     std::vector<uint8_t> content;
-    if (!exists(name) || !read(name, content)) return false;
+    const size_t bound = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    if (!exists(name) || !read(name, content, bound) || content.size() > maxBytes) return false;
     if (content.size() < bytes.size()) content.resize(bytes.size());
     std::copy(bytes.begin(), bytes.end(), content.begin());
     return write(name, content);

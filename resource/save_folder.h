@@ -40,9 +40,11 @@ class SaveFolder {
     // trace; it stays quiet about that file until a write of it succeeds again, so a full
     // or read-only folder costs one line per file, not one per attempt.
     bool write(std::string_view name, const std::vector<uint8_t>& bytes) const;
-    // Overwrites the first bytes of an existing file, keeping the rest; fails (and
-    // creates nothing) when the file does not exist.
-    bool overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes) const;
+    // Overwrites the first bytes of an existing file, keeping the rest, by replacing the
+    // whole file as write() does; fails (and creates nothing) when the file does not
+    // exist, or is larger than maxBytes.
+    bool overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes,
+                        size_t maxBytes = SIZE_MAX) const;
     bool exists(std::string_view name) const;
     bool remove(std::string_view name) const;
     // Start-up: removes the temporary files that writes cut short by a crash left here

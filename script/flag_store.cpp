@@ -5,6 +5,7 @@
 
 #include "resource/byte_order.h"
 #include "resource/config.h"
+#include "resource/record_container.h"
 #include "resource/save_folder.h"
 #include "resource/trace.h"
 #include "script/script_messages.h"
@@ -149,15 +150,12 @@ void takeValues(const uint8_t* bytes, size_t size, std::array<int32_t, kFlagSlot
 
 } // namespace
 
-std::array<uint8_t, kFlagFileSize> FlagStore::localBytes() const {
+void FlagStore::record(RecordContainer& section) {
+    auto& locals = values_[static_cast<size_t>(FlagKind::Local)];
     std::array<uint8_t, kFlagFileSize> bytes{};
-    storeValues(values_[static_cast<size_t>(FlagKind::Local)], bytes.data());
-    return bytes;
-}
-
-void FlagStore::setLocalBytes(const uint8_t* bytes, size_t size) {
-    if (bytes == nullptr) return;
-    takeValues(bytes, size, values_[static_cast<size_t>(FlagKind::Local)]);
+    storeValues(locals, bytes.data());
+    if (section.raw("Flags", bytes.data(), kFlagFileSize) && section.reading())
+        takeValues(bytes.data(), bytes.size(), locals);
 }
 
 bool FlagStore::flush() {

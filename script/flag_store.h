@@ -8,9 +8,8 @@
 // A value file is written only when one of its values really changed, and not at the
 // assignment: the engine calls flushIfDue() at every turn of its message pumps, which
 // writes at most every 250 ms of play, and flush() where the player may act or leave
-// (a page waits for the player, the pump blocks, shutdown; saving a game is to flush
-// too). A script that assigns a global in a 1 ms loop costs four writes a second, not a
-// thousand.
+// (a page waits for the player, the pump blocks, a game is saved, shutdown). A script that assigns
+// a global in a 1 ms loop costs four writes a second, not a thousand.
 //
 // A name is resolved by slot number first and, within a number, local before global
 // before record: a name defined twice resolves to the lowest slot. Unnamed slots never
@@ -29,6 +28,7 @@
 namespace velmira {
 
 class ConfigStore;
+class RecordContainer;
 class SaveFolder;
 class Trace;
 
@@ -82,10 +82,10 @@ class FlagStore final : public VariableSource {
     int32_t value(FlagKind kind, int slot) const;
     const std::string& name(FlagKind kind, int slot) const;
 
-    // The 4000 bytes of local values, as a save file stores them.
-    std::array<uint8_t, kFlagFileSize> localBytes() const;
-    // Takes local values from bytes (a shorter buffer sets only the slots it covers).
-    void setLocalBytes(const uint8_t* bytes, size_t size);
+    // The local values in a save's section "Data_Flags": one raw value "Flags" of 4000
+    // bytes (slot order, 32-bit little-endian), written and read by this routine. A
+    // stored value of another size is ignored and the local values stay as they are.
+    void record(RecordContainer& section);
 
     int32_t lookupVariable(std::string_view name) override { return lookup(name); }
 

@@ -4,6 +4,7 @@
 
 #include "resource/archive.h"
 #include "resource/preferences.h"
+#include "resource/record_container.h"
 #include "resource/sjis.h"
 #include "resource/trace.h"
 #include "script/script_messages.h"
@@ -62,6 +63,58 @@ void ScriptRunner::setScriptMode(ScriptMode mode) {
 void ScriptRunner::requestRestart() {
     restoreRecords_.clear();
     restartRequested_ = true;
+}
+
+void ScriptRunner::restore(std::vector<RestoreRecord> records) {
+    restoreRecords_ = std::move(records);
+    restartRequested_ = true;
+}
+
+// A save file is outside data. Reading this section:
+//  - "ScriptMode" above 4 names no display mode and is ignored (the mode stays);
+//  - the contexts restored are "StackCount" of them, but never more than the consecutive
+//    "Name0", "Name1", ... the section holds, nor more than the deepest chain the runner
+//    builds; a missing "StackCount" (or one not 4 bytes long) restores none, so the
+//    script starts again from "start.txt";
+//  - any "CaseEnable" byte but 0 is true; a "Line" past the end of its file gives a
+//    context that ends at once; numbers missing or of another size keep the record's 0.
+void ScriptRunner::record(RecordContainer& section) {
+    const bool reading = section.reading();
+    section.text("ChapterDate", chapterDate_);
+    section.text("ChapterName", chapterName_);
+    playTime_.record(section, host_.clock().now());
+    uint8_t mode = static_cast<uint8_t>(scriptMode_);
+    const bool modeFound = section.u8("ScriptMode", mode);
+    if (reading && modeFound && mode <= static_cast<uint8_t>(ScriptMode::Demo))
+        scriptMode_ = static_cast<ScriptMode>(mode);
+
+    std::vector<RestoreRecord> records;
+    if (reading) {
+        uint32_t stored = 0;
+        const bool counted = section.u32("StackCount", stored);
+        uint32_t named = 0;
+        std::string name;
+        while (named < stored && named < kMaxScriptContexts &&
+               section.text("Name" + std::to_string(named), name))
+            ++named;
+        records.resize(counted ? named : 0);
+    } else {
+        for (const ScriptContext* c = &root_; c; c = c->child.get())
+            records.push_back({c->name, c->savePoint, c->caseId, c->caseEnable});
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        RestoreRecord& r = records[i];
+        const std::string n = std::to_string(i);
+        section.text("Name" + n, r.name);
+        section.u32("Line" + n, r.line);
+        section.i32("CaseID" + n, r.caseId);
+        uint8_t enable = r.caseEnable ? 1 : 0;
+        section.u8("CaseEnable" + n, enable);
+        r.caseEnable = enable != 0;
+    }
+    uint32_t count = static_cast<uint32_t>(records.size());
+    section.u32("StackCount", count);
+    if (reading) restore(std::move(records));
 }
 
 bool ScriptRunner::run() {

@@ -26,6 +26,7 @@
 #include "script/command_table.h"
 #include "script/flag_store.h"
 #include "script/message_sink.h"
+#include "script/play_time.h"
 #include "script/read_marks.h"
 #include "script/script_context.h"
 #include "script/script_host.h"
@@ -33,6 +34,7 @@
 namespace velmira {
 
 class ArchiveIndex;
+class RecordContainer;
 class SaveFolder;
 class Trace;
 struct UserPreferences;
@@ -73,8 +75,23 @@ class ScriptRunner {
     // The step loop of the root context (returns when it ends, on restart or quit).
     bool runRoot() { return runContext(root_, 0); }
 
-    // Filled by a loaded save (after requestRestart()), root first; consumed by prepare().
-    std::vector<RestoreRecord>& restoreRecords() { return restoreRecords_; }
+    // A loaded save: the records (root first) replace any pending ones and the restart
+    // request is set, in one step, so nothing called before or after can drop them; the
+    // next prepare() resumes every context at its record.
+    void restore(std::vector<RestoreRecord> records);
+    const std::vector<RestoreRecord>& restoreRecords() const { return restoreRecords_; }
+
+    // The script's section of a save ("Data_Script"), written and read by this one
+    // routine: the chapter texts, the play time, the display mode, and for every context
+    // from the root down its file name, save point, CaseID and CaseEnable, then the
+    // number of contexts. Reading restores them (restore(); the display mode is applied
+    // by the next prepare()). See the definition for what a hostile section can and
+    // cannot do.
+    void record(RecordContainer& section);
+
+    // The play time: starts counting at start-up (startPlayTime), shown in the title.
+    void startPlayTime() { playTime_.start(host_.clock().now()); }
+    uint32_t playMinutes() const { return playTime_.minutes(host_.clock().now()); }
 
     FlagStore& flags() { return flags_; }
     CommandTable& commands() { return commands_; }
@@ -137,6 +154,7 @@ class ScriptRunner {
 
     bool restartRequested_ = false;
     std::vector<RestoreRecord> restoreRecords_;
+    PlayTime playTime_;
     std::string chapterDate_;
     std::string chapterName_;
     ScriptMode scriptMode_ = ScriptMode::Adv;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+
+#include "resource/record_container.h"
 
 namespace velmira {
 
@@ -34,6 +37,19 @@ bool Backlog::get(int32_t k, Entry& out) const {
     if (k < 0 || k >= kEntries) return false;
     out = slots_[static_cast<size_t>((head_ + kEntries - k) % kEntries)];
     return true;
+}
+
+void Backlog::record(RecordContainer& section) {
+    int32_t mark = mark_;
+    if (section.i32("LastLogPos", mark) && mark >= 0 && mark < kEntries) mark_ = mark;
+    for (int32_t s = 0; s < kEntries; ++s) {
+        Entry& entry = slots_[static_cast<size_t>(s)];
+        const std::string n = std::to_string(s);
+        section.text("Text" + n, entry.text);
+        section.text("Name" + n, entry.name);
+        section.text("Voice" + n, entry.voice);
+    }
+    if (section.reading()) head_ = mark_;
 }
 
 int32_t backlogNameX(std::string_view name) {

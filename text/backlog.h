@@ -13,6 +13,8 @@
 
 namespace velmira {
 
+class RecordContainer;
+
 class Backlog {
   public:
     static constexpr int32_t kEntries = 60;
@@ -34,6 +36,14 @@ class Backlog {
     bool get(int32_t k, Entry& out) const;
     // The script recorded its resume point: mark = head.
     void setMark() { mark_ = head_; }
+
+    // A save's section "Data_Log", written and read by this routine: "LastLogPos" (the
+    // mark, 4 bytes), then for each slot s from 0 to 59 (by slot, not by entry) the texts
+    // "Text"s, "Name"s and "Voice"s. Reading puts every slot back and sets head to the
+    // mark, so the messages shown after the resume point are overwritten when the script
+    // shows them again instead of appearing twice. A stored mark outside 0-59 is ignored
+    // (the mark stays as it was).
+    void record(RecordContainer& section);
 
     int32_t head() const { return head_; }
     int32_t mark() const { return mark_; }

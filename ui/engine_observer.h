@@ -45,6 +45,10 @@ class EngineObserver {
     // The menu closed: the number taken, or 0 when it was left without a choice (quit, a
     // loaded save, back to the title).
     virtual void choiceChosen(int32_t number) {}
+    // A game was saved into the slot, or loaded from it (ok), or the attempt failed (the
+    // slot's file could not be written, or read).
+    virtual void saved(int32_t slot, bool ok) {}
+    virtual void loaded(int32_t slot, bool ok) {}
 };
 
 } // namespace velmira

@@ -6,8 +6,8 @@
 namespace velmira::platform {
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
-    : facts_(std::move(options.facts)), threads_(clock_), log_(clock_, std::move(options.log)),
-      audioOutput_(clock_, log_), audio_(options.audio),
+    : facts_(std::move(options.facts)), threads_(clock_), calendar_(clock_, options.startDate),
+      log_(clock_, std::move(options.log)), audioOutput_(clock_, log_), audio_(options.audio),
       audioOutPath_(std::move(options.audioOutPath)),
       events_(clock_, log_, std::move(options.timeline), options.maxMs),
       window_(clock_, events_, log_), dialogs_(log_), pad_(log_), trayIcon_(events_, log_),

@@ -1,7 +1,8 @@
 // The headless backend: no display and no sound card. Tests and automated play use it; it
 // runs the engine's real pipeline and replaces only the window, clock and devices.
 //
-// Virtual time: the clock starts at 0 and advances only
+// Virtual time (the calendar counts it from a fixed start date, or --date): the clock
+// starts at 0 and advances only
 //   - by Clock::sleep(ms),
 //   - by 16 ms for each presented frame,
 //   - by a blocking EventQueue::wait, which jumps to the next timeline entry, timer tick
@@ -39,6 +40,7 @@
 #include "platform/headless/solo_instance_lock.h"
 #include "platform/headless/timeline.h"
 #include "platform/headless/timeline_queue.h"
+#include "platform/headless/virtual_calendar.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/platform.h"
 
@@ -58,6 +60,8 @@ struct HeadlessOptions {
     bool audio = true;
     // Records what the sound output plays into this WAV file (empty: no recording).
     std::string audioOutPath = {};
+    // The calendar's date and time at virtual time 0 (--date).
+    LocalTime startDate = kHeadlessStartDate;
     // Where the report's lines go as they are written (empty: nowhere; see RunLog).
     RunLog::Sink log = {};
 };
@@ -77,6 +81,7 @@ class HeadlessPlatform final : public Platform {
     const SystemFacts& systemFacts() const override { return facts_; }
     FreeTypeFontEngine& fonts() override { return fonts_; }
     LockstepThreads& threads() override { return threads_; }
+    VirtualCalendar& calendar() override { return calendar_; }
     ScriptedPad* pad() override { return &pad_; }
     HeadlessTrayIcon* trayIcon() override { return tray_ ? &trayIcon_ : nullptr; }
     ScriptedPopupMenu* popupMenu() override { return &popupMenu_; }
@@ -99,6 +104,7 @@ class HeadlessPlatform final : public Platform {
     SystemFacts facts_;
     VirtualClock clock_;
     LockstepThreads threads_;
+    VirtualCalendar calendar_;
     RunLog log_;
     HeadlessAudioOutput audioOutput_;
     bool audio_;

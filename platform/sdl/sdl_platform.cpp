@@ -99,6 +99,7 @@ struct SdlPlatform::Impl {
     std::string audioFailure; // SDL's reason when audioSystem failed
     SdlAudioOutput audio;
     SystemThreads threads;
+    HostCalendar calendar;
     SystemFacts facts = hostSystemFacts();
     SdlClock clock;
     SdlWindow window;
@@ -156,6 +157,9 @@ AudioOutput* SdlPlatform::audioOutput() {
 }
 Threads& SdlPlatform::threads() {
     return impl_->threads;
+}
+Calendar& SdlPlatform::calendar() {
+    return impl_->calendar;
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();

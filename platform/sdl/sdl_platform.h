@@ -67,6 +67,8 @@ class SdlPlatform final : public Platform {
     // Null when SDL's audio could not start (no sound on this machine).
     AudioOutput* audioOutput() override;
     Threads& threads() override;
+    // The system's local time.
+    Calendar& calendar() override;
 
     // False when SDL's video could not start (no display): no window can be created.
     bool videoAvailable() const;

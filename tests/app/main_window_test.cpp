@@ -228,11 +228,9 @@ TEST(MainWindow, BossKeyEndsWhenTheWindowIsClosedMeanwhile) {
 TEST(MainWindow, BossKeyQuickSavesAndClosesWithoutAsking) {
     Fixture f;
     f.preferences.bossKeyMode = 2;
-    int saves = 0;
-    f.window.setQuickSave([&] { ++saves; });
     f.open();
     f.window.bossKey();
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(f.quickSaves.saves, 1);
     EXPECT_TRUE(f.window.exists()) << "closing goes through the queue";
     f.drain();
     EXPECT_FALSE(f.window.exists());

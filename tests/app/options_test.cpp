@@ -84,6 +84,29 @@ TEST(Options, ScaleTakesAWholeNumberFromOneToEight) {
     }
 }
 
+TEST(Options, DateTakesADayItsMonthHasAndNeedsTheHeadlessBackend) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2024-02-29T23:59", true},  {"1601-01-01T00:00", true},   {"2023-02-29T12:00", false},
+        {"2024-04-31T12:00", false}, {"2024-13-01T12:00", false},  {"2024-01-01T24:00", false},
+        {"2024-01-01T12:60", false}, {"1600-12-31T12:00", false},  {"2024-1-01T12:00", false},
+        {"2024-01-01 12:00", false}, {"2024-01-01T12:00Z", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(parse({"--headless", "--date", c.text}, o, error), c.ok) << c.text;
+    }
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--headless", "--date", "2024-02-29T23:59"}, o, error));
+    EXPECT_EQ(*o.date, (platform::LocalTime{2024, 2, 29, 23, 59, 0, 0}));
+    EXPECT_FALSE(parse({"--date", "2024-02-29T23:59"}, o, error));
+}
+
 TEST(Options, BadCommandLinesAreRefused) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"},

@@ -11,13 +11,23 @@
 
 namespace velmira::test {
 
+// Counts the boss key's quick saves.
+struct CountingQuickSave final : QuickSave {
+    int saves = 0;
+    bool quickSave() override {
+        ++saves;
+        return true;
+    }
+};
+
 struct WindowFixture {
     RunReport report; // before the platform, which writes to it
     platform::HeadlessPlatform platform;
     EngineSettings settings;
     UserPreferences preferences;
-    MainWindow window{platform.window(),   platform.events(), platform.dialogs(),
-                      platform.trayIcon(), settings,          preferences};
+    CountingQuickSave quickSaves;
+    MainWindow window{platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
+                      settings,          preferences,       quickSaves};
     // The boss key waits through it, as the engine's own pump.
     MessagePump oneMessagePump{platform.events(), platform.clock(), window, preferences};
 

@@ -13,6 +13,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resource/archive.h"
 #include "resource/preferences.h"
+#include "resource/record_container.h"
 #include "support/audio_rig.h"
 #include "support/game_fixture.h"
 #include "support/ogg_fixture.h"
@@ -450,28 +451,49 @@ TEST_F(SoundChannelsTest, StoppingTheMusicWhileItsThreadSleepsTakesAtMostARefill
     EXPECT_EQ(platform_.clock().liveThreads(), 0u);
 }
 
-TEST_F(SoundChannelsTest, SoundStateRestoresAmbientAndMusic) {
+// A sound section as a save holds it: the three texts and the loop byte, in this order.
+RecordContainer soundSection(SoundState state) {
+    RecordContainer c;
+    c.text("NameENV", state.nameEnv);
+    c.text("NameBGM", state.nameBgm);
+    c.text("PathVO", state.pathVo);
+    uint8_t loop = state.loopBgm ? 1 : 0;
+    c.u8("LoopBGM", loop);
+    return c;
+}
+
+TEST_F(SoundChannelsTest, TheSaveSectionRestoresAmbientAndMusic) {
     channels_->setPathVo("v");
     ASSERT_TRUE(channels_->playEnv("rain.ogg"));
     ASSERT_TRUE(channels_->playBgm("other.ogg", false));
     ASSERT_TRUE(channels_->playVoice("v\\a01.ogg"));
-    const SoundState saved = channels_->soundState();
-    EXPECT_EQ(saved, (SoundState{"rain.ogg", "other.ogg", "v", false}));
+    RecordContainer saved;
+    channels_->record(saved);
+    EXPECT_EQ(saved.bytes(), soundSection({"rain.ogg", "other.ogg", "v", false}).bytes());
 
-    channels_->restoreSoundState({"wind.ogg", "theme.ogg", "w", true});
+    auto load = [&](const RecordContainer& written) {
+        RecordContainer in = RecordContainer::forReading(written.bytes());
+        channels_->record(in);
+    };
+    load(soundSection({"wind.ogg", "theme.ogg", "w", true}));
     EXPECT_FALSE(channels_->voicePlaying()); // voices and effects are not restored
     EXPECT_TRUE(channels_->envPlaying());
     EXPECT_EQ(channels_->buffer(SoundChannel::Env)->format().rate, 22050);
     EXPECT_TRUE(channels_->bgmPlaying());
     EXPECT_EQ(channels_->soundState(), (SoundState{"wind.ogg", "theme.ogg", "w", true}));
 
-    // A state without sounds stops both.
-    channels_->restoreSoundState({});
+    // A section without sounds stops both; a missing one too (its texts read empty).
+    load(soundSection({}));
     EXPECT_FALSE(channels_->envPlaying());
     EXPECT_FALSE(channels_->bgmPlaying());
     EXPECT_EQ(platform_.clock().liveThreads(), 0u);
+    load(saved);
+    EXPECT_TRUE(channels_->envPlaying());
+    load(RecordContainer());
+    EXPECT_FALSE(channels_->envPlaying());
+    EXPECT_EQ(channels_->soundState(), (SoundState{"", "", "", false}));
 
-    channels_->restoreSoundState(saved);
+    load(saved);
     channels_->shutdown();
     EXPECT_EQ(channels_->soundState(), (SoundState{"", "", "v", false}));
     EXPECT_FALSE(channels_->bgmPlaying());

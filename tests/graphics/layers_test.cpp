@@ -15,6 +15,7 @@
 #include "png_test_util.h"
 #include "resource/archive.h"
 #include "resource/member_limits.h"
+#include "resource/record_container.h"
 #include "support/address_space.h"
 #include "support/game_fixture.h"
 
@@ -376,9 +377,11 @@ TEST_F(LayerStackTest, ComposesPicturesActorsAndBackOverlaysOverLaterLayers) {
     compose(stack, screen);
     LayerStack restored(archives_, clock_, screen);
     const std::vector<uint8_t> first(scene_.pixels(), scene_.pixels() + scene_.byteCount());
-    for (int32_t n = 0; n < LayerStack::kLayerCount; ++n)
-        EXPECT_TRUE(restored.restore(n, stack.record(n))) << n;
-    EXPECT_EQ(restored.record(1).x, 48);
+    RecordContainer saved;
+    stack.record(saved);
+    RecordContainer loading = RecordContainer::forReading(saved.bytes());
+    restored.record(loading);
+    EXPECT_EQ(restored.layer(1).x, 48);
     compose(restored, screen);
     EXPECT_EQ(std::vector<uint8_t>(scene_.pixels(), scene_.pixels() + scene_.byteCount()), first);
 }
@@ -414,7 +417,7 @@ TEST_F(LayerStackTest, MovieLayerRunsItsProgramOnTheClockAcrossTheWrap) {
     EXPECT_EQ(stack.layer(0).timerBase, clock_.now());
     compose(stack, screen);
     EXPECT_EQ(pixel(13, 42), kDot);
-    EXPECT_EQ(stack.record(0).frame, 1);
+    EXPECT_EQ(stack.layer(0).frame, 1);
 }
 
 TEST_F(LayerStackTest, PicturesOverTheBudgetLeaveTheirLayerEmpty) {

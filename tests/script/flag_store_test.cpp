@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "resource/config.h"
+#include "resource/record_container.h"
 #include "resource/save_folder.h"
 #include "resource/temp_dir.h"
 #include "resource/trace.h"
@@ -183,14 +184,25 @@ TEST_F(FlagStoreTest, ShortValueFileFillsOnlyTheSlotsItHolds) {
     EXPECT_EQ(flags_.lookup("second"), 0);
 }
 
-TEST_F(FlagStoreTest, LocalValuesRoundTripThroughTheirBytes) {
+TEST_F(FlagStoreTest, LocalValuesRoundTripThroughTheSaveSection) {
     flags_.assign("same", 0x01020304);
-    const auto bytes = flags_.localBytes();
-    EXPECT_EQ(bytes[12], 0x04);
-    EXPECT_EQ(bytes[15], 0x01);
+    RecordContainer out;
+    flags_.record(out);
+    // One entry: "Flags", 4000 bytes; slot 3 holds the value little-endian.
+    ASSERT_EQ(out.bytes().size(), 4u + 5 + 4 + kFlagFileSize);
+    EXPECT_EQ(out.bytes()[13 + 12], 0x04);
+    EXPECT_EQ(out.bytes()[13 + 15], 0x01);
     flags_.resetLocals();
-    EXPECT_EQ(flags_.lookup("same"), 0);
-    flags_.setLocalBytes(bytes.data(), bytes.size());
+    RecordContainer in = RecordContainer::forReading(out.bytes());
+    flags_.record(in);
+    EXPECT_EQ(flags_.lookup("same"), 0x01020304);
+
+    // A value of another size is not the flag array: the locals stay.
+    RecordContainer wrong;
+    uint32_t four = 7;
+    wrong.u32("Flags", four);
+    RecordContainer wrongIn = RecordContainer::forReading(wrong.bytes());
+    flags_.record(wrongIn);
     EXPECT_EQ(flags_.lookup("same"), 0x01020304);
 }
 

@@ -73,7 +73,7 @@ class SampleGame : public ::testing::Test {
         settings_.read(config_, false);
         window_ = std::make_unique<MainWindow>(platform_.window(), platform_.events(),
                                                platform_.dialogs(), platform_.trayIcon(), settings_,
-                                               preferences_);
+                                               preferences_, noQuickSave_);
         ASSERT_TRUE(window_->create());
         pump_ = std::make_unique<MessagePump>(platform_.events(), platform_.clock(), *window_,
                                               preferences_);
@@ -107,6 +107,9 @@ class SampleGame : public ::testing::Test {
     ScriptedChooser chooser_;
     platform::HeadlessPlatform platform_;
     EngineSettings settings_;
+    struct NoQuickSave final : QuickSave {
+        bool quickSave() override { return false; }
+    } noQuickSave_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<MessagePump> pump_;
     std::unique_ptr<Screen> screen_;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "resource/record_container.h"
 #include "script_fixture.h"
 
 namespace velmira::test {
@@ -269,14 +270,87 @@ TEST_F(ScriptRunnerTest, RestoreResumesEveryContextAtItsRecord) {
         return true;
     });
     runner_.restoreScriptMode(ScriptMode::Novel);
-    runner_.requestRestart();
-    runner_.restoreRecords() = {{"start.txt", 2, 7, true}, {"sub.txt", 1, 0, false}};
+    runner_.restore({{"start.txt", 2, 7, true}, {"sub.txt", 1, 0, false}});
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("u1", "u2", "s2", "s3"));
     // Each restored context's save point is its restored line until something moves it.
     EXPECT_EQ(savePoints[0], "2/1");
     EXPECT_THAT(sink_.modes, ElementsAre(1)); // the saved display mode is applied again
     EXPECT_TRUE(runner_.restoreRecords().empty());
+}
+
+TEST_F(ScriptRunnerTest, TheSaveSectionHoldsEveryContextAndReadsBackInAFreshRunner) {
+    script("start.txt", ".date 4/1\n.chapter first\n.CALL sub.txt\n.test after\n");
+    script("sub.txt", ".test u0\n.wait 0\n");
+    RecordContainer saved;
+    runner_.commands().bind("wait", [&](const TokenList&) { // saves here
+        runner_.record(saved);
+        return true;
+    });
+    ASSERT_TRUE(runOnce());
+    RecordContainer in = RecordContainer::forReading(saved.bytes());
+    std::string name;
+    uint32_t line = 0, count = 0;
+    uint8_t mode = 9;
+    ASSERT_TRUE(in.text("Name1", name));
+    EXPECT_EQ(name, "sub.txt");
+    ASSERT_TRUE(in.u32("Line0", line));
+    EXPECT_EQ(line, 3u) << "the caller resumes after its CALL";
+    ASSERT_TRUE(in.u32("StackCount", count));
+    EXPECT_EQ(count, 2u);
+    ASSERT_TRUE(in.u8("ScriptMode", mode));
+    EXPECT_EQ(mode, 0);
+
+    sink_.log.clear();
+    RecordContainer loading = RecordContainer::forReading(saved.bytes());
+    runner_.record(loading);
+    EXPECT_EQ(runner_.chapterDate(), "4/1");
+    ASSERT_EQ(runner_.restoreRecords().size(), 2u);
+    ASSERT_TRUE(runOnce());
+    // The called script resumes at its save point (no message yet: its first line), then
+    // the caller after its CALL.
+    EXPECT_THAT(sink_.log, ElementsAre("test u0", "test after"));
+}
+
+// A hostile script section never builds more contexts than it names, and a display mode
+// outside 0-4 is not taken.
+TEST_F(ScriptRunnerTest, AHostileSaveSectionBuildsOnlyTheContextsItHolds) {
+    struct Case {
+        const char* what;
+        int names;           // Name0 ... Name(names-1)
+        int stackCountBytes; // 0: missing
+        uint32_t stackCount;
+        uint8_t mode;
+        size_t records;
+        ScriptMode modeAfter;
+    };
+    const Case cases[] = {
+        {"count above the names", 1, 4, 5, 1, 1, ScriptMode::Novel},
+        {"huge count", 2, 4, 0xffffffffu, 4, 2, ScriptMode::Demo},
+        {"count missing", 2, 0, 0, 2, 0, ScriptMode::Novel2},
+        {"count one byte", 2, 1, 2, 5, 0, ScriptMode::Adv},
+        {"count below the names", 3, 4, 1, 255, 1, ScriptMode::Adv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runner_.restoreScriptMode(ScriptMode::Adv);
+        RecordContainer section;
+        uint8_t mode = c.mode;
+        section.u8("ScriptMode", mode);
+        for (int i = 0; i < c.names; ++i) {
+            std::string name = "start.txt";
+            section.text("Name" + std::to_string(i), name);
+        }
+        uint32_t count = c.stackCount;
+        if (c.stackCountBytes == 4) section.u32("StackCount", count);
+        uint8_t oneByte = 2;
+        if (c.stackCountBytes == 1) section.u8("StackCount", oneByte);
+        RecordContainer in = RecordContainer::forReading(section.bytes());
+        runner_.record(in);
+        EXPECT_EQ(runner_.restoreRecords().size(), c.records);
+        EXPECT_EQ(runner_.scriptMode(), c.modeAfter);
+        EXPECT_TRUE(runner_.restartRequested());
+    }
 }
 
 TEST_F(ScriptRunnerTest, OwnCommandsSetChapterTextsModeAndLocals) {

@@ -87,11 +87,33 @@ class RecordingObserver final : public EngineObserver {
         choices.back().closedMs = platform_.clock().now();
     }
 
+    // A save or load of a slot: `saved slot 0`, `could not load slot 3` (as the report says).
+    void saved(int32_t slot, bool ok) override {
+        slots.push_back({platform_.clock().now(),
+                         (ok ? "saved slot " : "could not save slot ") + std::to_string(slot)});
+    }
+    void loaded(int32_t slot, bool ok) override {
+        slots.push_back({platform_.clock().now(),
+                         (ok ? "loaded slot " : "could not load slot ") + std::to_string(slot)});
+    }
+
     std::vector<RecordedPage> pages;
     std::function<void(const PageEvent&)> onPage;
     std::vector<RecordedChoice> choices;
     // Hears each menu as it opens (to look at the engine at that moment).
     std::function<void(const RecordedChoice&)> onChoiceShown;
+    struct SlotEvent {
+        uint32_t ms = 0;
+        std::string what;
+    };
+    std::vector<SlotEvent> slots;
+    // The slot events' texts, in order.
+    std::vector<std::string> slotLines() const {
+        std::vector<std::string> out;
+        for (const SlotEvent& e : slots)
+            out.push_back(e.what);
+        return out;
+    }
 
   private:
     platform::HeadlessPlatform& platform_;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "resource/record_container.h"
+
 namespace velmira {
 namespace {
 
@@ -70,6 +72,50 @@ TEST(Backlog, NameStartsHalfItsWidthLeftOfTheRowsNameCentre) {
     EXPECT_EQ(backlogNameX("\x96\xbc\x91\x4f\x83\x65"), 126); // three double-byte characters
     EXPECT_EQ(backlogNameX("abc"), 153);
     EXPECT_EQ(backlogNameX(std::string(4096, 'a')), 180 - 4096 * 9);
+}
+
+TEST(Backlog, TheSaveSectionPutsEverySlotBackAndHeadAtTheMark) {
+    Backlog log;
+    log.clear();
+    for (int i = 0; i < 65; ++i) {
+        log.setPendingVoice(i % 2 ? numbered("v", i) : "");
+        log.add(numbered("n", i), numbered("t", i));
+        if (i == 62) log.setMark();
+    }
+    RecordContainer saved;
+    log.record(saved);
+
+    Backlog loaded;
+    loaded.clear();
+    loaded.add("gone", "gone");
+    RecordContainer in = RecordContainer::forReading(saved.bytes());
+    loaded.record(in);
+    EXPECT_EQ(loaded.mark(), 3);
+    EXPECT_EQ(loaded.head(), 3) << "what came after the resume point is shown again";
+    RecordContainer again;
+    loaded.record(again);
+    EXPECT_EQ(again.bytes(), saved.bytes()) << "every slot is back where it was";
+
+    // A mark outside 0-59 is not taken; the texts are.
+    for (int32_t bad : {-1, 60, 0x7fffffff}) {
+        RecordContainer hostile;
+        hostile.i32("LastLogPos", bad);
+        std::string text = "x";
+        hostile.text("Text5", text);
+        RecordContainer hostileIn = RecordContainer::forReading(hostile.bytes());
+        loaded.record(hostileIn);
+        EXPECT_EQ(loaded.mark(), 3) << bad;
+        EXPECT_EQ(loaded.head(), 3) << bad;
+        int xs = 0, names = 0;
+        for (int32_t k = 0; k < Backlog::kEntries; ++k) {
+            Backlog::Entry e;
+            ASSERT_TRUE(loaded.get(k, e));
+            xs += e.text == "x";
+            names += !e.name.empty(); // a missing text reads empty
+        }
+        EXPECT_EQ(xs, 1);
+        EXPECT_EQ(names, 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+// Saved games through the whole engine on the headless platform: the quick save and quick
+// load keys, a save made inside a called script, the header's lines, and what broken or
+// missing slot files do.
+#include "save/save_slots.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "resource/record_container.h"
+#include "resource/save_folder.h"
+#include "support/engine_run.h"
+
+namespace velmira {
+namespace {
+
+using test::TempGame;
+using ::testing::ElementsAre;
+
+// A game whose start script calls another; "x" is its chapter, its date is empty.
+void addCallingGame(const TempGame& game) {
+    test::addGame(
+        game, ".chapter x\nfirst\n.CALL sub.txt\nlast\n.wait 100000\n",
+        test::GameSpec().title("保存").size(320, 240).member(
+            "script\\sub.txt", test::bytes(test::gameText("in sub one\n\nin sub two\n\n"))));
+}
+
+struct SaveRun : test::HeadlessEngine {
+    SaveRun(const TempGame& game, std::string_view timelineText, uint32_t maxMs = 20000)
+        : HeadlessEngine(game, test::timeline(timelineText), maxMs) {
+        engine.run();
+    }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const test::RecordedPage& p : events.pages)
+            if (p.kind == PageEvent::Kind::Shown) out.push_back(p.text);
+        return out;
+    }
+};
+
+std::vector<uint8_t> slotFile(const TempGame& game, int32_t slot) {
+    std::vector<uint8_t> bytes;
+    SaveFolder(game.saveFolder()).read(SaveSlots::fileName(slot), bytes);
+    return bytes;
+}
+
+std::vector<uint8_t> body(const std::vector<uint8_t>& file) {
+    if (file.size() <= SlotHeader::kSize) return {};
+    return {file.begin() + SlotHeader::kSize, file.end()};
+}
+
+// Saves at "in sub one" (the called script's first message) with the quick-save key.
+constexpr char kSaveInSub[] = "1000 click 10 10\n2000 key Insert\n3000 click 10 10\n4000 close\n";
+
+TEST(SaveSlots, AQuickSaveInACalledScriptResumesBothScriptsInAFreshEngine) {
+    TempGame game;
+    addCallingGame(game);
+    std::vector<uint8_t> first;
+    {
+        SaveRun run(game, kSaveInSub);
+        EXPECT_THAT(run.shown(), ElementsAre("first", "in sub one", "in sub two"));
+        EXPECT_THAT(run.events.slotLines(), ElementsAre("saved slot 0"));
+        first = slotFile(game, 0);
+        ASSERT_GT(first.size(), SlotHeader::kSize);
+
+        RecordContainer saved = RecordContainer::forReading(body(first));
+        RecordContainer script;
+        ASSERT_TRUE(saved.nested("Data_Script", script));
+        uint32_t count = 0, line0 = 0;
+        std::string name1;
+        ASSERT_TRUE(script.u32("StackCount", count));
+        EXPECT_EQ(count, 2u);
+        ASSERT_TRUE(script.u32("Line0", line0));
+        EXPECT_EQ(line0, 3u) << "the caller resumes after its CALL";
+        ASSERT_TRUE(script.text("Name1", name1));
+        EXPECT_EQ(name1, "sub.txt");
+
+        SlotHeader header;
+        ASSERT_TRUE(run.engine.saves()->readHeader(0, header));
+        EXPECT_EQ(header.text(SlotHeader::Line::Chapter), " x") << "an empty date leaves a space";
+        EXPECT_EQ(header.text(SlotHeader::Line::Date), "2000/01/01 00:00");
+        EXPECT_EQ(platform::sjisToUtf8(header.text(SlotHeader::Line::Memo)), "クイックセーブ");
+        EXPECT_FALSE(header.isProtected());
+        // The thumbnail's white frame, and the scene inside it.
+        const uint8_t* px = header.thumbnailPixels();
+        EXPECT_EQ(px[0] & px[1] & px[2], 255);
+        EXPECT_EQ(px[(77 * 104 + 103) * 3], 255);
+    }
+
+    // A fresh engine loads at the first page, resumes the called script at its message,
+    // saves the same body again there, and the caller goes on after its CALL.
+    SaveRun run(game, "1000 key Delete\n2000 key Insert\n3000 click 10 10\n4000 click 10 10\n"
+                      "5000 close\n");
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("loaded slot 0", "saved slot 0"));
+    EXPECT_THAT(run.shown(), ElementsAre("first", "in sub one", "in sub two", "last"));
+    const std::vector<uint8_t> again = slotFile(game, 0);
+    EXPECT_EQ(body(again), body(first)) << "the same Line values, play time and state";
+}
+
+TEST(SaveSlots, TwoRunsOfOneTimelineWriteTheSameSlotFile) {
+    TempGame a, b;
+    addCallingGame(a);
+    addCallingGame(b);
+    { SaveRun run(a, kSaveInSub); }
+    { SaveRun run(b, kSaveInSub); }
+    const std::vector<uint8_t> fileA = slotFile(a, 0);
+    ASSERT_FALSE(fileA.empty());
+    EXPECT_TRUE(fileA == slotFile(b, 0));
+}
+
+TEST(SaveSlots, HeaderLinesProtectAndMemoSurviveOnlyThroughRewriteHeader) {
+    TempGame game;
+    addCallingGame(game);
+    SaveRun run(game, kSaveInSub);
+    SaveSlots& saves = *run.engine.saves();
+    const SaveFolder folder(game.saveFolder());
+
+    for (int32_t slot : {-1, 50}) {
+        SlotHeader header;
+        EXPECT_FALSE(saves.save(slot)) << slot;
+        EXPECT_FALSE(saves.load(slot)) << slot;
+        EXPECT_FALSE(saves.readHeader(slot, header)) << slot;
+        EXPECT_FALSE(saves.rewriteHeader(slot, header)) << slot;
+        EXPECT_FALSE(saves.remove(slot)) << slot;
+    }
+    // Rewriting a missing slot fails and creates nothing.
+    EXPECT_FALSE(saves.rewriteHeader(7, SlotHeader()));
+    EXPECT_FALSE(folder.exists("savedata.007"));
+
+    ASSERT_TRUE(saves.save(3));
+    const std::vector<uint8_t> saved = slotFile(game, 3);
+    SlotHeader header;
+    ASSERT_TRUE(saves.readHeader(3, header));
+    EXPECT_EQ(header.text(SlotHeader::Line::Memo), "");
+    header.setProtected(true);
+    header.setText(SlotHeader::Line::Memo, "memo");
+    ASSERT_TRUE(saves.rewriteHeader(3, header));
+    SlotHeader reread;
+    ASSERT_TRUE(saves.readHeader(3, reread));
+    EXPECT_TRUE(reread.isProtected());
+    EXPECT_EQ(reread.text(SlotHeader::Line::Memo), "memo");
+    EXPECT_EQ(body(slotFile(game, 3)), body(saved)) << "the body is kept";
+
+    ASSERT_TRUE(saves.save(3)); // a save starts the header afresh
+    ASSERT_TRUE(saves.readHeader(3, reread));
+    EXPECT_FALSE(reread.isProtected());
+    EXPECT_EQ(reread.text(SlotHeader::Line::Memo), "");
+
+    EXPECT_TRUE(saves.remove(3));
+    EXPECT_FALSE(folder.exists("savedata.003"));
+    EXPECT_FALSE(saves.remove(3));
+}
+
+TEST(SaveSlots, HeaderTextsOfAFullLineReadBackCutTo255Bytes) {
+    std::vector<uint8_t> file(SlotHeader::kSize, 'a');
+    SlotHeader header;
+    header.assign(file.data(), file.size());
+    for (SlotHeader::Line line :
+         {SlotHeader::Line::Date, SlotHeader::Line::Chapter, SlotHeader::Line::Memo})
+        EXPECT_EQ(header.text(line), std::string(255, 'a'));
+    // Setting a line never splits a double-byte character at the cut.
+    header.setText(SlotHeader::Line::Memo, std::string(254, 'b') + "\x83\x4e");
+    EXPECT_EQ(header.text(SlotHeader::Line::Memo), std::string(254, 'b'));
+}
+
+TEST(SaveSlots, BrokenSlotFilesLoadAsFarAsTheyAreWholeOrFail) {
+    TempGame game;
+    addCallingGame(game);
+    SaveRun run(game, kSaveInSub);
+    SaveSlots& saves = *run.engine.saves();
+    const SaveFolder folder(game.saveFolder());
+    const std::vector<uint8_t> good = slotFile(game, 0);
+
+    std::vector<uint8_t> noise(40000);
+    uint32_t seed = 7;
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"a header alone: no sections", std::vector<uint8_t>(SlotHeader::kSize), true},
+        {"shorter than a header", std::vector<uint8_t>(100, 1), true},
+        {"cut in the body", std::vector<uint8_t>(good.begin(), good.end() - 3000), true},
+        {"noise", noise, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(folder.write("savedata.009", c.bytes)) << c.what;
+        EXPECT_EQ(saves.load(9), c.loads) << c.what;
+    }
+    EXPECT_FALSE(saves.load(11)) << "missing";
+}
+
+TEST(SaveSlots, ASaveKilledBeforeItsFileIsCompleteLeavesThePreviousSaveLoadable) {
+    TempGame game;
+    addCallingGame(game);
+    SaveRun run(game, kSaveInSub);
+    const std::vector<uint8_t> before = slotFile(game, 0);
+    ASSERT_GT(before.size(), SlotHeader::kSize + 4000u);
+
+    // A child saves under a file-size limit below the slot file's size: the kernel kills
+    // it in the middle of writing.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{SlotHeader::kSize + 1000, SlotHeader::kSize + 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        run.engine.saves()->save(0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    EXPECT_EQ(slotFile(game, 0), before);
+    EXPECT_TRUE(run.engine.saves()->load(0));
+}
+
+} // namespace
+} // namespace velmira
