@@ -7,6 +7,7 @@
 #include "resource/member_limits.h"
 #include "resource/sjis.h"
 #include "script/flag_store.h"
+#include "text/game_fonts.h"
 
 namespace velmira {
 
@@ -162,38 +163,7 @@ void Engine::paint() {
 }
 
 void Engine::loadGameFonts() {
-    SectionView fonts;
-    if (!config_.select(fonts, "Define", "Font")) return;
-    // Only the engine's three faces are looked up; other keys of the section stay unread.
-    // A file that several faces name is read once (the same stamp: the same bytes), and
-    // the faces share its bytes: at most three fonts of kMaxFontMemberBytes are held.
-    struct FontFile {
-        MemberStamp stamp;
-        std::shared_ptr<const std::vector<uint8_t>> data; // null: it could not be read
-    };
-    std::vector<FontFile> files;
-    for (const char* face :
-         {platform::kFaceGothic, platform::kFacePGothic, platform::kFacePMincho}) {
-        const std::string file = fonts.getString(face, "");
-        // Only members of the game's font folder: never a path of the player's machine.
-        if (file.empty() || file.find(':') != std::string::npos || file.front() == '/' ||
-            file.front() == '\\')
-            continue;
-        MemberStamp stamp;
-        const bool stamped = archives_.stamp("font", file, stamp);
-        const auto known = std::find_if(files.begin(), files.end(),
-                                        [&](const FontFile& f) { return f.stamp == stamp; });
-        if (stamped && known != files.end()) {
-            if (known->data) platform_.fonts().setFaceData(face, known->data);
-            continue;
-        }
-        // Read also when the stamp failed, so that the reader traces why it cannot open.
-        ArchiveReader reader(archives_);
-        auto data = std::make_shared<std::vector<uint8_t>>();
-        const bool read = reader.open("font", file) && reader.readAll(*data, kMaxFontMemberBytes);
-        if (stamped) files.push_back({std::move(stamp), read ? data : nullptr});
-        if (read) platform_.fonts().setFaceData(face, std::move(data));
-    }
+    velmira::loadGameFonts(config_, archives_, platform_.fonts());
 }
 
 void Engine::createMessageDisplay() {

@@ -149,6 +149,15 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     if (options.trace)
         headless.log = [](std::string_view line) { std::cerr << "headless " << line << "\n"; };
     platform::HeadlessPlatform platform(std::move(headless));
+    // Trace lines carry the virtual time like the report lines around them:
+    // "trace 1200 ms: エラー（start.txt:14）: unknown command "bgmm"".
+    platform::RunLog traceLog(platform.clock(), [](std::string_view line) {
+        std::string utf8 = platform::sjisToUtf8(line);
+        while (!utf8.empty() && utf8.back() == '\n')
+            utf8.pop_back();
+        std::cerr << "trace " << utf8 << "\n";
+    });
+    if (options.trace) trace.setSink([&traceLog](std::string_view text) { traceLog.write(text); });
     Engine::Ending ending;
     bool shutdownRan;
     {
@@ -177,6 +186,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                   << audioError << "\n";
         status = kExitTimelineFailed;
     }
+    trace.setSink(nullptr); // the trace log goes with this function
     return status;
 }
 

@@ -3,7 +3,7 @@
 #   resource <- graphics, text, audio <- script <- ui <- save <- app
 # (text draws on graphics' surfaces; graphics and audio know nothing of each other or of
 # text). Every core folder may include the platform's capability headers (platform/*.h);
-# only the program's entry (app/main.cpp) names the backends. The tools build on the
+# only the programs' entries (app/main.cpp, tools/velmira_tool.cpp) name the backends. The tools build on the
 # whole core except app/. The platform itself - capability headers and backends - includes
 # only platform/ and the header-only resource/byte_order.h, so a backend never needs the
 # core to build.
@@ -48,7 +48,8 @@ foreach(folder ${core_folders})
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp
        ${SOURCE_DIR}/${folder}/*.inc)
   foreach(source ${sources})
-    if(source STREQUAL "${SOURCE_DIR}/app/main.cpp")
+    if(source STREQUAL "${SOURCE_DIR}/app/main.cpp" OR
+       source STREQUAL "${SOURCE_DIR}/tools/velmira_tool.cpp")
       check_source(${source} allowed_${folder} any)
     else()
       check_source(${source} allowed_${folder} interface)

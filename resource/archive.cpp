@@ -52,6 +52,20 @@ bool regularFileSize(const std::string& path, uint64_t& size) {
     return !ec;
 }
 
+// What the members of a folder are, for the reason a missing one is reported with.
+const char* memberKind(std::string_view folder) {
+    static constexpr std::pair<std::string_view, const char*> kKinds[] = {
+        {"img", "picture"},   {"bgm", "music"},    {"se", "sound"},
+        {"env", "sound"},     {"voice", "voice"},  {"anime", "layer definition"},
+        {"script", "script"}, {"map", "map file"}, {"font", "font"},
+        {"config", "config"}, {"movie", "movie"},
+    };
+    for (const auto& [name, kind] : kKinds) {
+        if (sjis::equalsIgnoringCase(folder, name)) return kind;
+    }
+    return "file";
+}
+
 } // namespace
 
 std::string hostPathOf(std::string_view sjisName) {
@@ -209,6 +223,26 @@ void ArchiveIndex::report(std::string_view folder, std::string_view name,
                   static_cast<int>(what.size), static_cast<unsigned>(what.key));
 }
 
+void ArchiveIndex::reportMissing(std::string_view folder, const MemberLocation& where) const {
+    std::string reason = std::string(memberKind(folder)) + " \"" + where.name + "\" ";
+    if (where.name.find(':') != std::string::npos || where.name.front() == '/') {
+        reason += "not found"; // a full path, looked for only there
+        trace_.reason(std::move(reason));
+        return;
+    }
+    reason += "not in any archive";
+    // Members are stored in lower case and matched byte for byte: "movie.IMG" misses
+    // "movie.img" and is looked for only as a loose file.
+    std::string lower = where.name;
+    for (size_t i = 0; i < lower.size(); i += sjis::characterLength(lower, i)) {
+        if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
+    }
+    if (lower != where.name && find(lower)) {
+        reason += " (an archive has \"" + lower + "\": member names are lower case)";
+    }
+    trace_.reason(std::move(reason));
+}
+
 void ArchiveReader::close() {
     if (file_.is_open()) file_.close();
     file_.clear();
@@ -232,9 +266,18 @@ bool ArchiveReader::open(std::string_view folder, std::string_view name) {
         const ArchiveEntry& e = *where.entry;
         return openArchiveMember(where.path, where.name, e.offset, e.size, e.key);
     }
-    case MemberLocation::Kind::HostFile:
+    case MemberLocation::Kind::HostFile: {
         name_ = where.name;
+        // Nothing there at all is a missing member, reported once as one, not as a file
+        // that cannot be opened.
+        std::error_code ec;
+        if (!fs::exists(where.path, ec) && !fs::is_symlink(where.path, ec)) {
+            index_.reportMissing(folder, where);
+            name_.clear();
+            return false;
+        }
         return openHostFile(where.path);
+    }
     case MemberLocation::Kind::None:
         break;
     }

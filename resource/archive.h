@@ -99,6 +99,8 @@ class ArchiveIndex {
     // (Shift-JIS), as a reader reports its own failures: for a member that was read but
     // whose contents cannot be held.
     void report(std::string_view folder, std::string_view name, const char* message) const;
+    // The reason for a name that is in no archive and no loose file (see Trace::reason).
+    void reportMissing(std::string_view folder, const MemberLocation& where) const;
     const std::map<std::string, ArchiveEntry, std::less<>>& entries() const { return entries_; }
 
   private:

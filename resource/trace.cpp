@@ -1,6 +1,9 @@
 #include "resource/trace.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 namespace velmira {
 
@@ -30,6 +33,30 @@ void Trace::format(const char* fmt, ...) const {
     const std::string text = formatStringV(fmt, args);
     va_end(args);
     sink_(text);
+}
+
+void Trace::reason(std::string text) const {
+    if (marks_.empty()) {
+        write(text);
+        return;
+    }
+    const auto own = reasons_.begin() + static_cast<std::ptrdiff_t>(marks_.back());
+    if (std::find(own, reasons_.end(), text) == reasons_.end()) reasons_.push_back(std::move(text));
+}
+
+size_t Trace::gatherReasons() const {
+    marks_.push_back(reasons_.size());
+    return reasons_.size();
+}
+
+std::vector<std::string> Trace::takeReasons(size_t mark) const {
+    if (!marks_.empty()) marks_.pop_back();
+    mark = std::min(mark, reasons_.size());
+    const auto from = reasons_.begin() + static_cast<std::ptrdiff_t>(mark);
+    std::vector<std::string> taken(std::make_move_iterator(from),
+                                   std::make_move_iterator(reasons_.end()));
+    reasons_.resize(mark);
+    return taken;
 }
 
 } // namespace velmira

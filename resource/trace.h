@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // printf-style format checking where the compiler offers it: the format is argument f,
 // its values start at argument v (counting `this` as 1 for members).
@@ -31,8 +32,21 @@ class Trace {
     // printf-style; the format and the %s arguments are Shift-JIS byte strings.
     void format(const char* fmt, ...) const VELMIRA_PRINTF_FORMAT(2, 3);
 
+    // Why something failed (Shift-JIS, one line: `picture "img\bg.png" not in any
+    // archive`). While a script line runs (between gatherReasons and takeReasons) the
+    // reasons are kept for that line, which reports them once beside its own number; the
+    // same reason twice in one line is kept once. Outside a line a reason is written at
+    // once. A trace is a diagnostic channel, so it is written through const references.
+    void reason(std::string text) const;
+    // Starts gathering for a line; the mark goes to takeReasons. Lines nest (a CALL runs
+    // the lines of its script inside its own): an inner line takes only its own reasons.
+    size_t gatherReasons() const;
+    std::vector<std::string> takeReasons(size_t mark) const;
+
   private:
     Sink sink_;
+    mutable std::vector<std::string> reasons_;
+    mutable std::vector<size_t> marks_; // where each line that is gathering starts
 };
 
 // printf into a std::string (any length).

@@ -169,26 +169,61 @@ bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
         std::string_view text;
         if (!context.readLine(index, text)) break;
         context.line = index + 1;
-        if (executeLine(context, depth, text)) continue;
+        // What fails beneath the line (a member not found, ...) is reported with it.
+        const size_t mark = trace_.gatherReasons();
+        const bool done = executeLine(context, depth, text);
+        std::vector<std::string> reasons = trace_.takeReasons(mark);
+        if (done) {
+            traceReasons(context.name, index, reasons);
+            continue;
+        }
         if (!host_.pumpAndPollInput(InputContext::Game, IdleSleep::Yes)) {
             failedLoadName_.clear();
+            failureReason_.clear();
             break;
         }
-        traceFailure(context, index);
+        traceFailure(context, index, reasons);
     }
     readMarks_->commit();
     context.reset();
     return true;
 }
 
-void ScriptRunner::traceFailure(const ScriptContext& context, uint32_t lineIndex) {
+void ScriptRunner::traceFailure(const ScriptContext& context, uint32_t lineIndex,
+                                std::vector<std::string>& reasons) {
     // The number is the failing line's own, also when a skip ran on to the end of the
     // file; a LOAD that failed left the context empty, so its old name is reported.
     const std::string& name = failedLoadName_.empty() ? context.name : failedLoadName_;
     if (trace_.enabled()) {
-        trace_.format(kTraceLineFailed, name.c_str(), static_cast<int>(lineIndex + 1));
+        // The line's own text first, so that whatever looks for it still finds it; then
+        // why, from what failed beneath the line or else from the statement itself.
+        std::string line =
+            formatString(kTraceLineFailed, name.c_str(), static_cast<int>(lineIndex + 1));
+        if (reasons.empty() && !failureReason_.empty()) reasons.push_back(failureReason_);
+        const char* separator = ": ";
+        for (const std::string& reason : reasons) {
+            line += separator;
+            line += reason;
+            separator = "; ";
+        }
+        trace_.write(line);
     }
     failedLoadName_.clear();
+    failureReason_.clear();
+}
+
+void ScriptRunner::traceReasons(const std::string& name, uint32_t lineIndex,
+                                const std::vector<std::string>& reasons) {
+    // A line that went on although something beneath it failed (a voice not found): the
+    // reason with the line that asked, as "start.txt:14: voice ... not in any archive".
+    for (const std::string& reason : reasons) {
+        trace_.write(formatString("%s:%d: %s", name.c_str(), static_cast<int>(lineIndex + 1),
+                                  reason.c_str()));
+    }
+}
+
+void ScriptRunner::fail(std::string reason) {
+    failureReason_ = std::move(reason);
 }
 
 bool ScriptRunner::executeLine(ScriptContext& context, uint32_t depth, std::string_view text) {
@@ -230,7 +265,11 @@ void ScriptRunner::showPendingMessage(ScriptContext& context) {
 
 bool ScriptRunner::executeAssignment(std::string_view text) {
     Assignment assignment;
-    if (!parseAssignment(text, assignment)) return false;
+    if (!parseAssignment(text, assignment)) {
+        fail(text.find('=') == std::string_view::npos ? "assignment without \"=\""
+                                                      : "variable name of 251 bytes or more");
+        return false;
+    }
     const int32_t value = flags_.evaluate(assignment.expression);
     flags_.assign(assignment.name, value); // an undefined name is traced, not a failure
     return true;
@@ -254,12 +293,15 @@ bool ScriptRunner::executeStatement(ScriptContext& context, uint32_t depth, std:
     case StatementKind::Else:
         // Reached in normal flow: the IF branch ran, so the ELSE branch is skipped.
         readMarks_->commit();
-        return skipStatement(context.lines(), context.line);
+        if (skipStatement(context.lines(), context.line)) return true;
+        fail(".ELSE has no statement after it to skip before the end of the file");
+        return false;
     case StatementKind::Goto:
         return statementGoto(context, statement.arguments);
     case StatementKind::Call:
         if (depth + 1 >= kMaxScriptContexts) {
             trace_.format(kTraceCallTooDeep, static_cast<int>(kMaxScriptContexts));
+            fail("CALL nested " + std::to_string(kMaxScriptContexts) + " deep");
             return false;
         }
         return runChild(context, depth, statement.arguments);
@@ -278,10 +320,14 @@ bool ScriptRunner::executeStatement(ScriptContext& context, uint32_t depth, std:
         // Fails on purpose: the failure path's pumpAndPollInput lets the window run
         // its quit question.
         host_.requestClose();
+        fail("QUIT was not confirmed");
         return false;
     case StatementKind::Command:
-        return commands_.dispatch(statement.keyword, statement.arguments);
+        if (commands_.dispatch(statement.keyword, statement.arguments)) return true;
+        failCommand(statement.keyword);
+        return false;
     case StatementKind::Invalid:
+        fail("statement name of 1000 bytes or more");
         return false;
     }
     return false;
@@ -302,14 +348,35 @@ bool ScriptRunner::runChild(ScriptContext& context, uint32_t depth, std::string_
 bool ScriptRunner::statementIf(ScriptContext& context, std::string_view expression) {
     if (flags_.evaluate(expression) != 0) return true;
     readMarks_->commit();
-    return skipFalseIf(context.lines(), context.line);
+    if (skipFalseIf(context.lines(), context.line)) return true;
+    fail("false IF has no statement to skip before the end of the file");
+    return false;
+}
+
+void ScriptRunner::failCommand(std::string_view keyword) {
+    const std::string name(keyword);
+    if (CommandTable::find(keyword) >= 0) {
+        fail("command \"" + name + "\" failed");
+        return;
+    }
+    std::string reason = "unknown command \"" + name + "\"";
+    for (std::string_view known : kCommandNames) {
+        if (sjis::equalsIgnoringCase(known, keyword)) {
+            reason += " (command names are case-sensitive: \"" + std::string(known) + "\")";
+            break;
+        }
+    }
+    fail(std::move(reason));
 }
 
 bool ScriptRunner::statementGoto(ScriptContext& context, std::string_view label) {
     readMarks_->commit();
     if (!label.empty() && label[0] == '#') label.remove_prefix(1);
     const int64_t target = context.findLabel(label);
-    if (target < 0) return false;
+    if (target < 0) {
+        fail("label \"" + std::string(label) + "\" not found");
+        return false;
+    }
     context.line = static_cast<uint32_t>(target);
     context.savePoint = context.line;
     return true;
@@ -321,6 +388,7 @@ bool ScriptRunner::statementLoad(ScriptContext& context, std::string_view fileNa
     std::string previous = context.name;
     if (!context.load(library_, name)) {
         failedLoadName_ = std::move(previous);
+        fail("script \"" + name + "\" cannot be read");
         return false;
     }
     // The read marks of the new file are kept under its own name.
@@ -335,7 +403,10 @@ bool ScriptRunner::statementSelect(ScriptContext& context, std::string_view layo
     const bool listed = scanChoices(
         context.lines(), context.line,
         [this](int number, uint32_t, std::string_view text) { chooser_->add(number, text); });
-    if (!listed) return false;
+    if (!listed) {
+        fail("no .CASE after the choices of the SELECT");
+        return false;
+    }
     context.caseId = chooser_->run();
     context.caseEnable = true;
     return true;
@@ -362,7 +433,9 @@ bool ScriptRunner::statementCase(ScriptContext& context, std::string_view number
         }
     }
     // Not this branch: on to the next ".CASE" or ".ENDSEL".
-    return skipToNextCase(context.lines(), context.line);
+    if (skipToNextCase(context.lines(), context.line)) return true;
+    fail("no .CASE or .ENDSEL after this .CASE before the end of the file");
+    return false;
 }
 
 } // namespace velmira

@@ -133,7 +133,15 @@ class ScriptRunner {
     bool statementLoad(ScriptContext& context, std::string_view fileName);
     bool statementSelect(ScriptContext& context, std::string_view layout);
     bool statementCase(ScriptContext& context, std::string_view numbers);
-    void traceFailure(const ScriptContext& context, uint32_t lineIndex);
+    // The failing line's trace ("エラー（start.txt:14）: label "x" not found").
+    void traceFailure(const ScriptContext& context, uint32_t lineIndex,
+                      std::vector<std::string>& reasons);
+    // What failed beneath a line that went on anyway, one trace line each.
+    void traceReasons(const std::string& name, uint32_t lineIndex,
+                      const std::vector<std::string>& reasons);
+    // Why the statement being run fails, when nothing beneath it said (Shift-JIS).
+    void fail(std::string reason);
+    void failCommand(std::string_view keyword);
     void bindOwnCommands();
 
     ScriptHost& host_;
@@ -161,6 +169,7 @@ class ScriptRunner {
     int32_t screenWidth_ = 640;
     int32_t screenHeight_ = 480;
     std::string failedLoadName_; // the script a failed LOAD replaced, for the trace
+    std::string failureReason_;  // see fail()
 };
 
 } // namespace velmira

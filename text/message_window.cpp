@@ -284,6 +284,10 @@ void MessageWindow::drawWaitIcon(Surface& frame, uint32_t nowMs) const {
              kWaitIconSize * waitIconCell(nowMs));
 }
 
+int32_t MessageWindow::textBottom() const {
+    return std::min(rect_.bottom, kPageHeight);
+}
+
 LayoutRect MessageWindow::waitIconRect() const {
     const int32_t x = movePen(windowX_, penX_), y = movePen(windowY_, penY_);
     return {x, y, x + kWaitIconSize, y + kWaitIconSize};

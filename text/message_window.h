@@ -97,6 +97,11 @@ class MessageWindow {
     int32_t windowY() const { return windowY_; }
     Rgb textColour() const { return textColour_; }
     const LayoutRect& layoutRect() const { return rect_; }
+    // The lowest y the characters of a line may reach and still be seen: the bottom of the
+    // box's text rectangle, or of the page in the novel layout (whose rectangle, which
+    // only sets where lines wrap, runs below it). A line at the pen fits when
+    // penY() + kCharacterSize is at most this.
+    int32_t textBottom() const;
     // The wait icon's cell for a time: (nowMs >> 7) & 7.
     static int32_t waitIconCell(uint32_t nowMs) { return static_cast<int32_t>((nowMs >> 7) & 7); }
     // The time at which the cell after nowMs's begins (each is shown for 128 ms).

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fonts.h"
+
 namespace velmira::tool {
 
 inline constexpr int kExitOk = 0;
@@ -13,6 +15,10 @@ inline constexpr int kExitFailure = 1; // the work could not be done
 inline constexpr int kExitUsage = 2;   // the command line was wrong
 
 using Args = std::vector<std::string>;
+
+// The machine's font engine, as the game's window would lay text out with it; made by the
+// program's entry at first use.
+platform::FontEngine& toolFonts();
 
 int runPack(const Args& args);
 int runList(const Args& args);

@@ -1,13 +1,24 @@
-// velmira-tool lint GAME_DIR: reads every script reachable from "start.txt" (through
-// CALL and LOAD, choice branches included) the way the engine does — the archives and
-// loose files of GAME_DIR/data/, the same line splitting, script structure, statement
-// splitting and expression evaluator — and reports what would misbehave at run time, one
-// line each:
+// velmira-tool lint [--format json] GAME_DIR: reads every script reachable from
+// "start.txt" (through CALL and LOAD, choice branches included) the way the engine does —
+// the archives and loose files of GAME_DIR/data/, the same line splitting, script
+// structure, statement splitting and expression evaluator — and reports what would
+// misbehave at run time, one line each:
 //
 //   start.txt:12: GOTO to missing label 'ending'
 //
 // Choices are checked against what the menu needs: the text choices' button picture, and
-// for a map choice its map file, the icon and place each line names and their pictures.
+// for a map choice its map file, the icon and place each line names and their pictures;
+// a SELECT's .CASE lines against its number of choices and its .ENDSEL. Messages are laid
+// out by the engine's own message window with the fonts the game's window would use (its
+// own from [Define.Font], else the machine's), in the display mode the script set, and
+// one that runs below the box (adv) or the page (novel) is reported.
+//
+// A game with nothing to report gets one summary line:
+//
+//   12 scripts, 340 messages, 5 choices: no problems
+//
+// With --format json each finding is one JSON object on a line ({"file": ..., "line":
+// ..., "message": ...}) and nothing else is printed.
 //
 // File names and messages are UTF-8. Exit status 1 when anything was reported, 0 when
 // nothing was, 2 for a wrong command line. Nothing is written.
@@ -25,6 +36,7 @@
 #include "platform/encoding.h"
 #include "resource/archive.h"
 #include "resource/config.h"
+#include "resource/preferences.h"
 #include "resource/save_folder.h"
 #include "resource/sjis.h"
 #include "resource/text_lines.h"
@@ -32,9 +44,13 @@
 #include "script/command_table.h"
 #include "script/expression.h"
 #include "script/flag_store.h"
+#include "script/message_sink.h"
 #include "script/script_library.h"
 #include "script/script_structure.h"
 #include "script/statement.h"
+#include "text/game_fonts.h"
+#include "text/glyph_renderer.h"
+#include "text/message_window.h"
 #include "tools/commands.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
@@ -48,6 +64,41 @@ std::string utf8(std::string_view sjis) {
 
 bool isTextLine(std::string_view line) {
     return lineKind(line) == LineKind::Text;
+}
+
+// A name with an ASCII capital: an archive stores its members in lower case, and the
+// lookup compares bytes, so such a name misses the member.
+std::string lowerAscii(std::string_view sjisName) {
+    std::string lower(sjisName);
+    for (size_t i = 0; i < lower.size(); i += sjis::characterLength(lower, i)) {
+        if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
+    }
+    return lower;
+}
+
+// A UTF-8 text as a JSON string.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+enum class Format : uint8_t { Text, Json };
+
+std::string counted(size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // Variables for a static evaluation: every name gets its own non-zero value, and the
@@ -73,16 +124,20 @@ class LintVariables final : public VariableSource {
 
 class Linter {
   public:
-    explicit Linter(const std::string& gameDir)
+    Linter(const std::string& gameDir, Format format, platform::FontEngine& fonts)
         : dataFolder_(gameDir + (gameDir.empty() || gameDir.back() == '/' ? "" : "/") + "data/"),
-          archives_(dataFolder_, silent_), saveFolder_(SaveFolder::none()),
-          flags_(silent_, saveFolder_) {}
+          format_(format), fonts_(fonts), archives_(dataFolder_, silent_),
+          saveFolder_(SaveFolder::none()), flags_(silent_, saveFolder_) {}
 
     int run() {
         archives_.mountAll();
         ConfigStore config;
         config.load(archives_);
         flags_.load(config);
+        // The message window as the engine builds it: the game's fonts first.
+        loadGameFonts(config, archives_, fonts_);
+        window_ = std::make_unique<MessageWindow>(fonts_, glyphs_, archives_, preferences_);
+        setMode(ScriptMode::Adv);
 
         queue_.push_back("start.txt");
         visited_.insert("start.txt");
@@ -90,6 +145,10 @@ class Linter {
             const std::string name = queue_.front();
             queue_.pop_front();
             lintScript(name);
+        }
+        if (!reported_ && format_ == Format::Text) {
+            std::printf("%s, %s, %s: no problems\n", counted(visited_.size(), "script").c_str(),
+                        counted(messages_, "message").c_str(), counted(choices_, "choice").c_str());
         }
         return reported_ ? kExitFailure : kExitOk;
     }
@@ -104,7 +163,7 @@ class Linter {
         ScriptFile script;
         if (!script.load(archives_, name)) {
             // Only the start script gets here unread; the others were checked when named.
-            std::printf("%s:0: the start script is missing\n", utf8(name).c_str());
+            print(utf8(name), 0, "the start script is missing");
             reported_ = true;
             return;
         }
@@ -115,11 +174,22 @@ class Linter {
         // scripts checked after the one that set it, in the order the scripts are followed.
 
         std::vector<uint32_t> openBlocks;
-        int openSelects = 0;
+        selects_.clear();
+        pending_.clear();
         for (int i = 0; i < lines.count(); ++i) {
             const std::string_view text = lines.view(i);
             const uint32_t number = static_cast<uint32_t>(i) + 1;
-            switch (lineKind(text)) {
+            const LineKind kind = lineKind(text);
+            // Text lines join into one message, shown at the next line of another kind.
+            if (kind == LineKind::Text) {
+                if (pending_.empty()) pendingLine_ = number;
+                if (!pending_.empty()) pending_.push_back('/');
+                pending_.append(text);
+                continue;
+            }
+            if (!pending_.empty()) showMessage();
+            pending_.clear();
+            switch (kind) {
             case LineKind::BlockOpen:
                 openBlocks.push_back(number);
                 break;
@@ -133,7 +203,7 @@ class Linter {
                 lintAssignment(number, text.substr(1));
                 break;
             case LineKind::Statement:
-                lintStatement(i, text.substr(1), openSelects);
+                lintStatement(i, text.substr(1));
                 break;
             default:
                 break;
@@ -141,8 +211,13 @@ class Linter {
         }
         for (uint32_t line : openBlocks)
             report(line, "unbalanced '{'");
+        for (const OpenSelect& select : selects_) {
+            report(select.line, "SELECT without its .ENDSEL: after the chosen branch the script "
+                                "runs on to the end of the file");
+        }
 
         // A run of text lines at the very end is never shown: nothing ends the message.
+        pending_.clear();
         int last = lines.count() - 1;
         if (last >= 0 && isTextLine(lines.view(last))) {
             while (last > 0 && isTextLine(lines.view(last - 1)))
@@ -154,10 +229,60 @@ class Linter {
         std::stable_sort(reports_.begin(), reports_.end(),
                          [](const Report& a, const Report& b) { return a.line < b.line; });
         const std::string file = utf8(name);
-        for (const Report& r : reports_) {
-            std::printf("%s:%u: %s\n", file.c_str(), r.line, r.message.c_str());
-        }
+        for (const Report& r : reports_)
+            print(file, r.line, r.message);
         script_ = nullptr;
+    }
+
+    void print(const std::string& file, uint32_t line, const std::string& message) const {
+        if (format_ == Format::Json) {
+            std::printf("{\"file\": %s, \"line\": %u, \"message\": %s}\n", jsonString(file).c_str(),
+                        line, jsonString(message).c_str());
+        } else {
+            std::printf("%s:%u: %s\n", file.c_str(), line, message.c_str());
+        }
+    }
+
+    // ---- messages as the window lays them out ----
+
+    void setMode(ScriptMode mode) {
+        mode_ = mode;
+        window_->switchLayout(isNovelMode(mode));
+        window_->clearPage(static_cast<int32_t>(mode));
+    }
+
+    void showMessage() {
+        ++messages_;
+        // Only "adv" and "novel" show messages.
+        if (mode_ != ScriptMode::Adv && mode_ != ScriptMode::Novel) return;
+        const bool novel = mode_ == ScriptMode::Novel;
+        const size_t colon = pending_.find(':');
+        std::string_view name, text = pending_;
+        if (colon != std::string::npos) {
+            name = text.substr(0, colon);
+            text = text.substr(colon + 1);
+        }
+        window_->setText(text);
+        window_->setName(name, novel);
+        window_->reveal(-1);
+        const int32_t bottom = window_->textBottom();
+        if (window_->penY() + MessageWindow::kCharacterSize <= bottom) return;
+        // A novel page's first line is one line below its top (each message starts a line).
+        const int32_t top =
+            novel ? kNovelRect.top + MessageWindow::kLineHeight : kBottomBoxRect.top;
+        const int32_t holds =
+            (bottom - top - MessageWindow::kCharacterSize) / MessageWindow::kLineHeight + 1;
+        if (novel) {
+            report(pendingLine_, "message runs below the novel page, which holds " +
+                                     std::to_string(holds) +
+                                     " lines: end the page before it ('.' alone)");
+            window_->clearPage(static_cast<int32_t>(mode_)); // one report per page
+        } else {
+            const int32_t lines = (window_->penY() - top) / MessageWindow::kLineHeight + 1;
+            report(pendingLine_, "message of " + std::to_string(lines) +
+                                     " lines does not fit the box, which holds " +
+                                     std::to_string(holds));
+        }
     }
 
     void report(uint32_t line, std::string message) {
@@ -165,7 +290,7 @@ class Linter {
         reported_ = true;
     }
 
-    void lintStatement(int index, std::string_view text, int& openSelects) {
+    void lintStatement(int& index, std::string_view text) {
         const uint32_t number = static_cast<uint32_t>(index) + 1;
         const Statement statement = splitStatement(text);
         switch (statement.kind) {
@@ -191,13 +316,23 @@ class Linter {
             followScript(number, "LOAD", statement.arguments);
             break;
         case StatementKind::Select:
-            if (lintSelect(index, statement.arguments)) ++openSelects;
+            ++choices_;
+            // A SELECT shows its menu in the bottom box.
+            if (isNovelMode(mode_)) setMode(ScriptMode::Adv);
+            lintSelect(index, statement.arguments);
             break;
         case StatementKind::Case:
-            if (openSelects == 0) report(number, "CASE outside a choice");
+            if (selects_.empty())
+                report(number, "CASE outside a SELECT");
+            else
+                lintCase(number, statement.arguments);
             break;
         case StatementKind::EndSel:
-            if (openSelects > 0) --openSelects;
+            if (!selects_.empty()) selects_.pop_back();
+            break;
+        case StatementKind::PageBreak:
+        case StatementKind::PageBreakHere:
+            window_->clearPage(static_cast<int32_t>(mode_));
             break;
         case StatementKind::Command:
             lintCommand(number, statement.keyword, statement.arguments);
@@ -223,8 +358,28 @@ class Linter {
                    ": only '.ELSE' alone is; this line skips the statement after it instead");
     }
 
-    // False when no .CASE follows (the engine fails the SELECT).
-    bool lintSelect(int index, std::string_view layout) {
+    // A .CASE number above the SELECT's count of choices is never chosen. The numbers are
+    // read as the engine reads them: blank-separated words up to the first that does not
+    // start with a digit.
+    void lintCase(uint32_t number, std::string_view numbers) {
+        const OpenSelect& select = selects_.back();
+        TokenList words;
+        words.split(numbers);
+        for (int w = 0; !words.token(w).empty() && isDigit(words.token(w)[0]); ++w) {
+            const int32_t chosen = leadingNumber(words.token(w));
+            if (chosen > select.choices) {
+                report(number, ".CASE " + std::to_string(chosen) +
+                                   " is never chosen: the SELECT on line " +
+                                   std::to_string(select.line) + " has " +
+                                   std::to_string(select.choices) + " choices");
+            }
+        }
+    }
+
+    // An open SELECT waits for its .CASE lines and .ENDSEL; the walk goes on at its first
+    // .CASE (the choice lines are no messages). None is opened when no .CASE follows (the
+    // engine fails the SELECT).
+    void lintSelect(int& index, std::string_view layout) {
         const uint32_t number = static_cast<uint32_t>(index) + 1;
         ChoiceMap map;
         const bool haveMap = !layout.empty() && map.load(archives_, layout);
@@ -243,8 +398,15 @@ class Linter {
                 }
                 if (haveMap) lintMapChoice(choiceIndex + 1, map, layout, tokens);
             });
-        if (!listed) report(number, "SELECT without a .CASE line");
-        return listed;
+        if (!listed) {
+            report(number, "SELECT without a .CASE line");
+            return;
+        }
+        int32_t count = 0;
+        uint32_t caseLine = static_cast<uint32_t>(index) + 1;
+        scanChoices(script_->lines, caseLine, [&](int, uint32_t, std::string_view) { ++count; });
+        selects_.push_back({number, count});
+        index = static_cast<int>(caseLine) - 1; // the loop goes on at the .CASE line
     }
 
     // A map choice names an icon and a place of its map file, whose pictures must exist;
@@ -324,7 +486,13 @@ class Linter {
         TokenList args;
         args.split(arguments);
         const std::string_view first = args.token(0);
-        if (keyword == "img") {
+        if (keyword == "mode") {
+            static constexpr std::string_view kModes[] = {"adv", "novel", "novel2", "system",
+                                                          "demo"};
+            for (size_t i = 0; i < std::size(kModes); ++i) {
+                if (sjis::equalsIgnoringCase(first, kModes[i])) setMode(static_cast<ScriptMode>(i));
+            }
+        } else if (keyword == "img") {
             for (int i = 1; !args.token(i).empty(); ++i) {
                 const ImgItem item = classifyImgItem(args.token(i), 640, 480);
                 if (item.kind != ImgItem::Kind::Picture || item.name.empty()) continue;
@@ -352,9 +520,34 @@ class Linter {
         }
     }
 
+    // A name whose capitals make the archive lookup miss the member it means (stored in
+    // lower case): reported, true.
+    bool checkCase(uint32_t number, std::string_view folder, std::string_view name) {
+        if (name.empty() || name.find(':') != std::string_view::npos || name.front() == '/')
+            return false;
+        const MemberLocation where = archives_.locate(folder, name);
+        if (where.kind != MemberLocation::Kind::HostFile) return false;
+        const std::string lower = lowerAscii(where.name);
+        if (lower == where.name) return false;
+        if (archives_.find(lower)) {
+            report(number, "'" + utf8(where.name) + "' misses the archive member '" + utf8(lower) +
+                               "': member names are stored in lower case");
+            return true;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(where.path, ec)) {
+            report(number, "'" + utf8(where.name) +
+                               "' is found only as a loose file: packed, it is stored as '" +
+                               utf8(lower) + "', which this name misses");
+            return true;
+        }
+        return false;
+    }
+
     // Checks a picture or sound only in games that have that folder at all.
     void checkMember(uint32_t number, std::string_view folder, std::string_view name,
                      const char* what) {
+        if (checkCase(number, folder, name)) return;
         if (!hasFolder(folder)) return;
         ArchiveReader reader(archives_);
         if (reader.open(folder, name)) return;
@@ -374,6 +567,7 @@ class Linter {
     void followScript(uint32_t number, const char* statement, std::string_view name) {
         const std::string file(name);
         if (visited_.count(file) != 0) return;
+        checkCase(number, "script", file);
         TextLines probe;
         if (!probe.load(archives_, "script", file)) {
             report(number, std::string(statement) + " of missing script '" + utf8(file) + "'");
@@ -383,8 +577,15 @@ class Linter {
         queue_.push_back(file);
     }
 
+    struct OpenSelect {
+        uint32_t line;
+        int32_t choices;
+    };
+
     Trace silent_;
     std::string dataFolder_;
+    Format format_;
+    platform::FontEngine& fonts_;
     ArchiveIndex archives_;
     // Lint looks at flag names only: it reads and writes no save folder.
     SaveFolder saveFolder_;
@@ -395,13 +596,39 @@ class Linter {
     std::string voiceFolder_;
     std::vector<Report> reports_;
     bool reported_ = false;
+
+    // The display as the scripts leave it, in the order they are followed.
+    UserPreferences preferences_;
+    GlyphRenderer glyphs_;
+    std::unique_ptr<MessageWindow> window_;
+    ScriptMode mode_ = ScriptMode::Adv;
+    std::string pending_;      // the message being joined
+    uint32_t pendingLine_ = 0; // its first line
+    std::vector<OpenSelect> selects_;
+    size_t messages_ = 0;
+    size_t choices_ = 0;
 };
 
 } // namespace
 
 int runLint(const Args& args) {
-    if (args.size() != 1) return kExitUsage;
-    Linter linter(args[0]);
+    Format format = Format::Text;
+    std::string gameDir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format" && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (value == "json")
+                format = Format::Json;
+            else if (value != "text")
+                return kExitUsage;
+        } else if (gameDir.empty() && !args[i].starts_with("--")) {
+            gameDir = args[i];
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (gameDir.empty()) return kExitUsage;
+    Linter linter(gameDir, format, toolFonts());
     return linter.run();
 }
 

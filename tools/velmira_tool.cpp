@@ -3,7 +3,18 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/fonts/freetype_fonts.h"
 #include "tools/commands.h"
+
+namespace velmira::tool {
+
+platform::FontEngine& toolFonts() {
+    // The window backend's set-up: the face table, then fontconfig.
+    static platform::FreeTypeFontEngine fonts;
+    return fonts;
+}
+
+} // namespace velmira::tool
 
 namespace {
 
@@ -18,7 +29,7 @@ constexpr Command kCommands[] = {
     {"pack", velmira::tool::runPack, "pack OUT.dat --revision N [--key K] DIR"},
     {"list", velmira::tool::runList, "list ARCHIVE"},
     {"unpack", velmira::tool::runUnpack, "unpack ARCHIVE DIR"},
-    {"lint", velmira::tool::runLint, "lint GAME_DIR"},
+    {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
 };
 
 void printUsage() {

@@ -173,14 +173,35 @@ TEST(HeadlessRun, AShotThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(run.out.find("ok.png"), std::string::npos) << run.out;
 }
 
-TEST(HeadlessRun, TracePrintsArchiveDiagnosticsAsUtf8) {
+// The virtual time of the first trace line ("trace <ms> ms: ...") that contains text.
+std::optional<uint32_t> tracedAt(const std::string& output, std::string_view text) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("trace ") || line.find(text) == std::string::npos) continue;
+        return static_cast<uint32_t>(std::stoul(line.substr(6)));
+    }
+    return std::nullopt;
+}
+
+TEST(HeadlessRun, TraceLinesSayWhyInUtf8AtTheirVirtualTime) {
     TempGame game;
     ASSERT_TRUE(game.addArchive("system.dat", 1, TempGame::config(kSystem)));
-    const CommandRun run = runVelmira("--headless --trace " + game.dir());
+    CommandRun run = runVelmira("--headless --trace " + game.dir());
     EXPECT_EQ(run.status, 0);
-    // Looking for the missing start script fails to open the loose file.
-    EXPECT_NE(run.out.find("アーカイブを開けない"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("script\\start.txt"), std::string::npos) << run.out;
+    EXPECT_TRUE(tracedAt(run.out, "script \"script\\start.txt\" not in any archive")) << run.out;
+
+    // A failing line keeps its own text first and adds the reason.
+    TempGame failing;
+    addSmallGame(failing, "こんにちは。\n.wait 500\n.bgmm 1\n.img 0 bg_tpo.png\n");
+    failing.writeFile("timeline.txt", "100 click 100 100\n300 click 100 100\n");
+    run = runVelmira("--headless --trace --max-ms 3000 --timeline " + failing.dir() +
+                     "timeline.txt " + failing.dir());
+    const auto unknown = tracedAt(run.out, "エラー（start.txt:3）: unknown command \"bgmm\"");
+    const auto missing =
+        tracedAt(run.out, "エラー（start.txt:4）: picture \"img\\bg_tpo.png\" not in any archive");
+    ASSERT_TRUE(unknown && missing) << run.out;
+    EXPECT_GE(*unknown, 800u); // after the clicks and the wait
+    EXPECT_EQ(run.out.find("アーカイブを開けない"), std::string::npos) << run.out;
 }
 
 TEST(HeadlessRun, SampleGameShowsItsSplashAndPlaysUntilMaxMs) {

@@ -202,18 +202,29 @@ TEST_F(ArchiveTest, FailuresAreReportedWithTheReadersState) {
     EXPECT_FALSE(reader.open("", ""));
     EXPECT_TRUE(traced_.empty());
 
+    // A name in no archive and no loose file is a missing member, said once as one; a
+    // name whose case differs from a stored member's is told what is stored.
     EXPECT_FALSE(reader.open("img", "missing.png"));
-    ASSERT_EQ(traced_.size(), 1u);
-    EXPECT_EQ(traced_[0], report(kOpenFailed, "img\\missing.png", 0, 0));
+    EXPECT_FALSE(reader.open("", "K.BIN"));
+    EXPECT_EQ(traced_, (std::vector<std::string>{
+                           "picture \"img\\missing.png\" not in any archive",
+                           "file \"K.BIN\" not in any archive (an archive has \"k.bin\": member "
+                           "names are lower case)"}));
+    // Something there that is not a file cannot be opened.
+    std::filesystem::create_directories(dir_.path() + "img/folder.png");
+    EXPECT_FALSE(reader.open("img", "folder.png"));
+    ASSERT_EQ(traced_.size(), 3u);
+    EXPECT_EQ(traced_[2], report(kOpenFailed, "img\\folder.png", 0, 0));
+    traced_.clear();
 
     ASSERT_TRUE(reader.open("", "k.bin"));
     char buffer[8];
     EXPECT_FALSE(reader.read(buffer, 0));
     EXPECT_FALSE(reader.read(nullptr, 1));
-    EXPECT_EQ(traced_.size(), 1u);
+    EXPECT_TRUE(traced_.empty());
     EXPECT_FALSE(reader.read(buffer, 6)); // past the member's end
-    ASSERT_EQ(traced_.size(), 2u);
-    EXPECT_EQ(traced_[1], report(kReadFailed, "k.bin", 5, 0x1F));
+    ASSERT_EQ(traced_.size(), 1u);
+    EXPECT_EQ(traced_[0], report(kReadFailed, "k.bin", 5, 0x1F));
     EXPECT_TRUE(reader.read(buffer, 5));
     EXPECT_EQ(std::string(buffer, 5), "12345");
     EXPECT_FALSE(reader.read(buffer, 1));

@@ -96,7 +96,7 @@ TEST(LintTest, ReportsOneLinePerProblem) {
               "start.txt:5: unknown command 'Wait' (command names are case-sensitive: 'wait')\n"
               "start.txt:6: missing picture 'img\\sys_select_item.png'\n"
               "start.txt:8: undefined variable 'unknown'\n"
-              "start.txt:11: CASE outside a choice\n"
+              "start.txt:11: CASE outside a SELECT\n"
               "start.txt:14: '.ELSE ;' is not the ELSE of the IF on line 12: only '.ELSE' alone "
               "is; this line skips the statement after it instead\n"
               "start.txt:17: expression '(1))' fails to evaluate (malformed)\n"
@@ -127,7 +127,63 @@ TEST(LintTest, MissingStartScriptAndCleanGame) {
     writeGameText(clean, "data/script/start.txt", "Hello\n.wait 0\n.GOTO #top\n#top\n");
     const CommandRun ok = runTool("lint " + clean.path());
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(ok.out, "1 script, 1 message, 0 choices: no problems\n");
+    // JSON lines carry the findings only.
+    EXPECT_EQ(runTool("lint --format json " + clean.path()).out, "");
+}
+
+// What breaks a game at run time, each on a small game of its own.
+TEST(LintTest, FindsWhatBreaksAGame) {
+    std::string novelPage = ".mode novel\n";
+    for (int i = 1; i <= 15; ++i)
+        novelPage += "夜の" + std::to_string(i) + "行目\n.wait 0\n";
+    novelPage += ".\n一頁あと\n.wait 0\n";
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string report;
+    } cases[] = {
+        {"a SELECT without its .ENDSEL", ".SELECT\nOne\nTwo\n.CASE 1\n.wait 1\n.CASE 2\n.wait 2\n",
+         "start.txt:1: SELECT without its .ENDSEL: after the chosen branch the script runs on to "
+         "the end of the file\n"},
+        {"a .CASE no choice reaches",
+         ".SELECT\nOne\nTwo\n.CASE 1 3\n.wait 1\n.CASE 2\n.ENDSEL\n.CASE 1\n",
+         "start.txt:4: .CASE 3 is never chosen: the SELECT on line 1 has 2 choices\n"
+         "start.txt:8: CASE outside a SELECT\n"},
+        {"a message of five lines and one of three",
+         "一行目\n二行目\n三行目\n四行目\n五行目\n.wait 0\n一\n二\n三\n.wait 0\n",
+         "start.txt:1: message of 5 lines does not fit the box, which holds 3\n"},
+        {"a novel page of fifteen lines", novelPage,
+         "start.txt:30: message runs below the novel page, which holds 14 lines: end the page "
+         "before it ('.' alone)\n"},
+        {"names whose capitals miss a member", ".img 1 BG.png bg.png\n.img 1 Movie.IMG\n",
+         "start.txt:1: 'img\\BG.png' misses the archive member 'img\\bg.png': member names are "
+         "stored in lower case\n"
+         "start.txt:2: 'anime\\Movie.IMG' is found only as a loose file: packed, it is stored "
+         "as 'anime\\movie.img', which this name misses\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir game;
+        writeGameText(game, "data/script/start.txt", c.start);
+        game.write("data/anime/Movie.IMG", std::string("loose definition"));
+        ASSERT_TRUE(writeArchiveFile(
+            game.path() + "data/pictures.dat", 1,
+            {{"img\\bg.png", {1, 2, 3}, 5}, {"img\\sys_select_item.png", {1, 2, 3}, 5}}));
+        const CommandRun run = runTool("lint " + game.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.report);
+    }
+}
+
+TEST(LintTest, JsonLinesForEditors) {
+    TempDir game;
+    writeGameText(game, "data/script/start.txt", ".GOTO \"終\\章\"\n");
+    const CommandRun run = runTool("lint --format json " + game.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"file\": \"start.txt\", \"line\": 1, \"message\": \"GOTO to missing "
+                       "label '\\\"終\\\\章\\\"'\"}\n");
+    EXPECT_EQ(runTool("lint --format yaml " + game.path()).status, 2);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ class ScriptedChooser final : public Chooser {
 class ScriptFixture : public ::testing::Test {
   protected:
     ScriptFixture()
-        : archives_(dir_.path() + "data/", archiveTrace_), saveFolder_(dir_.path() + "save/"),
+        : archives_(dir_.path() + "data/", trace_), saveFolder_(dir_.path() + "save/"),
           runner_(host_, archives_, trace_, saveFolder_, preferences_) {
         trace_.setSink(
             [this](std::string_view sjis) { traces_.push_back(platform::sjisToUtf8(sjis)); });
@@ -157,7 +157,6 @@ class ScriptFixture : public ::testing::Test {
     bool runOnce() { return runner_.run(); }
 
     TempDir dir_;
-    Trace archiveTrace_; // silent: a missing script's open failure is not the script's trace
     Trace trace_;
     std::vector<std::string> traces_;
     ArchiveIndex archives_;

@@ -74,17 +74,48 @@ TEST_F(ScriptRunnerTest, ARestartRequestOrQuitDoesNotIdle) {
     EXPECT_EQ(host_.idles, 0);
 }
 
-TEST_F(ScriptRunnerTest, FailingLineIsTracedWithItsNumberAndSkipped) {
+TEST_F(ScriptRunnerTest, FailingLineIsTracedWithItsNumberAndWhyAndSkipped) {
+    runner_.commands().bind("img", [](const TokenList&) { return false; });
     script("start.txt",
            "; a comment\n"
            ".test one\n"
            ".Wait 100\n" // command names are case-sensitive
-           ".unknown\n"
+           ".bgmm\n"
+           ".img 0\n"
+           ".GOTO ending\n"
            ".test two\n");
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("test one", "test two"));
-    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:3）", "エラー（start.txt:4）"));
-    EXPECT_EQ(host_.polls, 2); // the failure path pumps input once per failing line
+    // The line's own text first, then the reason.
+    EXPECT_THAT(traces_,
+                ElementsAre("エラー（start.txt:3）: unknown command \"Wait\" (command names are "
+                            "case-sensitive: \"wait\")",
+                            "エラー（start.txt:4）: unknown command \"bgmm\"",
+                            "エラー（start.txt:5）: command \"img\" failed",
+                            "エラー（start.txt:6）: label \"ending\" not found"));
+    EXPECT_EQ(host_.polls, 4); // the failure path pumps input once per failing line
+}
+
+TEST_F(ScriptRunnerTest, AMissingMemberIsReportedOnceWithTheLineThatAskedForIt) {
+    runner_.commands().bind("img", [this](const TokenList& args) {
+        // As a picture load does: the reader is asked twice and fails both times.
+        ArchiveReader reader(archives_);
+        const bool found = reader.open("img", args.token(1)) || reader.open("img", args.token(1));
+        return found;
+    });
+    runner_.commands().bind("voice", [this](const TokenList& args) {
+        ArchiveReader reader(archives_);
+        reader.open("voice", args.token(0));
+        return true; // a voice that is missing stays silent; the line goes on
+    });
+    dir_.write("data/img/bg.png", "x");
+    script("start.txt", ".img 0 bg_tpo.png\n.img 0 bg.png\n.CALL sub.txt\n.CALL none.txt\n");
+    script("sub.txt", ".voice a01.ogg\n");
+    ASSERT_TRUE(runOnce());
+    EXPECT_THAT(traces_,
+                ElementsAre("エラー（start.txt:1）: picture \"img\\bg_tpo.png\" not in any archive",
+                            "sub.txt:1: voice \"voice\\a01.ogg\" not in any archive",
+                            "start.txt:4: script \"script\\none.txt\" not in any archive"));
 }
 
 TEST_F(ScriptRunnerTest, RestartRequestStopsBeforeTheNextLine) {
@@ -120,7 +151,7 @@ TEST_F(ScriptRunnerTest, QuitAsksToCloseAndStopsWhenTheAnswerIsYes) {
     sink_.log.clear();
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("test after"));
-    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:1）"));
+    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:1）: QUIT was not confirmed"));
 }
 
 // One script per row; the log shows which lines ran.
@@ -192,7 +223,17 @@ TEST_F(ScriptRunnerTest, SelectHandsTheChoiceLinesToTheChooser) {
 TEST_F(ScriptRunnerTest, SelectWithoutCaseFailsAtItsLine) {
     script("start.txt", ".test a\n.SELECT\nOne\nTwo\n");
     ASSERT_TRUE(runOnce());
-    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:2）"));
+    EXPECT_THAT(traces_,
+                ElementsAre("エラー（start.txt:2）: no .CASE after the choices of the SELECT"));
+}
+
+TEST_F(ScriptRunnerTest, ABranchWithoutEndselRunsOffTheFileAndSaysWhy) {
+    chooser_.answers = {1};
+    script("start.txt", ".SELECT\nOne\nTwo\n.CASE 1\n.test one\n.CASE 2\n.test two\n");
+    ASSERT_TRUE(runOnce());
+    EXPECT_THAT(sink_.log, ElementsAre("test one"));
+    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:6）: no .CASE or .ENDSEL after this .CASE "
+                                     "before the end of the file"));
 }
 
 TEST_F(ScriptRunnerTest, SelectInNovelModeReturnsToAdv) {
@@ -209,7 +250,9 @@ TEST_F(ScriptRunnerTest, CallRunsTheOtherFileAndReturns) {
     script("deeper.txt", ".test b2\n");
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("test a", "test b1", "test b2", "test c", "test d"));
-    EXPECT_THAT(traces_, IsEmpty());
+    // A CALL of a missing script goes on, and says what it missed.
+    EXPECT_THAT(traces_,
+                ElementsAre("start.txt:4: script \"script\\missing.txt\" not in any archive"));
     EXPECT_EQ(runner_.root().child, nullptr);
 }
 
@@ -219,7 +262,8 @@ TEST_F(ScriptRunnerTest, CallDepthIsBounded) {
     ASSERT_TRUE(runOnce());
     EXPECT_EQ(flag("a"), static_cast<int32_t>(kMaxScriptContexts));
     EXPECT_EQ(flag("b"), static_cast<int32_t>(kMaxScriptContexts));
-    EXPECT_THAT(traces_, ElementsAre("CALLの入れ子が深すぎます（256段）", "エラー（start.txt:2）"));
+    EXPECT_THAT(traces_, ElementsAre("CALLの入れ子が深すぎます（256段）",
+                                     "エラー（start.txt:2）: CALL nested 256 deep"));
 }
 
 TEST_F(ScriptRunnerTest, LoadReplacesTheFileAndAMissingOneEndsTheContext) {
@@ -229,7 +273,9 @@ TEST_F(ScriptRunnerTest, LoadReplacesTheFileAndAMissingOneEndsTheContext) {
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("test other", "test back"));
     // The trace names the file and line that held the failing LOAD.
-    EXPECT_THAT(traces_, ElementsAre("エラー（other.txt:2）"));
+    EXPECT_THAT(
+        traces_,
+        ElementsAre("エラー（other.txt:2）: script \"script\\missing.txt\" not in any archive"));
 }
 
 TEST_F(ScriptRunnerTest, SavePointMovesAtMessagesPageBreaksJumpsAndCalls) {
@@ -397,7 +443,7 @@ TEST_F(ScriptRunnerTest, AssignmentsEvaluateAndStoreGlobals) {
     EXPECT_EQ(globalFromFile(0), 5);
     EXPECT_EQ(globalFromFile(1), 6);
     EXPECT_THAT(traces_, ElementsAre("計算式『5/0』の判定に失敗", "変数『nothing』は未定義",
-                                     "エラー（start.txt:5）"));
+                                     "エラー（start.txt:5）: assignment without \"=\""));
 }
 
 TEST_F(ScriptRunnerTest, HostileScriptsNeverCrash) {
@@ -410,14 +456,17 @@ TEST_F(ScriptRunnerTest, HostileScriptsNeverCrash) {
                            std::string(300, 'n') + "=1\n\x82\n\x82");
     dir_.write("data/script/nocr.txt", ".test a\n.test b\n.test c"); // LF only: one line
     ASSERT_TRUE(runOnce());
-    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:1）"));
+    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:1）: false IF has no statement to skip "
+                                     "before the end of the file"));
 
     traces_.clear();
     script("start.txt", ".CALL long.txt\n.CALL nocr.txt\n");
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre(longLine, "test a\n.test"));
-    EXPECT_THAT(traces_, ElementsAre("エラー（long.txt:2）", "エラー（long.txt:3）",
-                                     "エラー（long.txt:4）"));
+    EXPECT_THAT(traces_,
+                ElementsAre("エラー（long.txt:2）: statement name of 1000 bytes or more",
+                            "エラー（long.txt:3）: unknown command \"" + okKeyword.substr(1) + "\"",
+                            "エラー（long.txt:4）: variable name of 251 bytes or more"));
 }
 
 } // namespace
