@@ -82,6 +82,7 @@ class Engine final : private QuickSave {
     const SoundChannels& sound() const { return soundChannels_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }
+    ScriptRunner& scriptRunner() { return script_.runner(); }
 
   private:
     void loadSettings();
