@@ -109,6 +109,15 @@ TEST(SaveSlots, AQuickSaveInACalledScriptResumesBothScriptsInAFreshEngine) {
     EXPECT_EQ(body(again), body(first)) << "the same Line values, play time and state";
 }
 
+TEST(SaveSlots, ThePopupMenuQuickSaves) {
+    TempGame game;
+    addCallingGame(game);
+    SaveRun run(game, "1000 click 10 10\n2000 menu 17\n2000 rclick 10 10\n3000 click 10 10\n"
+                      "4000 key Delete\n5000 close\n");
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("saved slot 0", "loaded slot 0"));
+    EXPECT_THAT(run.shown(), ElementsAre("first", "in sub one", "in sub two", "in sub one"));
+}
+
 TEST(SaveSlots, TwoRunsOfOneTimelineWriteTheSameSlotFile) {
     TempGame a, b;
     addCallingGame(a);
