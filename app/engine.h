@@ -74,6 +74,7 @@ class Engine final : private QuickSave {
     const MessagePump& pump() const { return pump_; }
     // Null before start-up made the screen.
     const Screen* screen() const { return screen_.get(); }
+    Screen* screen() { return screen_.get(); }
     // Null before start-up made the message window.
     const MessageWindow* messageWindow() const { return messageWindow_.get(); }
     const Backlog& backlog() const { return backlog_; }
