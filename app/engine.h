@@ -78,6 +78,7 @@ class Engine final : private QuickSave {
     const MessagePump& pump() const { return pump_; }
     // Null before start-up made the screen.
     const Screen* screen() const { return screen_.get(); }
+    Screen* screen() { return screen_.get(); }
     // Null before start-up made the message window.
     const MessageWindow* messageWindow() const { return messageWindow_.get(); }
     const Backlog& backlog() const { return backlog_; }
@@ -87,6 +88,7 @@ class Engine final : private QuickSave {
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }
+    ScriptRunner& scriptRunner() { return script_.runner(); }
 
   private:
     void loadSettings();

@@ -79,18 +79,20 @@ bool SaveSlots::save(int32_t slot, std::string_view memo) {
 bool SaveSlots::load(int32_t slot) {
     const std::string name = fileName(slot);
     std::vector<uint8_t> file;
-    if (name.empty() || !folder_.read(name, file, kMaxFileBytes + 1) || file.empty() ||
-        file.size() > kMaxFileBytes) {
-        observer_.loaded(slot, false);
-        return false;
-    }
+    const bool loaded = !name.empty() && folder_.read(name, file, kMaxFileBytes + 1) &&
+                        file.size() <= kMaxFileBytes && loadFile(std::move(file));
+    observer_.loaded(slot, loaded);
+    return loaded;
+}
+
+bool SaveSlots::loadFile(std::vector<uint8_t> file) {
+    if (file.empty() || file.size() > kMaxFileBytes) return false;
     std::vector<uint8_t> bodyBytes;
     if (file.size() > SlotHeader::kSize)
         bodyBytes.assign(file.begin() + SlotHeader::kSize, file.end());
     file = {};
     RecordContainer body = RecordContainer::forReading(std::move(bodyBytes));
     recordSavedGame(body, game_);
-    observer_.loaded(slot, true);
     return true;
 }
 

@@ -89,6 +89,8 @@ class SaveSlots {
     // sections. True then, and the script restarts from what was read.
     bool load(int32_t slot);
     bool quickLoad() { return load(kQuickSaveSlot); }
+    // Loads a slot file's bytes (descrambled) as load() does once it has read them.
+    bool loadFile(std::vector<uint8_t> file);
 
     // The slot's header: the first 25120 bytes (a shorter file leaves the rest 0), each
     // text line cut to 255 bytes. False when the file cannot be opened.

@@ -30,6 +30,7 @@ constexpr Command kCommands[] = {
     {"list", velmira::tool::runList, "list ARCHIVE"},
     {"unpack", velmira::tool::runUnpack, "unpack ARCHIVE DIR"},
     {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
+    {"save-info", velmira::tool::runSaveInfo, "save-info [--thumbnail OUT.png] SLOT_FILE"},
 };
 
 void printUsage() {

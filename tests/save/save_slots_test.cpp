@@ -11,13 +11,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/encoding.h"
+#include "resource/byte_order.h"
 #include "resource/record_container.h"
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
+#include "support/run_command.h"
 
 namespace velmira {
 namespace {
@@ -103,6 +107,15 @@ TEST(SaveSlots, AQuickSaveInACalledScriptResumesBothScriptsInAFreshEngine) {
     EXPECT_THAT(run.shown(), ElementsAre("first", "in sub one", "in sub two", "last"));
     const std::vector<uint8_t> again = slotFile(game, 0);
     EXPECT_EQ(body(again), body(first)) << "the same Line values, play time and state";
+}
+
+TEST(SaveSlots, ThePopupMenuQuickSaves) {
+    TempGame game;
+    addCallingGame(game);
+    SaveRun run(game, "1000 click 10 10\n2000 menu 17\n2000 rclick 10 10\n3000 click 10 10\n"
+                      "4000 key Delete\n5000 close\n");
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("saved slot 0", "loaded slot 0"));
+    EXPECT_THAT(run.shown(), ElementsAre("first", "in sub one", "in sub two", "in sub one"));
 }
 
 TEST(SaveSlots, TwoRunsOfOneTimelineWriteTheSameSlotFile) {
@@ -227,6 +240,41 @@ TEST(SaveSlots, ASaveKilledBeforeItsFileIsCompleteLeavesThePreviousSaveLoadable)
 
     EXPECT_EQ(slotFile(game, 0), before);
     EXPECT_TRUE(run.engine.saves()->load(0));
+}
+
+TEST(SaveSlots, SaveInfoShowsTheHeaderAndEverySectionAndWritesTheThumbnail) {
+    TempGame game;
+    addCallingGame(game);
+    { SaveRun run(game, kSaveInSub); }
+    const std::string slot = game.saveFolder() + "savedata.000";
+    const std::string png = game.dir() + "thumb.png";
+    const test::CommandRun info =
+        test::runCommand(std::string("'") + VELMIRA_TOOL_PATH + "' save-info --thumbnail '" + png +
+                         "' '" + slot + "' 2>&1");
+    EXPECT_EQ(info.status, 0) << info.out;
+    for (const char* line :
+         {"saved: 2000-01-01 00:00:02.", "memo: \"クイックセーブ\"\n", "chapter line: \" x\"\n",
+          "[Data_Script]", "  Name1 = \"sub.txt\"\n", "  StackCount = 2\n", "[Data_Sound]",
+          "[Data_Anime]", "[Data_Flags] 4013 bytes\n", "[Data_Log]", "  Text1 = \"in sub one\"\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+
+    std::ifstream in(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(readBe32(bytes.data() + 16), 104u); // IHDR: width, height
+    EXPECT_EQ(readBe32(bytes.data() + 20), 78u);
+
+    // A cut file is shown as far as it goes, and the status says so.
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(SaveFolder(game.saveFolder()).read("savedata.000", file));
+    file.resize(file.size() - 10);
+    ASSERT_TRUE(SaveFolder(game.saveFolder()).write("savedata.001", file));
+    const test::CommandRun cut =
+        test::runCommand(std::string("'") + VELMIRA_TOOL_PATH + "' save-info '" +
+                         game.saveFolder() + "savedata.001' 2>&1");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("[Data_Flags]"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("the body ends in a broken entry"), std::string::npos) << cut.out;
 }
 
 } // namespace
