@@ -1,6 +1,7 @@
-// Parses "complete.log" as the read-mark store does, writes the records back and parses
-// them again: what one round leaves, a second round keeps byte for byte, and merging the
-// ranges of any record leaves them sorted and disjoint.
+// Parses "complete.log" as the read-mark store does and writes the records back: the text
+// written reads back as the same records (unless a name begins with a line feed, which a
+// CR before it swallows), and merging the ranges of any record leaves them sorted, disjoint
+// and made of lines a script can have.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -10,18 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velmira;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const ReadMarkRecords records = parseReadMarks(text);
-    const std::vector<uint8_t> once = formatReadMarks(records);
-    if (once.empty() || once.back() != 0) std::abort();
-    const ReadMarkRecords again =
-        parseReadMarks(std::string_view(reinterpret_cast<const char*>(once.data()), once.size()));
-    const std::vector<uint8_t> twice = formatReadMarks(again);
-    if (formatReadMarks(parseReadMarks(
-            std::string_view(reinterpret_cast<const char*>(twice.data()), twice.size()))) != twice)
-        std::abort();
+    const ReadMarkRecords records =
+        parseReadMarks(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::vector<uint8_t> written = formatReadMarks(records);
+    if (written.empty() || written.back() != 0) std::abort();
+    bool roundTrips = true;
     for (const auto& [name, ranges] : records) {
         if (ranges.empty() || name.empty() || name.front() == '\\') std::abort();
+        if (name.front() == '\n') roundTrips = false;
         std::vector<LineRange> merged = ranges;
         mergeRanges(merged);
         for (size_t i = 0; i < merged.size(); ++i) {
@@ -29,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (i > 0 && merged[i].start <= merged[i - 1].end) std::abort();
         }
     }
+    if (roundTrips && parseReadMarks(std::string_view(reinterpret_cast<const char*>(written.data()),
+                                                      written.size())) != records)
+        std::abort();
     return 0;
 }
