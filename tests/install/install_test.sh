@@ -37,6 +37,11 @@ for f in bin/velmira bin/velmira-tool bin/velmira-sample share/velmira/sample/da
     [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ -x "$root/usr/bin/velmira-sample" ] || fail "the launcher cannot be run"
+"$root/usr/bin/velmira" --version | grep -q "^velmira [0-9]" || fail "velmira --version"
+# Without GAME_DIR, the program's folder holds no game: one line says what to do.
+out=$("$root/usr/bin/velmira" --headless 2>&1)
+[ $? = 2 ] && [ "$(echo "$out" | wc -l)" = 1 ] && echo "$out" | grep -q "velmira GAME_DIR" ||
+    fail "velmira without GAME_DIR said: $out"
 note "installed: $(cd "$root" && find . -type f | wc -l) files"
 
 # 2. The desktop files and the man pages.
