@@ -125,10 +125,12 @@ class ReportObserver final : public velmira::EngineObserver {
 
 // A folder that holds no game is the player's mistake, told in one line before any window
 // opens; false then.
-bool holdsAGame(const std::string& gameFolder) {
+// named: the player gave GAME_DIR (else the program's own folder was tried).
+bool holdsAGame(const std::string& gameFolder, bool named) {
     const std::string lacks = velmira::whatGameFolderLacks(gameFolder);
     if (lacks.empty()) return true;
-    std::cerr << "velmira: " << gameFolder << " holds no game: " << lacks << "\n";
+    std::cerr << "velmira: " << gameFolder << " holds no game: " << lacks
+              << (named ? "" : " (name the game's folder: velmira GAME_DIR)") << "\n";
     return false;
 }
 
@@ -145,7 +147,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         std::cerr << "velmira: " << error << "\n";
         return kExitUsage;
     }
-    if (!holdsAGame(paths.gameFolder)) return kExitUsage;
+    if (!holdsAGame(paths.gameFolder, !options.gameDir.empty())) return kExitUsage;
     if (options.trace)
         headless.log = [](std::string_view line) { std::cerr << "headless " << line << "\n"; };
     platform::HeadlessPlatform platform(std::move(headless));
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
         });
 
     if (options.headless) return runHeadless(options, std::move(paths), trace);
-    if (!holdsAGame(gameDir)) return kExitUsage;
+    if (!holdsAGame(gameDir, !options.gameDir.empty())) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
     platform::SdlPlatformOptions sdl;
     sdl.scale = options.scale;
