@@ -41,6 +41,8 @@ class Window {
     // Shows the last presented frame again (after an expose); cheap, nothing is copied.
     // False when no frame was presented since the window was made.
     virtual bool repaint() = 0;
+    // The refresh rate in Hz of the display the window is on; 0 when unknown.
+    virtual int32_t refreshRate() const { return 0; }
     // Restores (if minimised) and raises the window.
     virtual void raise() = 0;
 

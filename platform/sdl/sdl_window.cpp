@@ -196,6 +196,14 @@ bool SdlWindow::repaint() {
     return true;
 }
 
+int32_t SdlWindow::refreshRate() const {
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate; // 0 when the display does not say
+}
+
 void SdlWindow::raise() {
     if (!window_) return;
     if (minimised()) SDL_RestoreWindow(window_);

@@ -41,6 +41,7 @@ class SdlWindow final : public Window {
                      int32_t height) override;
     // Draws the texture of the last present again: no pixels are copied.
     bool repaint() override;
+    int32_t refreshRate() const override;
     void raise() override;
     bool setFullScreen(bool on) override;
     bool fullScreen() const override { return fullScreen_; }
