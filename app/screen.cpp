@@ -26,7 +26,7 @@ void Screen::present() {
     window_.present(frames_.front.pixels(), frames_.front.pitch() * frames_.front.bytesPerPixel());
 }
 
-void Screen::presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height) {
+void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> changed) {
     if (presentedVersion_ != since) {
         present();
         return;
@@ -34,8 +34,8 @@ void Screen::presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, in
     if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
     presentedVersion_ = frames_.frontVersion;
     awaitRefreshSlot();
-    window_.presentRect(frames_.front.pixels(),
-                        frames_.front.pitch() * frames_.front.bytesPerPixel(), x, y, width, height);
+    window_.presentRects(frames_.front.pixels(),
+                         frames_.front.pitch() * frames_.front.bytesPerPixel(), changed);
 }
 
 void Screen::awaitRefreshSlot() {

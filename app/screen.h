@@ -44,8 +44,8 @@ class Screen final : public EffectHost {
     // The window needs repainting: the front buffer is shown whatever changed.
     void paint();
     // Presents a front buffer that differs from its version `since` only inside the
-    // rectangle: when the window shows that version, only the rectangle is copied to it.
-    void presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height);
+    // rectangles: when the window shows that version, only they are copied to it.
+    void presentRects(uint64_t since, std::span<const platform::FrameRect> changed);
 
     // EffectHost
     // An effect shows a new frame with every turn: its turns keep to the refresh slots.
