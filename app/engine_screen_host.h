@@ -40,8 +40,8 @@ class EngineScreenHost final : public ScreenHost {
     FrameBuffers& frames() override { return screen_.frames(); }
     Transitions& transitions() override { return screen_.transitions(); }
     void present() override { screen_.present(); }
-    void presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height) override {
-        screen_.presentRect(since, x, y, width, height);
+    void presentRects(uint64_t since, std::span<const platform::FrameRect> changed) override {
+        screen_.presentRects(since, changed);
     }
     ButtonSets& buttons() override { return buttons_; }
     platform::Clock& clock() override { return clock_; }

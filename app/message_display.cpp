@@ -113,9 +113,11 @@ void MessageDisplay::pageDisplay(std::string_view name, std::string_view text, b
 }
 
 bool MessageDisplay::typeText(int32_t msPerUnit) {
+    typingGate_.reset();
     showFrame(false);
     const uint32_t start = host_.clock().now();
-    while (host_.pumpAndPollInput(InputContext::Game, IdleSleep::No)) {
+    NextDue due = typingDue(start, msPerUnit);
+    while (host_.pumpAndPollInput(InputContext::Game, due)) {
         int32_t budget = -1;
         if (msPerUnit > 0 && !pageSkipping() && !advances(host_.pendingAction())) {
             // At most 2^32 / 4 ms: a budget that stays positive whatever the clock says.
@@ -133,8 +135,20 @@ bool MessageDisplay::typeText(int32_t msPerUnit) {
             return true;
         }
         if (actions_.serve(InputContext::Game)) return false;
+        due = typingDue(start, msPerUnit);
     }
     return false;
+}
+
+NextDue MessageDisplay::typingDue(uint32_t start, int32_t msPerUnit) const {
+    const uint32_t now = host_.clock().now();
+    NextDue due(now);
+    // The budget pays for the next token once it exceeds the time units used so far.
+    const int64_t dueMs = (window_.timeUsed() + 1) * int64_t{std::max(msPerUnit, 1)};
+    const int64_t ahead = dueMs - int64_t{platform::elapsed(start, now)};
+    due.at(now + static_cast<uint32_t>(std::clamp<int64_t>(ahead, 0, NextDue::kMaxAheadMs)));
+    if (!host_.transitions().sceneSettled()) due.everyTurn();
+    return due;
 }
 
 PageEvent::Kind MessageDisplay::waitForPage() {
@@ -191,6 +205,10 @@ void MessageDisplay::showFrame(bool waiting) {
     const bool boxVisible = !pageSkipping() && !host_.autoMode();
     const FrameLook look{MessageWindow::waitIconCell(now), host_.mouse(), host_.leftDown(),
                          boxVisible ? 1 : 0};
+    // A typing frame changes only when a token was laid out (or the scene moves, or
+    // someone else drew): the others are not drawn, nor presented.
+    const FrameLook typingLook{-1, {}, false, static_cast<int32_t>(window_.tokensRevealed())};
+    if (!waiting && !typingGate_.needed(host_, typingLook)) return;
     if (waiting) {
         if (!waitingGate_.needed(host_, look)) return;
         // When only the icon's cell changed, only the icon is drawn and presented.
@@ -221,7 +239,10 @@ void MessageDisplay::showFrame(bool waiting) {
             host_.buttons().draw(front, host_.mouse(), host_.leftDown(), boxVisible);
         under.valid = !front.empty() && front.format() == PixelFormat::Bgr24 && !buttonsDrawn;
     });
-    if (waiting) waitingGate_.drawn(host_, look);
+    if (waiting)
+        waitingGate_.drawn(host_, look);
+    else
+        typingGate_.drawn(host_, typingLook);
 }
 
 bool MessageDisplay::redrawWaitIcon(uint32_t now) {

@@ -65,6 +65,9 @@ class MessageDisplay final : public MessageSink {
     // Types the text out; false when the page display is over (quit, or the script
     // position changed).
     bool typeText(int32_t msPerUnit);
+    // When the typing loop next has a token to lay out (the time the budget pays for it),
+    // or every turn while the scene moves.
+    NextDue typingDue(uint32_t start, int32_t msPerUnit) const;
     PageEvent::Kind waitForPage();
     // When the waiting page next looks different unless an event comes: the wait icon's
     // next cell, the auto-advance time (autoAt), or every turn while the scene moves or a
@@ -100,6 +103,8 @@ class MessageDisplay final : public MessageSink {
     // mouse over the buttons, whether the box buttons may show (the look's state), the
     // scene.
     RedrawGate waitingGate_;
+    // Typing draws a frame only when a token was laid out since the last one.
+    RedrawGate typingGate_;
     // Where the last waiting frame's icon lies on the front buffer (clipped to it) and the
     // pixels it covers there; valid only while nothing was drawn over the icon.
     struct IconUnderlay {

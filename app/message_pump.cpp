@@ -78,18 +78,30 @@ bool MessagePump::pumpAndPollInput(InputContext context, const NextDue& due) {
     if (window_.minimised()) {
         if (!waitAndDispatch()) return false;
     } else {
-        clock_.sleep(1);
         idleUntil(due);
     }
     return look(context);
 }
 
 void MessagePump::idleUntil(const NextDue& due) {
-    if (due.atNextTurn() || (window_.active() && padPlugged())) return;
     const uint32_t now = clock_.now();
-    if (platform::reached(now, due.when())) return;
-    beginTurn(PumpTurn::Blocking); // before the pump blocks
-    events_.waitFor(due.when() - now);
+    const bool paced = due.atNextTurn();
+    uint32_t wake = paced ? pacer_.nextTurnAt(now) : due.when();
+    bool untilDue = !paced;
+    if (untilDue && window_.active() && padPlugged()) {
+        const uint32_t slot = pacer_.nextTurnAt(now);
+        if (static_cast<int32_t>(slot - wake) < 0) {
+            wake = slot;
+            untilDue = false;
+        }
+    }
+    if (platform::reached(now, wake)) return;
+    // Before a wait longer than a refresh, what must be on the disk is written; shorter
+    // ones, and turns paced to the display, are only the pump keeping step.
+    const uint32_t ahead = wake - now;
+    if (untilDue && ahead > static_cast<uint32_t>(1000 / pacer_.refreshRate()))
+        beginTurn(PumpTurn::Blocking);
+    events_.waitFor(ahead);
 }
 
 bool MessagePump::padPlugged() const {

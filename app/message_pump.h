@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/frame_pacer.h"
 #include "app/input_state.h"
 #include "script/next_due.h"
 
@@ -33,6 +34,9 @@ class MessagePump {
     // What the player asked for; every dispatched event passes through it.
     InputState& input() { return input_; }
     const InputState& input() const { return input_; }
+    // The display's refresh slots: the waiting loops turn at them, the screen presents at
+    // them.
+    FramePacer& pacer() { return pacer_; }
 
     // Runs before an event is handled, before the pump blocks (told so), and at the start
     // of every turn of a waiting loop (pumpAndPollInput): the engine writes the flag files
@@ -52,11 +56,13 @@ class MessagePump {
     // first, the others to the window and the input state - and samples mouse and pad
     // into the pending action and the play mode (InputState::poll).
     bool pumpAndPollInput(InputContext context, IdleSleep idle);
-    // The pump of a waiting loop that knows when it next has something to do: a turn with
-    // the idle sleep that, after its 1 ms, goes on idling in the platform's event wait
-    // until the due time unless an event comes first. So a page that only waits costs a
-    // turn per change of what it shows, not one per millisecond. While a pad is plugged
-    // into the active window it idles 1 ms only: the pad is polled, its input is no event.
+    // The pump of a waiting loop that knows when it next has something to do: the turn
+    // blocks in the platform's event wait until the due time unless an event comes first;
+    // a turn due at once (the loop shows something new with every turn) waits for the
+    // display's next refresh slot. So a page that only waits costs a turn per change of
+    // what it shows, an effect one turn per refresh. While a pad is plugged into the
+    // active window the turn waits a refresh at most: the pad is polled, its input is no
+    // event.
     bool pumpAndPollInput(InputContext context, const NextDue& due);
     // The pacing half of pumpAndPollInput on its own: sleeps 1 ms, or while the window is
     // minimised blocks until a message arrives (and dispatches it). False once quit is seen.
@@ -78,8 +84,8 @@ class MessagePump {
     bool startTurn();
     // The looking half of a waiting turn: the drain through the shortcuts, then the input.
     bool look(InputContext context);
-    // After the turn's 1 ms: blocks until the due time, an event, or something the queue
-    // says may have changed what the engine polls.
+    // Blocks until the due time (or the next refresh slot), an event, or something the
+    // queue says may have changed what the engine polls.
     void idleUntil(const NextDue& due);
     bool padPlugged() const;
     void beginTurn(PumpTurn turn = PumpTurn::Polling) {
@@ -92,6 +98,7 @@ class MessagePump {
     platform::Pad* pad_;
     std::function<void(PumpTurn)> turnHandler_;
     InputState input_;
+    FramePacer pacer_;
     bool quitSeen_ = false;
 };
 

@@ -85,8 +85,17 @@ bool SceneCommands::timedWait(int32_t ms) {
     const InputContext context =
         mode == SceneMode::System ? InputContext::SystemScreen : InputContext::Game;
     bool running = true;
+    // Until something is due the turn blocks: the end of the wait, or, while the scene
+    // moves (a cross-fade, an animated layer), the next refresh.
+    const auto dueAfter = [&](uint32_t now) {
+        NextDue due(now);
+        if (ms >= 1) due.at(start + static_cast<uint32_t>(ms));
+        if (!screen_.transitions().sceneSettled()) due.everyTurn();
+        return due;
+    };
+    NextDue due = dueAfter(start);
     for (;;) {
-        if (!pump_.pumpAndPollInput(context, IdleSleep::Yes)) {
+        if (!pump_.pumpAndPollInput(context, due)) {
             running = false;
             break;
         }
@@ -97,9 +106,13 @@ bool SceneCommands::timedWait(int32_t ms) {
         if (ms < 1) {
             if (input.isAutoMode() || input.pendingAction() != 0) break;
         } else if (platform::elapsed(start, clock_.now()) >= static_cast<uint32_t>(ms)) {
+            // Frames come once a refresh: the last one may be a refresh short of the end,
+            // so a cross-fade as long as the wait shows its end now.
+            screen_.showFrame();
             break;
         }
         screen_.showFrame();
+        due = dueAfter(clock_.now());
     }
     input.clearPendingAction();
     return running;

@@ -6,8 +6,8 @@ namespace velmira {
 
 Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
                const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size)
-    : window_(window), pump_(pump), preferences_(preferences), layers_(archives, clock, size),
-      transitions_(frames_, layers_, clock, *this, archives) {
+    : window_(window), clock_(clock), pump_(pump), preferences_(preferences),
+      layers_(archives, clock, size), transitions_(frames_, layers_, clock, *this, archives) {
     frames_.size = size;
 }
 
@@ -22,18 +22,29 @@ bool Screen::effectsOn() const {
 void Screen::present() {
     if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
     presentedVersion_ = frames_.frontVersion;
+    awaitRefreshSlot();
     window_.present(frames_.front.pixels(), frames_.front.pitch() * frames_.front.bytesPerPixel());
 }
 
-void Screen::presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height) {
+void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> changed) {
     if (presentedVersion_ != since) {
         present();
         return;
     }
     if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
     presentedVersion_ = frames_.frontVersion;
-    window_.presentRect(frames_.front.pixels(),
-                        frames_.front.pitch() * frames_.front.bytesPerPixel(), x, y, width, height);
+    awaitRefreshSlot();
+    window_.presentRects(frames_.front.pixels(),
+                         frames_.front.pitch() * frames_.front.bytesPerPixel(), changed);
+}
+
+void Screen::awaitRefreshSlot() {
+    FramePacer& pacer = pump_.pacer();
+    pacer.setRefreshRate(window_.refreshRate());
+    const uint32_t now = clock_.now();
+    const uint32_t slot = pacer.nextSlot(now);
+    if (!platform::reached(now, slot)) clock_.sleep(slot - now);
+    pacer.presented(clock_.now());
 }
 
 void Screen::paint() {

@@ -1,7 +1,9 @@
 // The screen: the frame buffers, the ten layers and the transitions, and the way frames
 // reach the window. The effects wait through the engine's pump; a frame is handed to the
 // window only when the front buffer changed since the last one (a paint always shows it),
-// so a static scene costs next to nothing while a script waits.
+// so a static scene costs next to nothing while a script waits. At most one frame reaches
+// the window per refresh of the display (app/frame_pacer.h): a present that comes sooner
+// waits for the next slot, as a renderer synchronised to the display would.
 #pragma once
 
 #include <cstdint>
@@ -42,18 +44,25 @@ class Screen final : public EffectHost {
     // The window needs repainting: the front buffer is shown whatever changed.
     void paint();
     // Presents a front buffer that differs from its version `since` only inside the
-    // rectangle: when the window shows that version, only the rectangle is copied to it.
-    void presentRect(uint64_t since, int32_t x, int32_t y, int32_t width, int32_t height);
+    // rectangles: when the window shows that version, only they are copied to it.
+    void presentRects(uint64_t since, std::span<const platform::FrameRect> changed);
 
     // EffectHost
-    bool pollInput() override { return pump_.pumpAndPollInput(InputContext::Game, IdleSleep::No); }
+    // An effect shows a new frame with every turn: its turns keep to the refresh slots.
+    bool pollInput() override {
+        return pump_.pumpAndPollInput(InputContext::Game, NextDue::nextTurn(clock_.now()));
+    }
     bool skipping() const override { return pump_.input().isSkipping(); }
     bool effectsOn() const override;
     SceneMode sceneMode() const override { return sceneMode_ ? sceneMode_() : SceneMode::Story; }
     void present() override;
 
   private:
+    // Waits for the display's next refresh slot; the present that follows takes it.
+    void awaitRefreshSlot();
+
     platform::Window& window_;
+    platform::Clock& clock_;
     MessagePump& pump_;
     const UserPreferences& preferences_;
     FrameBuffers frames_;

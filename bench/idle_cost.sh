@@ -4,9 +4,12 @@
 # core it takes over about 10 seconds, from utime + stime in /proc/<pid>/stat. The goal
 # is below 3 %. With IDLE_SCENE=page the game shows a message page instead and waits for
 # the page to be turned (the wait icon animates); with IDLE_SCENE=choice a choice menu
-# waits for the player to choose.
+# waits for the player to choose; with IDLE_SCENE=effects the script cross-fades between
+# two pictures without end (frames at the display's refresh). IDLE_SCENE=peer measures a
+# minimal SDL2 program instead, opening the same window and blocking in SDL_WaitEvent:
+# the floor the engine is compared with.
 #
-# usage: [IDLE_SCENE=page|choice] bench/idle_cost.sh [BUILD_DIR]
+# usage: [IDLE_SCENE=page|choice|effects|peer] bench/idle_cost.sh [BUILD_DIR]
 #        (default build/release; needs xvfb-run, python3, iconv)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,10 +38,34 @@ elif [ "${IDLE_SCENE:-}" = choice ]; then
     printf '.fade 0\n.img 0 splash.png\n.SELECT\n灯り\n海\n.CASE 1\n.ENDSEL\n' |
         iconv -t CP932 | sed 's/$/\r/' >"$work/choice/script/start.txt"
     "$tool" pack "$work/game/data/choice.dat" --revision 2 "$work/choice" >/dev/null
+elif [ "${IDLE_SCENE:-}" = effects ]; then
+    mkdir -p "$work/effects/script"
+    printf '.fade 0\n.img 0 splash.png\n#top\n.img 0 BLACK\n.fadein 2000\n.img 0 splash.png\n.fadein 2000\n.GOTO top\n' |
+        iconv -t CP932 | sed 's/$/\r/' >"$work/effects/script/start.txt"
+    "$tool" pack "$work/game/data/effects.dat" --revision 2 "$work/effects" >/dev/null
 fi
 
 export XDG_RUNTIME_DIR=$work SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
-"$velmira" --save-dir "$work/save" "$work/game" 2>/dev/null &
+if [ "${IDLE_SCENE:-}" = peer ]; then
+    cc -O2 -o "$work/peer" -x c - $(pkg-config --cflags --libs sdl2) <<'C'
+#include <SDL.h>
+int main(void) {
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_Window* w = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 160, 120, 0);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    SDL_Event e;
+    for (;;) {
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        if (!SDL_WaitEvent(&e) || e.type == SDL_QUIT) break;
+    }
+    return 0;
+}
+C
+    "$work/peer" &
+else
+    "$velmira" --save-dir "$work/save" "$work/game" 2>/dev/null &
+fi
 pid=$!
 sleep 2 # start-up is not part of the scene
 

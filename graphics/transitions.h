@@ -26,7 +26,8 @@ enum class SceneMode : uint8_t { Story, System, Demo };
 class EffectHost {
   public:
     virtual ~EffectHost() = default;
-    // One turn of the input pump (game context, no idle sleep); false once quitting.
+    // One turn of the input pump (game context) at the display's next refresh slot; false
+    // once quitting.
     virtual bool pollInput() = 0;
     virtual bool skipping() const = 0;
     // The player's screen-effects preference.

@@ -2,7 +2,9 @@
 // frames of 3 bytes per pixel (blue, green, red).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,22 @@ struct IconImage {
     std::vector<uint8_t> rgba;
 };
 
+// A rectangle of a frame: (x, y) and width x height pixels.
+struct FrameRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The part of a rectangle inside a frame of width x height (empty: width or height 0).
+inline FrameRect clipToFrame(const FrameRect& r, int32_t width, int32_t height) {
+    const auto clamp = [](int64_t v, int32_t high) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 0, high));
+    };
+    const int32_t left = clamp(r.x, width), top = clamp(r.y, height);
+    const int32_t right = clamp(int64_t{r.x} + std::max(r.width, 0), width);
+    const int32_t bottom = clamp(int64_t{r.y} + std::max(r.height, 0), height);
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
 class Window {
   public:
     virtual ~Window() = default;
@@ -32,15 +50,18 @@ class Window {
     // least a row's width * 3. False (nothing shown) without a window, without pixels or
     // for a shorter stride.
     virtual bool present(const uint8_t* bgr, int32_t stride) = 0;
-    // Shows a frame that differs from the one presented last only inside the rectangle
-    // (x, y) width x height; bgr and stride are the whole frame's, as for present(). Only
-    // the rectangle (clipped to the client area) is copied; a window that shows no frame
-    // of its own yet takes the whole one. False as for present().
-    virtual bool presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y,
-                             int32_t width, int32_t height) = 0;
+    // Shows a frame that differs from the one presented last only inside the changed
+    // rectangles; bgr and stride are the whole frame's, as for present(). Only the
+    // rectangles (clipped to the client area) are copied; a window that shows no frame of
+    // its own yet (a new one, or one whose pixels the system dropped) takes the whole one.
+    // False as for present().
+    virtual bool presentRects(const uint8_t* bgr, int32_t stride,
+                              std::span<const FrameRect> changed) = 0;
     // Shows the last presented frame again (after an expose); cheap, nothing is copied.
     // False when no frame was presented since the window was made.
     virtual bool repaint() = 0;
+    // The refresh rate in Hz of the display the window is on; 0 when unknown.
+    virtual int32_t refreshRate() const { return 0; }
     // Restores (if minimised) and raises the window.
     virtual void raise() = 0;
 

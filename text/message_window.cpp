@@ -222,6 +222,7 @@ bool MessageWindow::reveal(int32_t budget) {
             return false;
         }
         const uint32_t token = tokens_[nextToken_++];
+        ++tokensRevealed_;
         switch (token) {
         case kTokenPause:
             timeUsed_ += 40;

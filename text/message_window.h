@@ -79,6 +79,11 @@ class MessageWindow {
     // for the end of its base: the next ordinary character, a line break, or the end of
     // the message (ruby at the very end still goes over its base).
     bool reveal(int32_t budget);
+    // The time units the tokens laid out so far cost: a budget above it lays out more.
+    int64_t timeUsed() const { return timeUsed_; }
+    // Counts the tokens reveal has laid out in this window's life: when it did not move
+    // since the last frame, typing shows nothing new.
+    uint64_t tokensRevealed() const { return tokensRevealed_; }
     // Draws the text layer onto the frame at the window position and, with the wait icon,
     // its cell for nowMs at the pen (as drawWaitIcon does).
     void draw(Surface& frame, bool withWaitIcon, uint32_t nowMs) const;
@@ -154,6 +159,7 @@ class MessageWindow {
     // Reveal state of the current message, reset by setName.
     size_t nextToken_ = 0;
     int64_t timeUsed_ = 0; // time units; int64 so that endless pauses cannot wrap
+    uint64_t tokensRevealed_ = 0;
     int32_t speedStep_ = 2;
     int32_t rubyX_ = 0, rubyY_ = 0; // left end of the ruby base, top of the ruby line
     bool lastClass_ = false;

@@ -161,10 +161,15 @@ int ChoiceMenu::run() {
     host_.clearPendingAction();
     gate_.reset();
     int32_t chosen = 0;
-    while (host_.pumpAndPollInput(InputContext::ChoiceMenu, IdleSleep::Yes)) {
+    // The menu changes only with the player's input, unless the scene behind it moves.
+    NextDue due = NextDue::nextTurn(host_.clock().now());
+    while (host_.pumpAndPollInput(InputContext::ChoiceMenu, due)) {
+        due = NextDue::nextTurn(host_.clock().now());
         const int32_t action = host_.pendingAction();
         if (action == kActionNone) {
             showFrame();
+            due = NextDue(host_.clock().now());
+            if (!host_.transitions().sceneSettled()) due.everyTurn();
             continue;
         }
         if (action == kActionOk) {

@@ -14,6 +14,7 @@
 #include "graphics/frame_buffers.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "script/input_context.h"
 #include "script/next_due.h"
 
@@ -61,9 +62,8 @@ class ScreenHost {
     // Hands the front buffer to the window when it changed since it was last shown.
     virtual void present() = 0;
     // Presents a front buffer that differs from its version `since` only inside the
-    // rectangle: when the window shows that version, only the rectangle goes to it.
-    virtual void presentRect(uint64_t since, int32_t x, int32_t y, int32_t width,
-                             int32_t height) = 0;
+    // rectangles: when the window shows that version, only they go to it.
+    virtual void presentRects(uint64_t since, std::span<const platform::FrameRect> changed) = 0;
     virtual ButtonSets& buttons() = 0;
     virtual platform::Clock& clock() = 0;
 };
@@ -95,7 +95,8 @@ void paintFrontRect(ScreenHost& host, int32_t x, int32_t y, int32_t width, int32
     const uint64_t shown = frames.frontVersion;
     draw(static_cast<Surface&>(frames.front));
     frames.frontChanged();
-    host.presentRect(shown, x, y, width, height);
+    const platform::FrameRect changed{x, y, width, height};
+    host.presentRects(shown, std::span(&changed, 1));
 }
 
 // What a waiting screen's frame shows besides the scene: an animation's frame, the mouse

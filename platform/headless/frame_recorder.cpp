@@ -17,6 +17,8 @@ bool FrameRecorder::create(int32_t width, int32_t height) {
     frame_.assign(static_cast<size_t>(width) * height * 3, 0);
     exists_ = true;
     framesPresented_ = 0;
+    wholeFramesPresented_ = 0;
+    pixelsPresented_ = 0;
     repaints_ = 0;
     minimised_ = false;
     fullScreen_ = false;
@@ -114,25 +116,26 @@ bool FrameRecorder::present(const uint8_t* bgr, int32_t stride) {
     for (int32_t y = 0; y < height_; ++y)
         std::memcpy(frame_.data() + row * y, bgr + static_cast<size_t>(stride) * y, row);
     ++framesPresented_;
+    ++wholeFramesPresented_;
+    pixelsPresented_ += uint64_t{static_cast<uint32_t>(width_)} * static_cast<uint32_t>(height_);
     clock_.advance(kFrameMs);
     return true;
 }
 
-bool FrameRecorder::presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y,
-                                int32_t width, int32_t height) {
+bool FrameRecorder::presentRects(const uint8_t* bgr, int32_t stride,
+                                 std::span<const FrameRect> changed) {
     if (framesPresented_ == 0) return present(bgr, stride);
     const size_t row = static_cast<size_t>(width_) * 3;
     if (!exists_ || bgr == nullptr || stride < 0 || static_cast<size_t>(stride) < row) return false;
-    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_));
-    const auto top = static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_));
-    const auto right =
-        static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + std::max(width, 0), 0, width_));
-    const auto bottom =
-        static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + std::max(height, 0), 0, height_));
-    for (int32_t r = top; r < bottom; ++r) {
-        const size_t at = static_cast<size_t>(r) * row + static_cast<size_t>(left) * 3;
-        std::memcpy(frame_.data() + at, bgr + static_cast<size_t>(stride) * r + left * size_t{3},
-                    static_cast<size_t>(right - left) * 3);
+    for (const FrameRect& rect : changed) {
+        const FrameRect r = clipToFrame(rect, width_, height_);
+        for (int32_t y = r.y; y < r.y + r.height; ++y) {
+            const size_t at = static_cast<size_t>(y) * row + static_cast<size_t>(r.x) * 3;
+            std::memcpy(frame_.data() + at, bgr + static_cast<size_t>(stride) * y + r.x * size_t{3},
+                        static_cast<size_t>(r.width) * 3);
+        }
+        pixelsPresented_ +=
+            uint64_t{static_cast<uint32_t>(r.width)} * static_cast<uint32_t>(r.height);
     }
     ++framesPresented_;
     clock_.advance(kFrameMs);

@@ -34,8 +34,8 @@ class FrameRecorder final : public Window {
     void setTitle(std::string_view utf8) override;
     bool minimised() const override { return exists_ && minimised_; }
     bool present(const uint8_t* bgr, int32_t stride) override;
-    bool presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y, int32_t width,
-                     int32_t height) override;
+    bool presentRects(const uint8_t* bgr, int32_t stride,
+                      std::span<const FrameRect> changed) override;
     bool repaint() override;
     // Restores a minimised window, as raise() does on a real desktop.
     void raise() override { restore(); }
@@ -66,6 +66,9 @@ class FrameRecorder final : public Window {
     // The last presented frame, Bgr24, width() * 3 bytes per row.
     const std::vector<uint8_t>& lastFrame() const { return frame_; }
     uint32_t framesPresented() const { return framesPresented_; }
+    // Of those, the frames presented whole, and the pixels copied by all of them.
+    uint32_t wholeFramesPresented() const { return wholeFramesPresented_; }
+    uint64_t pixelsPresented() const { return pixelsPresented_; }
     uint32_t repaints() const { return repaints_; }
     bool cursorVisible() const { return cursorVisible_; }
     // The name of the icon last set (empty: none).
@@ -81,6 +84,8 @@ class FrameRecorder final : public Window {
     std::string title_;
     std::vector<uint8_t> frame_;
     uint32_t framesPresented_ = 0;
+    uint32_t wholeFramesPresented_ = 0;
+    uint64_t pixelsPresented_ = 0;
     uint32_t repaints_ = 0;
     bool minimised_ = false;
     bool fullScreen_ = false;

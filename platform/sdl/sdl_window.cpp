@@ -199,22 +199,18 @@ bool SdlWindow::present(const uint8_t* bgr, int32_t stride) {
     return true;
 }
 
-bool SdlWindow::presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y, int32_t width,
-                            int32_t height) {
+bool SdlWindow::presentRects(const uint8_t* bgr, int32_t stride,
+                             std::span<const FrameRect> changed) {
     // A new texture holds nothing of the frames before it.
     if (!presented_) return present(bgr, stride);
     if (!texture_ || !bgr || stride < 0 || stride / 3 < width_) return false;
-    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x, 0, width_));
-    const auto top = static_cast<int32_t>(std::clamp<int64_t>(y, 0, height_));
-    const auto right =
-        static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + std::max(width, 0), 0, width_));
-    const auto bottom =
-        static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + std::max(height, 0), 0, height_));
-    if (right > left && bottom > top) {
-        const SDL_Rect changed{left, top, right - left, bottom - top};
+    for (const FrameRect& rect : changed) {
+        const FrameRect r = clipToFrame(rect, width_, height_);
+        if (r.width == 0 || r.height == 0) continue;
+        const SDL_Rect area{r.x, r.y, r.width, r.height};
         const uint8_t* first =
-            bgr + static_cast<size_t>(stride) * top + static_cast<size_t>(left) * 3;
-        if (SDL_UpdateTexture(texture_, &changed, first, stride) != 0) return false;
+            bgr + static_cast<size_t>(stride) * r.y + static_cast<size_t>(r.x) * 3;
+        if (SDL_UpdateTexture(texture_, &area, first, stride) != 0) return false;
     }
     draw();
     return true;
@@ -224,6 +220,14 @@ bool SdlWindow::repaint() {
     if (!texture_ || !presented_) return false;
     draw();
     return true;
+}
+
+int32_t SdlWindow::refreshRate() const {
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate; // 0 when the display does not say
 }
 
 void SdlWindow::raise() {

@@ -47,10 +47,11 @@ class SdlWindow final : public Window {
     bool minimised() const override;
     bool present(const uint8_t* bgr, int32_t stride) override;
     // Updates only the rectangle of the streaming texture, then draws it all.
-    bool presentRect(const uint8_t* bgr, int32_t stride, int32_t x, int32_t y, int32_t width,
-                     int32_t height) override;
+    bool presentRects(const uint8_t* bgr, int32_t stride,
+                      std::span<const FrameRect> changed) override;
     // Draws the texture of the last present again: no pixels are copied.
     bool repaint() override;
+    int32_t refreshRate() const override;
     void raise() override;
     bool setFullScreen(bool on) override;
     bool fullScreen() const override { return fullScreen_; }

@@ -164,17 +164,24 @@ TEST(MessagePump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
     pump.setTurnHandler([&turns](PumpTurn) { ++turns; });
     platform::VirtualClock& clock = timeline.platform.clock();
 
-    // Due at the next turn: the 1 ms of any idling turn, as a loop that names no due time.
+    // Due at the next turn, with nothing presented yet: one refresh (60 Hz) from now.
     ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, NextDue::nextTurn(clock.now())));
-    EXPECT_EQ(clock.now(), 1u);
-    // Due in 200 ms: one turn, blocked until then, with the handler run before blocking.
+    EXPECT_EQ(clock.now(), 16u);
+    // After a present the turns keep to the refresh slots, 16 or 17 ms apart.
+    pump.pacer().presented(clock.now());
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, NextDue::nextTurn(clock.now())));
+    EXPECT_EQ(clock.now(), 32u);
+    pump.pacer().presented(clock.now());
+    ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, NextDue::nextTurn(clock.now())));
+    EXPECT_EQ(clock.now(), 49u);
+    // Due in 200 ms: one turn, blocked until then at once, the handler run before blocking.
     NextDue due(clock.now());
-    due.at(201);
+    due.at(249);
     turns = 0;
     uint64_t moves = clock.moves();
     ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
-    EXPECT_EQ(clock.now(), 201u);
-    EXPECT_EQ(clock.moves(), moves + 2); // the turn's 1 ms, then the rest at once
+    EXPECT_EQ(clock.now(), 249u);
+    EXPECT_EQ(clock.moves(), moves + 1);
     EXPECT_EQ(turns, 2);
     EXPECT_EQ(pump.input().pendingAction(), 0);
     // A click comes before the due time: the turn ends with it.
@@ -185,11 +192,49 @@ TEST(MessagePump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
     EXPECT_EQ(pump.input().pendingAction(), kActionClick);
     pump.input().clearPendingAction();
     // The pad is plugged in at 500 (no event): the wait ends there, and from then on the
-    // pad is polled every millisecond.
+    // pad is polled once a refresh.
     ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
     EXPECT_EQ(clock.now(), 500u);
     ASSERT_TRUE(pump.pumpAndPollInput(InputContext::Game, due));
-    EXPECT_EQ(clock.now(), 501u);
+    EXPECT_EQ(clock.now(), 516u);
+}
+
+TEST(FramePacer, AtMostOnePresentPerRefreshOnAGridThatRestsWithTheScene) {
+    struct Case {
+        int32_t hz, expectedRate, presentsInASecond;
+    };
+    // Unknown rates are 60 Hz; a present as soon as allowed gives the display's rate.
+    for (const Case c : {Case{60, 60, 60}, Case{0, 60, 60}, Case{-5, 60, 60}, Case{144, 144, 144},
+                         Case{75, 75, 75}, Case{5000, 60, 60}}) {
+        FramePacer pacer;
+        pacer.setRefreshRate(c.hz);
+        EXPECT_EQ(pacer.refreshRate(), c.expectedRate) << c.hz;
+        const uint32_t start = 0xFFFFFF00u; // across the clock's wrap-around
+        uint32_t now = start;
+        int presents = 0;
+        uint32_t last = 0;
+        while (platform::elapsed(start, pacer.nextSlot(now)) < 1000) {
+            now = pacer.nextSlot(now);
+            if (presents > 0) {
+                const uint32_t gap = now - last;
+                EXPECT_GE(gap, static_cast<uint32_t>(1000 / c.expectedRate)) << c.hz;
+                EXPECT_LE(gap, static_cast<uint32_t>(1000 / c.expectedRate + 1)) << c.hz;
+            }
+            pacer.presented(now);
+            last = now;
+            ++presents;
+        }
+        EXPECT_EQ(presents, c.presentsInASecond) << c.hz;
+    }
+    // A present more than a refresh late anchors the grid there; a loop that presented
+    // nothing in its slot turns a refresh later.
+    FramePacer pacer;
+    pacer.presented(100);
+    EXPECT_EQ(pacer.nextSlot(105), 116u);
+    EXPECT_EQ(pacer.nextTurnAt(105), 116u);
+    EXPECT_EQ(pacer.nextTurnAt(120), 136u);
+    pacer.presented(500);
+    EXPECT_EQ(pacer.nextSlot(500), 516u);
 }
 
 } // namespace

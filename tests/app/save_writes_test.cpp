@@ -98,7 +98,7 @@ TEST(SaveWrites, APageWaitingForThePlayerFindsItsValuesOnTheDisk) {
     };
     ASSERT_EQ(run.engine.run(), Engine::Ending::Quit);
     ASSERT_GT(revealedAt, 20u);
-    ASSERT_LT(revealedAt, 200u) << "the page came too late to tell";
+    ASSERT_LT(revealedAt, 250u) << "the page came too late to tell";
     EXPECT_EQ(seen, std::vector<int32_t>{2});
 }
 

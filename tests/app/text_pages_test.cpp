@@ -169,5 +169,58 @@ TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
     }
 }
 
+TEST(TextPages, AWaitingPageWithItsIconPresentsOnlyTheIconsCell) {
+    // Typing presents a frame only when a character appeared, not at every turn (the mouse
+    // moves make turns of their own). Once the
+    // page is out, every frame until the end of the run is the wait icon's next cell: 24 x
+    // 24 pixels reach the window, never the whole 800 x 600 frame, and a cell is shown
+    // every 128 ms.
+    TempGame game;
+    auto members = TempGame::config("[System.Info]\nTitle=頁\n[System.Setting]\nScreenWidth=800\n"
+                                    "ScreenHeight=600\n");
+    members.push_back(
+        {"img\\sys_box_normal.png", framedPng(800, 200, {0, 0, 0, 0}, {20, 24, 60, 200}, 40), 1});
+    members.push_back({"img\\sys_box_prompt.png", promptPng(), 1});
+    members.push_back({"script\\start.txt",
+                       bytes(gameText(".fade 0\n.img 0 SKYBLUE\n.wait 10\n老人:灯りを守る。\n"
+                                      ".wait 100000\n")),
+                       1});
+    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+
+    UserPreferences preferences;
+    preferences.textSpeedUnread = 0; // the slowest
+    ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
+    std::string moves;
+    for (int ms = 60; ms <= 500; ms += 8)
+        moves += std::to_string(ms) + " move " + std::to_string(ms % 7) + " 3\n";
+    test::HeadlessEngine engine(game, test::timeline(moves), 6000);
+    const platform::FrameRecorder& window = engine.platform.window();
+    uint32_t revealedAt = 0, framesBefore = 0, wholeBefore = 0, framesAtShown = 0;
+    uint64_t pixelsBefore = 0;
+    engine.events.onPage = [&](const PageEvent& page) {
+        if (page.kind == PageEvent::Kind::Shown) framesAtShown = window.framesPresented();
+        if (page.kind != PageEvent::Kind::Revealed) return;
+        revealedAt = engine.platform.clock().now();
+        framesBefore = window.framesPresented();
+        wholeBefore = window.wholeFramesPresented();
+        pixelsBefore = window.pixelsPresented();
+    };
+    engine.engine.run();
+    ASSERT_GT(revealedAt, 0u);
+    ASSERT_GT(revealedAt, 500u) << "the moves must come while the page is typed";
+    ASSERT_LT(revealedAt, 2000u);
+    // 21 characters: the first frame and one a character at most, whatever the moves.
+    EXPECT_LE(framesBefore - framesAtShown, 23u);
+    // The first waiting frame is drawn whole (the box buttons may show), the others are
+    // cells.
+    const uint32_t whole = window.wholeFramesPresented() - wholeBefore;
+    const uint32_t cells = window.framesPresented() - framesBefore - whole;
+    EXPECT_LE(whole, 1u);
+    EXPECT_EQ(window.pixelsPresented() - pixelsBefore,
+              uint64_t{whole} * 800 * 600 + cells * 24 * 24);
+    EXPECT_GE(cells, (6000 - revealedAt) / 128 - 2);
+    EXPECT_LE(cells, (6000 - revealedAt) / 128 + 1);
+}
+
 } // namespace
 } // namespace velmira

@@ -117,10 +117,11 @@ TEST(SdlPlatform, WindowOnTheDummyDriver) {
     EXPECT_TRUE(window.present(frame.data(), 64 * 3 + 5));  // rows may be padded
     EXPECT_FALSE(window.present(frame.data(), 64 * 3 - 1)); // a shorter stride is refused
     EXPECT_FALSE(window.present(nullptr, 64 * 3));
-    // Only a rectangle changed: it may reach past the frame, and is clipped.
-    EXPECT_TRUE(window.presentRect(frame.data(), 64 * 3 + 5, 50, 40, 24, 24));
-    EXPECT_TRUE(window.presentRect(frame.data(), 64 * 3 + 5, -10, -10, 0, 5));
-    EXPECT_FALSE(window.presentRect(frame.data(), 64 * 3 - 1, 0, 0, 8, 8));
+    // Only rectangles changed: they may reach past the frame, and are clipped.
+    const FrameRect changed[] = {{50, 40, 24, 24}, {-10, -10, 0, 5}, {-4, 30, 10, 100}};
+    EXPECT_TRUE(window.presentRects(frame.data(), 64 * 3 + 5, changed));
+    EXPECT_TRUE(window.presentRects(frame.data(), 64 * 3 + 5, {}));
+    EXPECT_FALSE(window.presentRects(frame.data(), 64 * 3 - 1, changed));
     EXPECT_TRUE(window.repaint()) << "a frame was presented";
     window.raise();
     window.destroy();
@@ -128,7 +129,8 @@ TEST(SdlPlatform, WindowOnTheDummyDriver) {
     EXPECT_FALSE(window.exists());
     EXPECT_TRUE(window.create(32, 32)) << "a new window after the old one went";
     // Its first frame comes whole, even when only a rectangle is said to have changed.
-    EXPECT_TRUE(window.presentRect(frame.data(), 32 * 3, 4, 4, 8, 8));
+    const FrameRect one[] = {{4, 4, 8, 8}};
+    EXPECT_TRUE(window.presentRects(frame.data(), 32 * 3, one));
     EXPECT_TRUE(window.repaint());
 }
 
