@@ -101,6 +101,13 @@ class ReportObserver final : public velmira::EngineObserver {
     void choiceChosen(int32_t number) override {
         log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
     }
+    void historyOpened() override { log_.write("history opened"); }
+    // `voice replayed keeper\ro_003`, with ` (silent)` when nothing could sound.
+    void voiceReplayed(std::string_view voice, bool played) override {
+        log_.write("voice replayed " + velmira::platform::sjisToUtf8(voice) +
+                   (played ? "" : " (silent)"));
+    }
+    void screenClosed() override { log_.write("screen closed"); }
 
   private:
     velmira::platform::RunLog& log_;

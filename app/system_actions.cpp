@@ -3,13 +3,15 @@
 #include "app/main_window.h"
 #include "app/screen.h"
 #include "script/script_runner.h"
+#include "ui/backlog_screen.h"
 #include "ui/button_set.h"
 
 namespace velmira {
 
 SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
-                             ScriptRunner& runner, ButtonSets& buttons)
-    : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons) {}
+                             ScriptRunner& runner, ButtonSets& buttons, BacklogScreen& backlog)
+    : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
+      backlog_(backlog) {}
 
 bool SystemActions::serve(InputContext context) {
     if (runner_.scriptMode() == ScriptMode::System) return false;
@@ -31,6 +33,9 @@ bool SystemActions::serve(InputContext context) {
         case kActionHideWindow:
             hideWindow();
             return false;
+        case kActionBacklog:
+            backlog_.show();
+            return false;
         case kActionTitle:
             runner_.requestRestart();
             return true;
@@ -39,9 +44,9 @@ bool SystemActions::serve(InputContext context) {
             return true;
         default:
             if (window_.serveScreenModeAction(action)) return false;
-            // FIXME: quick save and load (17, 18), the backlog (14), the save/load screen
-            // (20, 21) and the configuration dialog (22) arrive with their screens; until
-            // then they are taken and do nothing, like every other code.
+            // FIXME: quick save and load (17, 18), the save/load screen (20, 21) and the
+            // configuration dialog (22) arrive with their screens; until then they are
+            // taken and do nothing, like every other code.
             return false;
         }
     }

@@ -1,11 +1,11 @@
 // The system actions: while a message is shown or the player is asked to choose, every
 // input action other than advancing the text is a request of the system - the popup menu,
-// hiding the message window, going back to the title, the screen modes, the boss key,
-// quitting. This one dispatcher serves them and tells the waiting code whether the script
-// position changed, in which case the waiting code abandons what it was doing.
+// hiding the message window, the history, going back to the title, the screen modes, the
+// boss key, quitting. This one dispatcher serves them and tells the waiting code whether
+// the script position changed, in which case the waiting code abandons what it was doing.
 //
-// Saving, loading, the backlog and the configuration dialog join here with their screens;
-// until then their actions are taken and do nothing.
+// Saving, loading and the configuration dialog join here with their screens; until then
+// their actions are taken and do nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 namespace velmira {
 
+class BacklogScreen;
 class ButtonSets;
 class MainWindow;
 class Screen;
@@ -23,8 +24,9 @@ class ScriptRunner;
 
 class SystemActions final : public SystemActionServer {
   public:
+    // backlog: the history that action 14 opens.
     SystemActions(MessagePump& pump, MainWindow& window, Screen& screen, ScriptRunner& runner,
-                  ButtonSets& buttons);
+                  ButtonSets& buttons, BacklogScreen& backlog);
 
     // Shows the right-click popup menu; the chosen item becomes the pending action.
     void setPopupMenu(std::function<void()> showPopupMenu) {
@@ -44,6 +46,7 @@ class SystemActions final : public SystemActionServer {
     Screen& screen_;
     ScriptRunner& runner_;
     ButtonSets& buttons_;
+    BacklogScreen& backlog_;
     std::function<void()> showPopupMenu_;
 };
 
