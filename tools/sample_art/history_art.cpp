@@ -13,26 +13,30 @@ const Colour& inkOf(ButtonState state) {
                                            : kInk;
 }
 
-// A row (780 x 75; normal, hover and pressed frames stacked): clear but for a small
-// speaker mark at the left, which brightens under the mouse and lights a faint band along
-// the row behind the message.
+// A row (780 x 75; normal, hover and pressed frames stacked). A row without a voice is a
+// disabled button, which three frames draw in the normal one; so the normal frame is only
+// a faint rule under the row, and the mouse over a row with a voice lights a band along it
+// with a speaker mark at the left.
 Canvas rowButton() {
     Canvas big(kRowW * k, 3 * kRowH * k);
     for (ButtonState state : {ButtonState::Normal, ButtonState::Hover, ButtonState::Pressed}) {
         const int frame = static_cast<int>(state);
         const double oy = frame * kRowH * k;
         const Colour ink = inkOf(state);
-        if (state != ButtonState::Normal) {
-            auto band = [=](double x, double y) {
-                return roundedRectDistance(x, y, 4 * k, oy + 4 * k, (kRowW - 4) * k,
-                                           oy + (kRowH - 4) * k, 8 * k);
-            };
-            const Colour fill =
-                state == ButtonState::Hover ? Colour{60, 70, 124, 90} : Colour{16, 18, 40, 130};
-            fillShape(big, 0, int(oy), kRowW * k, int(oy) + kRowH * k, band, fill);
-            fillShape(big, 0, int(oy), kRowW * k, int(oy) + kRowH * k, outline(band, 1.2 * k),
-                      Colour{ink.r, ink.g, ink.b, 160});
+        if (state == ButtonState::Normal) {
+            big.rect(20 * k, int(oy) + (kRowH - 2) * k, (kRowW - 20) * k, int(oy) + (kRowH - 1) * k,
+                     Colour{kGold.r, kGold.g, kGold.b, 50});
+            continue;
         }
+        auto band = [=](double x, double y) {
+            return roundedRectDistance(x, y, 4 * k, oy + 4 * k, (kRowW - 4) * k,
+                                       oy + (kRowH - 4) * k, 8 * k);
+        };
+        const Colour fill =
+            state == ButtonState::Hover ? Colour{60, 70, 124, 90} : Colour{16, 18, 40, 130};
+        fillShape(big, 0, int(oy), kRowW * k, int(oy) + kRowH * k, band, fill);
+        fillShape(big, 0, int(oy), kRowW * k, int(oy) + kRowH * k, outline(band, 1.2 * k),
+                  Colour{ink.r, ink.g, ink.b, 160});
         // The speaker: a box and a cone, two arcs of sound before it.
         const double sx = 22 * k, sy = oy + 52 * k;
         big.rect(int(sx), int(sy - 3 * k), int(sx + 5 * k), int(sy + 3 * k), ink);
