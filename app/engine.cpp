@@ -176,22 +176,25 @@ void Engine::createMessageDisplay() {
     messageWindow_->setVariableLookup([&runner](std::string_view name) {
         return runner.flags().isDefined(name) ? runner.flags().lookup(name) : 0;
     });
+    soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,
+                                                     runner.flags(), preferences_);
+    soundCommands_->loadVoiceCodes(config_);
+    soundCommands_->bind(runner.commands());
+    // The history replays its voices through the sound commands.
+    backlogScreen_ =
+        std::make_unique<BacklogScreen>(*screenHost_, archives_, backlog_, platform_.fonts(),
+                                        writerGlyphs_, *soundCommands_, observer_);
     saves_ = std::make_unique<SaveSlots>(
         saveFolder_, platform_.calendar(),
         SavedGame{runner, soundChannels_, screen_->layers(), backlog_, screen_->frames().scene},
         observer_);
-    systemActions_ =
-        std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_, *saves_);
+    systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_,
+                                                     *saves_, *backlogScreen_);
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
     messageDisplay_ = std::make_unique<MessageDisplay>(
         *screenHost_, *systemActions_, *messageWindow_, backlog_, preferences_, observer_);
     runner.setMessageSink(*messageDisplay_);
-
-    soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,
-                                                     runner.flags(), preferences_);
-    soundCommands_->loadVoiceCodes(config_);
-    soundCommands_->bind(runner.commands());
     messageDisplay_->setVoiceChannel(soundCommands_.get());
 }
 

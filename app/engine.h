@@ -32,6 +32,7 @@
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
+#include "ui/backlog_screen.h"
 #include "ui/button_set.h"
 #include "ui/choice_menu.h"
 #include "ui/engine_observer.h"
@@ -84,6 +85,8 @@ class Engine final : private QuickSave {
     const Backlog& backlog() const { return backlog_; }
     // Null before start-up made the choice menu.
     const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
+    // Null before start-up made the history.
+    const BacklogScreen* backlogScreen() const { return backlogScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
@@ -102,8 +105,8 @@ class Engine final : private QuickSave {
     // FACE=FILE for each of the engine's three faces, FILE in the archives' folder
     // "font" (the keys of that section keep the blank inside the face names).
     void loadGameFonts();
-    // The message window, the system actions and the message display, wired to the
-    // script runner.
+    // The message window, the sound commands, the history, the system actions and the
+    // message display, wired to the script runner.
     void createMessageDisplay();
     // The choice menu over the screen seam, wired to the script runner.
     void createChoiceMenu();
@@ -146,19 +149,20 @@ class Engine final : private QuickSave {
     std::unique_ptr<EngineScreenHost> screenHost_;
     std::unique_ptr<SceneCommands> sceneCommands_;
 
-    // The last 60 messages; the message window with its own glyph renderer; the
-    // dispatcher of the system actions and the page display over them.
+    // The last 60 messages; the message window with its own glyph renderer; the glyph
+    // renderer every text writer of the engine's screens shares; the history; the
+    // dispatcher of the system actions, which opens it, and the page display over them.
     Backlog backlog_;
     GlyphRenderer messageGlyphs_;
     std::unique_ptr<MessageWindow> messageWindow_;
     // The save slots over the owners of what a save keeps; the system actions save and
     // load through them.
     std::unique_ptr<SaveSlots> saves_;
+    GlyphRenderer writerGlyphs_;
+    std::unique_ptr<BacklogScreen> backlogScreen_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
-    // The glyph renderer every text writer of the engine's screens shares; the choice
-    // menu, which `SELECT` shows.
-    GlyphRenderer writerGlyphs_;
+    // The choice menu, which `SELECT` shows.
     std::unique_ptr<ChoiceMenu> choiceMenu_;
 
     Ending ending_ = Ending::NotRun;

@@ -118,6 +118,13 @@ class ReportObserver final : public velmira::EngineObserver {
     void loaded(int32_t slot, bool ok) override {
         log_.write((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
     }
+    void historyOpened() override { log_.write("history opened"); }
+    // `voice replayed keeper\ro_003`, with ` (silent)` when nothing could sound.
+    void voiceReplayed(std::string_view voice, bool played) override {
+        log_.write("voice replayed " + velmira::platform::sjisToUtf8(voice) +
+                   (played ? "" : " (silent)"));
+    }
+    void screenClosed() override { log_.write("screen closed"); }
 
   private:
     velmira::platform::RunLog& log_;

@@ -1,6 +1,6 @@
-// The script commands of the sound - bgm, env, se and voice - and the page display's view
-// of the voice channel (whether the voice still plays, for auto mode; stopping it at a
-// page turn).
+// The script commands of the sound - bgm, env, se and voice - the page display's view of
+// the voice channel (whether the voice still plays, for auto mode; stopping it at a page
+// turn) and the history's (playing an entry's voice again).
 //
 // Voices belong to characters; a game names the codes of its female characters in its
 // configuration, group "Define", section "Voice": Female=ak,mi,yu (at most seven
@@ -18,6 +18,7 @@
 #include "app/message_pump.h"
 #include "audio/sound_channels.h"
 #include "script/command_table.h"
+#include "ui/backlog_screen.h"
 
 namespace velmira {
 
@@ -26,7 +27,7 @@ class ConfigStore;
 class FlagStore;
 struct UserPreferences;
 
-class SoundCommands final : public VoiceChannel {
+class SoundCommands final : public VoiceChannel, public VoiceReplay {
   public:
     static constexpr size_t kMaxVoiceCodes = 7;
 
@@ -44,6 +45,10 @@ class SoundCommands final : public VoiceChannel {
     // VoiceChannel
     bool voicePlaying() override { return channels_.voicePlaying(); }
     void stopVoice() override { channels_.stopVoice(); }
+
+    // VoiceReplay: the voice as the backlog keeps it, whatever the voice preferences say
+    // now (they chose when the line was spoken).
+    bool replayVoice(std::string_view path) override { return channels_.playVoice(path); }
 
   private:
     SoundChannels& channels_;

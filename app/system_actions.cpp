@@ -4,14 +4,16 @@
 #include "app/screen.h"
 #include "save/save_slots.h"
 #include "script/script_runner.h"
+#include "ui/backlog_screen.h"
 #include "ui/button_set.h"
 
 namespace velmira {
 
 SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
-                             ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves)
+                             ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves,
+                             BacklogScreen& backlog)
     : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
-      saves_(saves) {}
+      saves_(saves), backlog_(backlog) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = runner_.flags();
@@ -48,6 +50,9 @@ bool SystemActions::serve(InputContext context) {
         case kActionQuickLoad:
             // A load that failed leaves the game as it was.
             return !replayingScene() && saves_.quickLoad();
+        case kActionBacklog:
+            backlog_.show();
+            return false;
         case kActionTitle:
             runner_.requestRestart();
             return true;
@@ -56,9 +61,9 @@ bool SystemActions::serve(InputContext context) {
             return true;
         default:
             if (window_.serveScreenModeAction(action)) return false;
-            // FIXME: the backlog (14), the save/load screen (20, 21) and the configuration
-            // dialog (22) arrive with their screens; until then they are taken and do
-            // nothing, like every other code.
+            // FIXME: the save/load screen (20, 21) and the configuration dialog (22)
+            // arrive with their screens; until then they are taken and do nothing, like
+            // every other code.
             return false;
         }
     }

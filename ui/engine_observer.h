@@ -1,7 +1,8 @@
 // What the engine did that automation and tests watch: every page of text and how it
-// ended, and - as the screens arrive - the choices offered and taken, the slots saved and
-// loaded. The engine reports to one observer given at its construction; the headless
-// program prints what it hears in its report, the real program listens to nothing.
+// ended, the choices offered and taken, the history opened and the voices replayed in it,
+// and - as the screens arrive - the slots saved and loaded. The engine reports to one
+// observer given at its construction; the headless program prints what it hears in its
+// report, the real program listens to nothing.
 // Every function has an empty default, so an observer overrides only what it watches.
 #pragma once
 
@@ -49,6 +50,14 @@ class EngineObserver {
     // slot's file could not be written, or read).
     virtual void saved(int32_t slot, bool ok) {}
     virtual void loaded(int32_t slot, bool ok) {}
+    // The history (the backlog screen) opened.
+    virtual void historyOpened() {}
+    // The player replayed the voice of a history entry: its path (Shift-JIS, the voice
+    // folder, "\" and the name); played is false when nothing sounds (the file is missing
+    // or does not decode, or there is no sound device).
+    virtual void voiceReplayed(std::string_view voice, bool played) {}
+    // A system screen (the history) closed.
+    virtual void screenClosed() {}
 };
 
 } // namespace velmira

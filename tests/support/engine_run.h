@@ -60,6 +60,15 @@ struct RecordedChoice {
     }
 };
 
+// What the system screens reported, in order (voices in UTF-8).
+struct RecordedScreenEvent {
+    enum class Kind : uint8_t { HistoryOpened, VoiceReplayed, Closed };
+    uint32_t ms = 0;
+    Kind kind = Kind::HistoryOpened;
+    std::string voice; // VoiceReplayed only
+    bool played = false;
+};
+
 // Keeps what the engine reports, with the virtual time of each report. onPage, when set,
 // hears each page as it happens (to look at the engine at that moment).
 class RecordingObserver final : public EngineObserver {
@@ -96,6 +105,17 @@ class RecordingObserver final : public EngineObserver {
         slots.push_back({platform_.clock().now(),
                          (ok ? "loaded slot " : "could not load slot ") + std::to_string(slot)});
     }
+    void historyOpened() override {
+        screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::HistoryOpened});
+        if (onHistoryOpened) onHistoryOpened();
+    }
+    void voiceReplayed(std::string_view voice, bool played) override {
+        screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::VoiceReplayed,
+                           platform::sjisToUtf8(voice), played});
+    }
+    void screenClosed() override {
+        screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::Closed});
+    }
 
     std::vector<RecordedPage> pages;
     std::function<void(const PageEvent&)> onPage;
@@ -114,6 +134,9 @@ class RecordingObserver final : public EngineObserver {
             out.push_back(e.what);
         return out;
     }
+    std::vector<RecordedScreenEvent> screens;
+    // Hears the history open (to look at the engine at that moment).
+    std::function<void()> onHistoryOpened;
 
   private:
     platform::HeadlessPlatform& platform_;
