@@ -131,6 +131,7 @@ bool Engine::mainLoop() {
         // Finished effects and voices give their buffers back every turn.
         soundChannels_.releaseEffectsAndVoice();
         if (!script_.runFrame()) return false;
+        if (script_.runner().rootEnded()) observer_.rootScriptEnded();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
+#include "script/script_messages.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
 #include "platform/sdl/sdl_platform.h"
 #define VELMIRA_WINDOW_BACKEND 1
@@ -90,20 +91,74 @@ std::string describeChoices(std::span<const velmira::OfferedChoice> choices) {
     return line;
 }
 
-// The headless report's side of the engine: what the run did, line by line in the run log.
-class ReportObserver final : public velmira::EngineObserver {
+// "2,1,3"
+std::string choiceList(const std::vector<int32_t>& numbers) {
+    std::string text;
+    for (int32_t n : numbers)
+        text += (text.empty() ? "" : ",") + std::to_string(n);
+    return text;
+}
+
+// The headless program's side of the engine: what the run did, line by line in the run
+// log (with --trace), and the player's hand at the choice menus (--choose, "choose N").
+class HeadlessObserver final : public velmira::EngineObserver {
   public:
-    explicit ReportObserver(velmira::platform::RunLog& log) : log_(log) {}
-    void page(const velmira::PageEvent& event) override { log_.write(describePage(event)); }
+    HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
+        : platform_(platform), log_(platform.log()), report_(report) {}
+    void page(const velmira::PageEvent& event) override {
+        if (report_) log_.write(describePage(event));
+        if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
+    }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
-        log_.write(describeChoices(choices));
+        using Answer = velmira::platform::ScriptedChooser::Answer;
+        if (report_) log_.write(describeChoices(choices));
+        std::vector<velmira::platform::ScriptedChooser::Offer> offers;
+        for (const velmira::OfferedChoice& c : choices) {
+            if (c.enabled && c.x >= 0) offers.push_back({c.number, c.x, c.y});
+        }
+        velmira::platform::ScriptedChooser& chooser = platform_.chooser();
+        const int32_t wanted = chooser.next();
+        const std::string taken = choiceList(chooser.taken());
+        switch (chooser.offer(std::move(offers))) {
+        case Answer::Chosen:
+        case Answer::Waiting:
+            return;
+        case Answer::RanOut:
+            ending_ = "choices used up at " + describeChoices(choices);
+            break;
+        case Answer::NotOffered:
+            ending_ =
+                "choice " + std::to_string(wanted) + " not offered at " + describeChoices(choices);
+            break;
+        }
+        // The run has done what it was asked.
+        platform_.events().postQuit();
     }
     void choiceChosen(int32_t number) override {
-        log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+        if (report_)
+            log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+        platform_.chooser().closed();
+    }
+    void rootScriptEnded() override {
+        if (report_) log_.write("root script ended: start.txt starts again");
+        // A route of --choose ends where the story starts over.
+        if (!platform_.chooser().listGiven()) return;
+        ending_ = "the root script ended";
+        platform_.events().postQuit();
+    }
+
+    // How a --choose route ended, for its last report line.
+    std::string routeEnding() const {
+        if (!ending_.empty()) return ending_;
+        if (platform_.events().maxMsReached()) return "cut at --max-ms";
+        return "quit";
     }
 
   private:
+    velmira::platform::HeadlessPlatform& platform_;
     velmira::platform::RunLog& log_;
+    bool report_;
+    std::string ending_;
 };
 
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
@@ -112,6 +167,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     platform::HeadlessOptions headless;
     headless.maxMs = options.maxMs;
     headless.audioOutPath = options.audioOutPath;
+    headless.choose = options.choose;
     std::string error;
     if (!options.timelinePath.empty() &&
         !platform::Timeline::load(options.timelinePath, headless.timeline, error)) {
@@ -129,24 +185,39 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
             utf8.pop_back();
         std::cerr << "trace " << utf8 << "\n";
     });
-    if (options.trace) trace.setSink([&traceLog](std::string_view text) { traceLog.write(text); });
+    // A --choose route reports the script lines that failed on it.
+    std::vector<std::string> failedLines;
+    if (options.trace || options.choose) {
+        trace.setSink([&](std::string_view text) {
+            if (options.trace) traceLog.write(text);
+            if (options.choose && text.starts_with(kTraceLineFailedPrefix))
+                failedLines.push_back(platform::sjisToUtf8(text));
+        });
+    }
     Engine::Ending ending;
     bool shutdownRan;
+    std::string routeEnding;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
-        ReportObserver report(platform.log());
-        EngineObserver nobody;
-        Engine engine(platform, std::move(paths), trace,
-                      options.trace ? static_cast<EngineObserver&>(report) : nobody);
+        HeadlessObserver observer(platform, options.trace);
+        Engine engine(platform, std::move(paths), trace, observer);
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
+        routeEnding = observer.routeEnding();
     }
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);
     if (options.trace)
         platform.log().write(std::string("run ended: ") + endingName(ending) +
                              (shutdownRan ? ", shutdown ran" : ""));
+    if (options.choose) {
+        // The route: the choices taken, how it ended and the lines that failed on it.
+        std::cout << "route [" << choiceList(platform.chooser().taken()) << "]: " << routeEnding
+                  << " at " << platform.clock().now() << " ms\n";
+        for (const std::string& line : failedLines)
+            std::cout << "  failed " << line << "\n";
+    }
     int status = 0;
     for (const auto& shot : platform.failedShots()) {
         std::cerr << "velmira: timeline:" << shot.line << ": cannot write the shot " << shot.path

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -38,6 +39,24 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             sawMaxMs = true;
+        } else if (arg == "--choose") {
+            std::string text;
+            if (!value(text)) return false;
+            // Numbers from 1, separated by commas; an empty list takes no choice at all.
+            std::vector<int32_t> numbers;
+            for (size_t at = 0; at < text.size();) {
+                const size_t comma = std::min(text.find(',', at), text.size());
+                int32_t number = 0;
+                const auto [end, ec] =
+                    std::from_chars(text.data() + at, text.data() + comma, number);
+                if (ec != std::errc() || end != text.data() + comma || number < 1) {
+                    error = "--choose needs choice numbers from 1, separated by commas";
+                    return false;
+                }
+                numbers.push_back(number);
+                at = comma + 1;
+            }
+            options.choose = std::move(numbers);
         } else if (arg == "--scale") {
             std::string text;
             if (!value(text)) return false;
@@ -58,8 +77,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             return false;
         }
     }
-    if (!options.headless && (!options.timelinePath.empty() || sawMaxMs)) {
-        error = "--timeline and --max-ms need --headless";
+    if (!options.headless && (!options.timelinePath.empty() || sawMaxMs || options.choose)) {
+        error = "--timeline, --max-ms and --choose need --headless";
         return false;
     }
     return true;

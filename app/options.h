@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace velmira {
 
@@ -17,13 +19,16 @@ struct Options {
     // The window shows every frame pixel as scale x scale pixels (the headless backend
     // keeps frames frame-sized).
     int32_t scale = 1;
+    // headless: the choices to take, one as each menu opens (--choose 2,1,3); the run
+    // ends at a menu when they are used up.
+    std::optional<std::vector<int32_t>> choose;
 };
 
 inline constexpr int32_t kMaxScale = 8;
 
 inline constexpr char kUsage[] =
     "usage: velmira [--headless] [--timeline FILE] [--audio-out FILE.wav] [--trace]\n"
-    "               [--save-dir DIR] [--max-ms N] [--scale 1-8] [GAME_DIR]\n";
+    "               [--save-dir DIR] [--max-ms N] [--choose N,N,...] [--scale 1-8] [GAME_DIR]\n";
 
 // False with a message for a bad command line (the program then exits with 2).
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

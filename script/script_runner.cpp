@@ -66,8 +66,10 @@ void ScriptRunner::requestRestart() {
 
 bool ScriptRunner::run() {
     restartRequested_ = false;
+    rootEnded_ = false;
     if (!prepare()) return false;
     runContext(root_, 0);
+    rootEnded_ = !restartRequested_ && !host_.quitSeen();
     // The root ran to its end and starts again at the next turn: that turn idles like a
     // pump turn, so a script that never waits lets time pass instead of spinning.
     if (!restartRequested_ && !host_.quitSeen()) host_.idle();

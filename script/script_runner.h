@@ -65,6 +65,9 @@ class ScriptRunner {
     // contexts return at their next line and the next run() starts afresh.
     void requestRestart();
     bool restartRequested() const { return restartRequested_; }
+    // The last run() ended because the root script ran to its end (not a restart request,
+    // quitting or a failed start).
+    bool rootEnded() const { return rootEnded_; }
     // Run script: see the header comment. False only when preparing failed.
     bool run();
     // Refreshes the title, then builds the chain from the restore records or loads
@@ -144,6 +147,7 @@ class ScriptRunner {
     ScriptContext root_;
 
     bool restartRequested_ = false;
+    bool rootEnded_ = false;
     std::vector<RestoreRecord> restoreRecords_;
     std::string chapterDate_;
     std::string chapterName_;

@@ -32,6 +32,7 @@ struct OfferedChoice {
     std::string_view text;  // a text choice's text; a map choice's icon name
     std::string_view place; // a map choice's place name; empty for a text choice
     bool enabled = true;    // a map choice greyed out by its condition cannot be taken
+    int32_t x = -1, y = -1; // a screen point a click takes it at (-1: none, it cannot be)
 };
 
 class EngineObserver {
@@ -45,6 +46,8 @@ class EngineObserver {
     // The menu closed: the number taken, or 0 when it was left without a choice (quit, a
     // loaded save, back to the title).
     virtual void choiceChosen(int32_t number) {}
+    // The root script ran to its end; the next turn starts "start.txt" again.
+    virtual void rootScriptEnded() {}
 };
 
 } // namespace velmira

@@ -8,7 +8,7 @@
 // question), shot FILE (relative to the timeline's folder), close, trayclick (a left click
 // on the notification-area icon), restore (the player restores a minimised or hidden
 // window), menu ID (the item the next popup menu answers with, an action code; 0 or none
-// queued dismisses it).
+// queued dismisses it), choose N (clicks choice N of the choice menu open then).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ struct TimelineEvent {
         PadAxis,
         TrayClick,
         Restore,
-        MenuAnswer
+        MenuAnswer,
+        Choose
     };
     uint32_t ms = 0;
     int line = 0; // 1-based line in the timeline file
@@ -38,9 +39,9 @@ struct TimelineEvent {
     std::vector<Event> events; // Input: what reaches the queue (a click is a press and a release)
     std::string path;          // Shot: where the PNG goes
     bool yes = true;           // Answer
-    int32_t number = 0;        // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id
-    bool pressed = false;      // PadButton
-    int32_t x = 0, y = 0;      // PadAxis
+    int32_t number = 0;   // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id; Choose
+    bool pressed = false; // PadButton
+    int32_t x = 0, y = 0; // PadAxis
 };
 
 struct Timeline {

@@ -1,0 +1,87 @@
+// The headless player taking choices: --choose plays one route and reports how it ended
+// and the lines that failed on it; a timeline's "choose N" takes a choice of the menu open
+// then. Both click the choice as a player would.
+#include <gtest/gtest.h>
+
+#include "graphics/png_test_util.h"
+#include "support/game_fixture.h"
+#include "support/run_command.h"
+
+namespace velmira::test {
+namespace {
+
+CommandRun runVelmira(const std::string& args) {
+    return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args);
+}
+
+// Two nested choices; the branch 1-1 has a failing line, 2 ends in QUIT.
+constexpr char kStory[] = "はじめ\n"
+                          ".SELECT\n"
+                          "右\n"
+                          "左\n"
+                          ".CASE 1\n"
+                          "{\n"
+                          ".SELECT\n"
+                          "上\n"
+                          "下\n"
+                          ".CASE 1\n"
+                          ".bgmm\n"
+                          ".CASE 2\n"
+                          ".wait 10\n"
+                          ".ENDSEL\n"
+                          "}\n"
+                          ".CASE 2\n"
+                          ".QUIT\n"
+                          ".ENDSEL\n"
+                          "おわり\n"
+                          ".wait 0\n";
+
+void addStory(const TempGame& game) {
+    addGame(game, kStory,
+            GameSpec().size(640, 480).member("img\\sys_select_item.png",
+                                             rgbaPng(600, 192, [](int, int) {
+                                                 return Rgba{90, 90, 200, 255};
+                                             })));
+}
+
+TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
+    TempGame game;
+    addStory(game);
+    struct Route {
+        const char* choose;
+        std::string report;
+    } routes[] = {
+        {"1,1", "route [1,1]: the root script ended at "},
+        {"1,2", "route [1,2]: the root script ended at "},
+        {"2", "route [2]: quit at "},
+        {"", "route []: choices used up at choice shown: 1 右, 2 左 at "},
+        {"1,3", "route [1]: choice 3 not offered at choice shown: 1 上, 2 下 at "},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.choose);
+        const CommandRun run =
+            runVelmira("--headless --choose '" + std::string(r.choose) + "' --save-dir " +
+                       game.dir() + "save " + game.dir() + " 2>/dev/null");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind(r.report, 0), 0u) << run.out;
+        const bool failed = std::string(r.choose) == "1,1";
+        EXPECT_EQ(run.out.find("  failed エラー（start.txt:11）: unknown command \"bgmm\"\n") !=
+                      std::string::npos,
+                  failed)
+            << run.out;
+    }
+}
+
+TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
+    TempGame game;
+    addStory(game);
+    game.writeFile("timeline.txt", "100 click 5 5\n300 click 5 5\n2000 choose 2\n");
+    const CommandRun run =
+        runVelmira("--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
+                   "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
+    EXPECT_NE(run.out.find("choice shown: 1 右, 2 左"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("headless 2000 ms: choice 2 chosen"), std::string::npos) << run.out;
+}
+
+} // namespace
+} // namespace velmira::test
