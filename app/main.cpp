@@ -94,8 +94,10 @@ std::string describeChoices(std::span<const velmira::OfferedChoice> choices) {
 // "2,1,3"
 std::string choiceList(const std::vector<int32_t>& numbers) {
     std::string text;
-    for (int32_t n : numbers)
-        text += (text.empty() ? "" : ",") + std::to_string(n);
+    for (int32_t n : numbers) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(n);
+    }
     return text;
 }
 
@@ -125,6 +127,9 @@ class HeadlessObserver final : public velmira::EngineObserver {
             return;
         case Answer::RanOut:
             ending_ = "choices used up at " + describeChoices(choices);
+            for (const velmira::OfferedChoice& c : choices) {
+                if (c.enabled && c.x >= 0) offered_.push_back(c.number);
+            }
             break;
         case Answer::NotOffered:
             ending_ =
@@ -147,6 +152,8 @@ class HeadlessObserver final : public velmira::EngineObserver {
         platform_.events().postQuit();
     }
 
+    // The choices a click could take at the menu where the list was used up.
+    const std::vector<int32_t>& offered() const { return offered_; }
     // How a --choose route ended, for its last report line.
     std::string routeEnding() const {
         if (!ending_.empty()) return ending_;
@@ -159,6 +166,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
     velmira::platform::RunLog& log_;
     bool report_;
     std::string ending_;
+    std::vector<int32_t> offered_;
 };
 
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
@@ -197,6 +205,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     Engine::Ending ending;
     bool shutdownRan;
     std::string routeEnding;
+    std::vector<int32_t> offered;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
@@ -205,6 +214,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
         routeEnding = observer.routeEnding();
+        offered = observer.offered();
     }
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);
@@ -217,6 +227,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                   << " at " << platform.clock().now() << " ms\n";
         for (const std::string& line : failedLines)
             std::cout << "  failed " << line << "\n";
+        if (!offered.empty()) std::cout << "  offered " << choiceList(offered) << "\n";
     }
     int status = 0;
     for (const auto& shot : platform.failedShots()) {

@@ -24,5 +24,6 @@ int runPack(const Args& args);
 int runList(const Args& args);
 int runUnpack(const Args& args);
 int runLint(const Args& args);
+int runExplore(const Args& args);
 
 } // namespace velmira::tool

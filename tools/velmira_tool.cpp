@@ -30,6 +30,8 @@ constexpr Command kCommands[] = {
     {"list", velmira::tool::runList, "list ARCHIVE"},
     {"unpack", velmira::tool::runUnpack, "unpack ARCHIVE DIR"},
     {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
+    {"explore", velmira::tool::runExplore,
+     "explore [--max-choices N] [--max-minutes M] [--save-dir DIR] GAME_DIR"},
 };
 
 void printUsage() {

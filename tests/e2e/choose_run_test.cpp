@@ -3,6 +3,9 @@
 // then. Both click the choice as a player would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "graphics/png_test_util.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
@@ -81,6 +84,30 @@ TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
                    "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
     EXPECT_NE(run.out.find("choice shown: 1 右, 2 左"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("headless 2000 ms: choice 2 chosen"), std::string::npos) << run.out;
+}
+
+TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
+    TempGame game;
+    addStory(game);
+    const std::string command =
+        std::string(VELMIRA_TOOL_PATH) + " explore --max-minutes 1 " + game.dir();
+    const CommandRun run = runCommand(command);
+    EXPECT_EQ(run.status, 1) << run.out; // a route hit a failing line
+    // Three routes, depth first; the failing line only on the route that runs it.
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find(" at ")));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"route 1,1: the root script ended",
+                                        "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
+                                        "route 1,2: the root script ended", "route 2: quit",
+                                        "3 routes in 0.0 virtual minutes: 1 failing line"}))
+        << run.out;
+    // Each route starts from a fresh player, so a second exploration tells the same.
+    EXPECT_EQ(runCommand(command).out, run.out);
+    // The game's own save folder was never written.
+    EXPECT_FALSE(std::filesystem::exists(game.dir() + "save"));
 }
 
 } // namespace

@@ -1,0 +1,204 @@
+// velmira-tool explore [--max-choices N] [--max-minutes M] [--save-dir DIR] GAME_DIR:
+// plays the game headless through every combination of choices, depth first, and reports
+// each route as its choice sequence and how it ended, with the script lines that failed
+// on it:
+//
+//   route 1,2: the root script ended at 3116 ms
+//     failed エラー（start.txt:14）: unknown command "bgmm"
+//   route 2: quit at 1816 ms
+//   2 routes in 0.1 virtual minutes: 1 failing line
+//
+// It drives the real engine: the velmira program beside this tool, one run per route
+// (and one per choice menu reached), each taking its choices from --choose. A run whose
+// list is used up at a menu names the choices a click could take there; each becomes a
+// route of its own. Every run starts from the same save folder state — a fresh player,
+// or a copy of --save-dir — in a scratch folder of its own, so a route is reproducible.
+//
+// A route ends when the root script runs to its end, when the script quits, at
+// --max-minutes of virtual time (default 10) or at --max-choices choices (default 64).
+// Exit status 1 when a route hit a failing line or a run could not be made, 0 otherwise,
+// 2 for a wrong command line.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/system_facts.h"
+#include "tools/commands.h"
+
+namespace velmira::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    std::string ending;              // as the route line says it
+    uint64_t ms = 0;                 // virtual time the run took
+    std::vector<std::string> failed; // the failing lines' trace texts
+    std::vector<int32_t> offered;    // the choices at the menu where the list ran out
+    bool ranOut = false;
+};
+
+std::string list(const std::vector<int32_t>& numbers, const char* separator = ",") {
+    std::string text;
+    for (int32_t n : numbers) {
+        if (!text.empty()) text += separator;
+        text += std::to_string(n);
+    }
+    return text;
+}
+
+bool parseNumber(const std::string& text, uint32_t& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The route report of one headless run (see the README's --choose): false when it is not
+// there (the run could not be made or ended otherwise).
+bool parseRun(const std::string& out, Run& run) {
+    std::istringstream lines(out);
+    std::string line;
+    bool haveRoute = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("route [")) {
+            const size_t colon = line.find("]: ");
+            const size_t at = line.rfind(" at ");
+            if (colon == std::string::npos || at == std::string::npos || at < colon) return false;
+            run.ending = line.substr(colon + 3, at - colon - 3);
+            run.ms = std::strtoull(line.c_str() + at + 4, nullptr, 10);
+            run.ranOut = run.ending.starts_with("choices used up");
+            haveRoute = true;
+        } else if (line.starts_with("  failed ")) {
+            run.failed.push_back(line.substr(9));
+        } else if (line.starts_with("  offered ")) {
+            std::istringstream numbers(line.substr(10));
+            for (std::string n; std::getline(numbers, n, ',');)
+                run.offered.push_back(static_cast<int32_t>(std::strtol(n.c_str(), nullptr, 10)));
+        }
+    }
+    return haveRoute;
+}
+
+class Explorer {
+  public:
+    Explorer(std::string gameDir, std::string saveDir, uint32_t maxChoices, uint32_t maxMinutes)
+        : gameDir_(std::move(gameDir)), saveDir_(std::move(saveDir)), maxChoices_(maxChoices),
+          maxMinutes_(maxMinutes), engine_(platform::executableFolder() + "velmira") {}
+
+    int run() {
+        std::error_code ec;
+        std::random_device random;
+        scratch_ = fs::temp_directory_path(ec) /
+                   ("velmira-explore-" + std::to_string(random()) + std::to_string(random()));
+        if (ec || !fs::create_directory(scratch_, ec)) {
+            std::fprintf(stderr, "velmira-tool: cannot make a scratch folder\n");
+            return kExitFailure;
+        }
+        explore({});
+        fs::remove_all(scratch_, ec);
+        std::printf("%zu route%s in %.1f virtual minutes: ", routes_, routes_ == 1 ? "" : "s",
+                    static_cast<double>(totalMs_) / 60000.0);
+        if (failedLines_ == 0 && !broken_)
+            std::printf("no failing line\n");
+        else
+            std::printf("%zu failing line%s%s\n", failedLines_, failedLines_ == 1 ? "" : "s",
+                        broken_ ? ", and runs that could not be made" : "");
+        return failedLines_ != 0 || broken_ ? kExitFailure : kExitOk;
+    }
+
+  private:
+    // Depth first: the route so far is played once; a menu at its end opens a route for
+    // each choice a click could take there.
+    void explore(const std::vector<int32_t>& route) {
+        Run run;
+        if (!play(route, run)) {
+            std::printf("route %s: the run could not be made\n", list(route).c_str());
+            broken_ = true;
+            return;
+        }
+        totalMs_ += run.ms;
+        if (run.ranOut && !run.offered.empty() && route.size() < maxChoices_) {
+            for (int32_t choice : run.offered) {
+                std::vector<int32_t> next = route;
+                next.push_back(choice);
+                explore(next);
+            }
+            return;
+        }
+        std::string ending = run.ending;
+        if (run.ranOut) {
+            ending = run.offered.empty() ? "no choice can be taken at " + ending.substr(16)
+                                         : "cut at --max-choices " + std::to_string(maxChoices_);
+        } else if (ending == "cut at --max-ms") {
+            ending = "cut at --max-minutes " + std::to_string(maxMinutes_);
+        }
+        ++routes_;
+        std::printf("route %s: %s at %llu ms\n", route.empty() ? "(none)" : list(route).c_str(),
+                    ending.c_str(), static_cast<unsigned long long>(run.ms));
+        for (const std::string& line : run.failed)
+            std::printf("  failed %s\n", line.c_str());
+        failedLines_ += run.failed.size();
+    }
+
+    bool play(const std::vector<int32_t>& route, Run& run) {
+        // Every run starts from the same save folder state.
+        const fs::path save = scratch_ / ("save" + std::to_string(runs_++));
+        std::error_code ec;
+        fs::remove_all(save, ec);
+        if (!saveDir_.empty()) {
+            fs::copy(saveDir_, save, fs::copy_options::recursive, ec);
+            if (ec) return false;
+        }
+        std::string out;
+        const int status = platform::runProgram(
+            {engine_, "--headless", "--max-ms", std::to_string(maxMinutes_ * 60000u), "--choose",
+             list(route), "--save-dir", save.string(), gameDir_},
+            out);
+        fs::remove_all(save, ec);
+        return status == 0 && parseRun(out, run);
+    }
+
+    std::string gameDir_;
+    std::string saveDir_;
+    uint32_t maxChoices_;
+    uint32_t maxMinutes_;
+    std::string engine_;
+    fs::path scratch_;
+    size_t runs_ = 0;
+    size_t routes_ = 0;
+    size_t failedLines_ = 0;
+    uint64_t totalMs_ = 0;
+    bool broken_ = false;
+};
+
+} // namespace
+
+int runExplore(const Args& args) {
+    uint32_t maxChoices = 64, maxMinutes = 10;
+    std::string gameDir, saveDir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--max-choices" && hasValue) {
+            if (!parseNumber(args[++i], maxChoices)) return kExitUsage;
+        } else if (arg == "--max-minutes" && hasValue) {
+            if (!parseNumber(args[++i], maxMinutes) || maxMinutes == 0 || maxMinutes > 60000)
+                return kExitUsage;
+        } else if (arg == "--save-dir" && hasValue) {
+            saveDir = args[++i];
+        } else if (gameDir.empty() && !arg.starts_with("--")) {
+            gameDir = arg;
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (gameDir.empty()) return kExitUsage;
+    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes);
+    return explorer.run();
+}
+
+} // namespace velmira::tool
