@@ -188,6 +188,7 @@ void Engine::createChoiceMenu() {
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
     runner.setChooser(*choiceMenu_);
+    runner.setLineRecorder(lineRelay_);
 }
 
 void Engine::bindSceneCommands() {

@@ -27,6 +27,7 @@
 #include "resource/save_folder.h"
 #include "resource/settings.h"
 #include "resource/trace.h"
+#include "script/line_recorder.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
@@ -98,6 +99,15 @@ class Engine {
     platform::Platform& platform_;
     EngineObserver& observer_;
     Trace& trace_;
+    // The lines the script step runs, passed on to the observer.
+    struct LineRelay final : LineRecorder {
+        explicit LineRelay(EngineObserver& observer) : observer(observer) {}
+        void lineRun(std::string_view name, uint32_t line) override {
+            observer.scriptLineRun(name, line);
+        }
+        EngineObserver& observer;
+    };
+    LineRelay lineRelay_{observer_};
     // Where the save folder may be; chosen at start-up.
     std::string namedSaveFolder_;
     std::string gameFolder_;

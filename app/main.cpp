@@ -1,7 +1,9 @@
 // Process entry: reads the command line, picks the backend and runs the engine.
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 
@@ -152,6 +154,18 @@ class HeadlessObserver final : public velmira::EngineObserver {
         platform_.events().postQuit();
     }
 
+    void scriptLineRun(std::string_view name, uint32_t line) override {
+        if (!platform_.chooser().listGiven()) return;
+        auto it = linesRun_.find(name);
+        if (it == linesRun_.end())
+            it = linesRun_.emplace(std::string(name), std::set<uint32_t>{}).first;
+        it->second.insert(line);
+    }
+    // The lines a --choose route ran, per script (Shift-JIS names, 0-based lines).
+    const std::map<std::string, std::set<uint32_t>, std::less<>>& linesRun() const {
+        return linesRun_;
+    }
+
     // The choices a click could take at the menu where the list was used up.
     const std::vector<int32_t>& offered() const { return offered_; }
     // How a --choose route ended, for its last report line.
@@ -167,7 +181,26 @@ class HeadlessObserver final : public velmira::EngineObserver {
     bool report_;
     std::string ending_;
     std::vector<int32_t> offered_;
+    std::map<std::string, std::set<uint32_t>, std::less<>> linesRun_;
 };
+
+// "1-5,7": 0-based lines as 1-based ranges.
+std::string lineRanges(const std::set<uint32_t>& lines) {
+    std::string text;
+    for (auto it = lines.begin(); it != lines.end();) {
+        const uint32_t first = *it;
+        uint32_t last = first;
+        while (++it != lines.end() && *it == last + 1)
+            ++last;
+        if (!text.empty()) text += ',';
+        text += std::to_string(first + 1);
+        if (last != first) {
+            text += '-';
+            text += std::to_string(last + 1);
+        }
+    }
+    return text;
+}
 
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                 velmira::Trace& trace) {
@@ -206,6 +239,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     bool shutdownRan;
     std::string routeEnding;
     std::vector<int32_t> offered;
+    std::vector<std::string> linesRun;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
@@ -215,6 +249,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         shutdownRan = engine.shutdownRan();
         routeEnding = observer.routeEnding();
         offered = observer.offered();
+        for (const auto& [name, lines] : observer.linesRun())
+            linesRun.push_back("  ran " + lineRanges(lines) + " " + platform::sjisToUtf8(name));
     }
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);
@@ -228,6 +264,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         for (const std::string& line : failedLines)
             std::cout << "  failed " << line << "\n";
         if (!offered.empty()) std::cout << "  offered " << choiceList(offered) << "\n";
+        for (const std::string& line : linesRun)
+            std::cout << line << "\n";
     }
     int status = 0;
     for (const auto& shot : platform.failedShots()) {

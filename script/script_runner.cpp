@@ -118,6 +118,7 @@ bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
         std::string_view text;
         if (!context.readLine(index, text)) break;
         context.line = index + 1;
+        lineRecorder_->lineRun(context.name, index);
         // What fails beneath the line (a member not found, ...) is reported with it.
         const size_t mark = trace_.gatherReasons();
         const bool done = executeLine(context, depth, text);

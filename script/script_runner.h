@@ -25,6 +25,7 @@
 #include "script/chooser.h"
 #include "script/command_table.h"
 #include "script/flag_store.h"
+#include "script/line_recorder.h"
 #include "script/message_sink.h"
 #include "script/read_marks.h"
 #include "script/script_context.h"
@@ -60,6 +61,7 @@ class ScriptRunner {
     void setMessageSink(MessageSink& sink) { sink_ = &sink; }
     void setChooser(Chooser& chooser) { chooser_ = &chooser; }
     void setReadMarks(ReadMarks& marks) { readMarks_ = &marks; }
+    void setLineRecorder(LineRecorder& recorder) { lineRecorder_ = &recorder; }
 
     // Clears the pending restore records and sets the restart request: the running
     // contexts return at their next line and the next run() starts afresh.
@@ -138,9 +140,11 @@ class ScriptRunner {
     MessageSink defaultSink_;
     Chooser defaultChooser_;
     ReadMarks defaultReadMarks_;
+    LineRecorder defaultLineRecorder_;
     MessageSink* sink_ = &defaultSink_;
     Chooser* chooser_ = &defaultChooser_;
     ReadMarks* readMarks_ = &defaultReadMarks_;
+    LineRecorder* lineRecorder_ = &defaultLineRecorder_;
 
     FlagStore flags_;
     CommandTable commands_;

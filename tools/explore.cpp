@@ -6,7 +6,12 @@
 //   route 1,2: the root script ended at 3116 ms
 //     failed エラー（start.txt:14）: unknown command "bgmm"
 //   route 2: quit at 1816 ms
+//   unreached tower.txt: 40-42,97
 //   2 routes in 0.1 virtual minutes: 1 failing line
+//
+// The unreached lines are those of the scripts the routes ran that no route ran: not
+// counting empty lines, comments, labels, and the choice lines of a SELECT that ran (the
+// menu reads them; they are never run one by one).
 //
 // It drives the real engine: the velmira program beside this tool, one run per route
 // (and one per choice menu reached), each taking its choices from --choose. A run whose
@@ -21,13 +26,21 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "platform/process.h"
 #include "platform/system_facts.h"
+#include "resource/archive.h"
+#include "resource/trace.h"
+#include "script/script_library.h"
+#include "script/script_structure.h"
+#include "script/statement.h"
 #include "tools/commands.h"
 
 namespace velmira::tool {
@@ -36,12 +49,28 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Run {
-    std::string ending;              // as the route line says it
-    uint64_t ms = 0;                 // virtual time the run took
-    std::vector<std::string> failed; // the failing lines' trace texts
-    std::vector<int32_t> offered;    // the choices at the menu where the list ran out
+    std::string ending;                            // as the route line says it
+    uint64_t ms = 0;                               // virtual time the run took
+    std::vector<std::string> failed;               // the failing lines' trace texts
+    std::vector<int32_t> offered;                  // the choices at the menu where the list ran out
+    std::map<std::string, std::set<uint32_t>> ran; // UTF-8 script name -> 0-based lines
     bool ranOut = false;
 };
+
+// "1-5,7" (1-based) into 0-based lines.
+void addRanges(const std::string& text, std::set<uint32_t>& lines) {
+    std::istringstream ranges(text);
+    for (std::string range; std::getline(ranges, range, ',');) {
+        const size_t dash = range.find('-');
+        const unsigned long first = std::strtoul(range.c_str(), nullptr, 10);
+        const unsigned long last =
+            dash == std::string::npos ? first : std::strtoul(range.c_str() + dash + 1, nullptr, 10);
+        // A script has at most a few million lines; anything else is not a report.
+        if (first == 0 || last < first || last - first > 10000000) continue;
+        for (unsigned long line = first; line <= last; ++line)
+            lines.insert(static_cast<uint32_t>(line - 1));
+    }
+}
 
 std::string list(const std::vector<int32_t>& numbers, const char* separator = ",") {
     std::string text;
@@ -74,6 +103,10 @@ bool parseRun(const std::string& out, Run& run) {
             haveRoute = true;
         } else if (line.starts_with("  failed ")) {
             run.failed.push_back(line.substr(9));
+        } else if (line.starts_with("  ran ")) {
+            const size_t space = line.find(' ', 6);
+            if (space == std::string::npos) continue;
+            addRanges(line.substr(6, space - 6), run.ran[line.substr(space + 1)]);
         } else if (line.starts_with("  offered ")) {
             std::istringstream numbers(line.substr(10));
             for (std::string n; std::getline(numbers, n, ',');)
@@ -100,6 +133,7 @@ class Explorer {
         }
         explore({});
         fs::remove_all(scratch_, ec);
+        reportUnreached();
         std::printf("%zu route%s in %.1f virtual minutes: ", routes_, routes_ == 1 ? "" : "s",
                     static_cast<double>(totalMs_) / 60000.0);
         if (failedLines_ == 0 && !broken_)
@@ -121,6 +155,8 @@ class Explorer {
             return;
         }
         totalMs_ += run.ms;
+        for (const auto& [name, lines] : run.ran)
+            ran_[name].insert(lines.begin(), lines.end());
         if (run.ranOut && !run.offered.empty() && route.size() < maxChoices_) {
             for (int32_t choice : run.offered) {
                 std::vector<int32_t> next = route;
@@ -142,6 +178,52 @@ class Explorer {
         for (const std::string& line : run.failed)
             std::printf("  failed %s\n", line.c_str());
         failedLines_ += run.failed.size();
+    }
+
+    void reportUnreached() {
+        std::string data = gameDir_;
+        if (!data.empty() && data.back() != '/') data += '/';
+        Trace silent;
+        ArchiveIndex archives(data + "data/", silent);
+        archives.mountAll();
+        for (const auto& [name, lines] : ran_) {
+            ScriptFile script;
+            if (!script.load(archives, platform::utf8ToSjis(name))) continue;
+            const TextLines& text = script.lines;
+            const uint32_t count = static_cast<uint32_t>(text.count());
+            std::vector<bool> counted(count, false);
+            for (uint32_t i = 0; i < count; ++i) {
+                const std::string_view line = text.view(static_cast<int>(i));
+                const LineKind kind = lineKind(line);
+                if (kind == LineKind::Empty || kind == LineKind::Comment || kind == LineKind::Label)
+                    counted[i] = true;
+                if (lines.count(i) == 0 || kind != LineKind::Statement ||
+                    splitStatement(line.substr(1)).kind != StatementKind::Select)
+                    continue;
+                uint32_t next = i + 1;
+                scanChoices(text, next,
+                            [&](int, uint32_t at, std::string_view) { counted[at] = true; });
+            }
+            std::set<uint32_t> unreached;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!counted[i] && lines.count(i) == 0) unreached.insert(i);
+            }
+            if (unreached.empty()) continue;
+            std::string ranges;
+            for (auto it = unreached.begin(); it != unreached.end();) {
+                const uint32_t first = *it;
+                uint32_t last = first;
+                while (++it != unreached.end() && *it == last + 1)
+                    ++last;
+                if (!ranges.empty()) ranges += ',';
+                ranges += std::to_string(first + 1);
+                if (last != first) {
+                    ranges += '-';
+                    ranges += std::to_string(last + 1);
+                }
+            }
+            std::printf("unreached %s: %s\n", name.c_str(), ranges.c_str());
+        }
     }
 
     bool play(const std::vector<int32_t>& route, Run& run) {
@@ -173,6 +255,7 @@ class Explorer {
     size_t failedLines_ = 0;
     uint64_t totalMs_ = 0;
     bool broken_ = false;
+    std::map<std::string, std::set<uint32_t>> ran_; // every route's lines, per script
 };
 
 } // namespace

@@ -48,6 +48,8 @@ class EngineObserver {
     virtual void choiceChosen(int32_t number) {}
     // The root script ran to its end; the next turn starts "start.txt" again.
     virtual void rootScriptEnded() {}
+    // The script step reads line `line` (0-based) of script `name` and runs it.
+    virtual void scriptLineRun(std::string_view name, uint32_t line) {}
 };
 
 } // namespace velmira

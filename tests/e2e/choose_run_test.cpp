@@ -17,7 +17,8 @@ CommandRun runVelmira(const std::string& args) {
     return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args);
 }
 
-// Two nested choices; the branch 1-1 has a failing line, 2 ends in QUIT.
+// Two nested choices; the branch 1-1 has a failing line, 2 ends in QUIT, and the block
+// of lines 22-25 is dead.
 constexpr char kStory[] = "はじめ\n"
                           ".SELECT\n"
                           "右\n"
@@ -37,7 +38,13 @@ constexpr char kStory[] = "はじめ\n"
                           ".QUIT\n"
                           ".ENDSEL\n"
                           "おわり\n"
-                          ".wait 0\n";
+                          ".wait 0\n"
+                          ".IF 0\n"
+                          "{\n"
+                          "届かない\n"
+                          ".wait 0\n"
+                          "}\n"
+                          "; the end\n";
 
 void addStory(const TempGame& game) {
     addGame(game, kStory,
@@ -102,6 +109,7 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
               (std::vector<std::string>{"route 1,1: the root script ended",
                                         "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
                                         "route 1,2: the root script ended", "route 2: quit",
+                                        "unreached start.txt: 22-25",
                                         "3 routes in 0.0 virtual minutes: 1 failing line"}))
         << run.out;
     // Each route starts from a fresh player, so a second exploration tells the same.
