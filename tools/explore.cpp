@@ -14,7 +14,8 @@
 // menu reads them; they are never run one by one).
 //
 // It drives the real engine: the velmira program beside this tool, one run per route
-// (and one per choice menu reached), each taking its choices from --choose. A run whose
+// (and one per choice menu reached), each taking its choices from --choose; --jobs runs
+// (default: one per core) go at once. A run whose
 // list is used up at a menu names the choices a click could take there; each becomes a
 // route of its own. Every run starts from the same save folder state — a fresh player,
 // or a copy of --save-dir — in a scratch folder of its own, so a route is reproducible.
@@ -23,14 +24,20 @@
 // --max-minutes of virtual time (default 10) or at --max-choices choices (default 64).
 // Exit status 1 when a route hit a failing line or a run could not be made, 0 otherwise,
 // 2 for a wrong command line.
+#include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -118,9 +125,10 @@ bool parseRun(const std::string& out, Run& run) {
 
 class Explorer {
   public:
-    Explorer(std::string gameDir, std::string saveDir, uint32_t maxChoices, uint32_t maxMinutes)
+    Explorer(std::string gameDir, std::string saveDir, uint32_t maxChoices, uint32_t maxMinutes,
+             uint32_t jobs)
         : gameDir_(std::move(gameDir)), saveDir_(std::move(saveDir)), maxChoices_(maxChoices),
-          maxMinutes_(maxMinutes), engine_(platform::executableFolder() + "velmira") {}
+          maxMinutes_(maxMinutes), jobs_(jobs), engine_(platform::executableFolder() + "velmira") {}
 
     int run() {
         std::error_code ec;
@@ -131,7 +139,7 @@ class Explorer {
             std::fprintf(stderr, "velmira-tool: cannot make a scratch folder\n");
             return kExitFailure;
         }
-        explore({});
+        explore();
         fs::remove_all(scratch_, ec);
         reportUnreached();
         std::printf("%zu route%s in %.1f virtual minutes: ", routes_, routes_ == 1 ? "" : "s",
@@ -145,39 +153,82 @@ class Explorer {
     }
 
   private:
-    // Depth first: the route so far is played once; a menu at its end opens a route for
-    // each choice a click could take there.
-    void explore(const std::vector<int32_t>& route) {
-        Run run;
-        if (!play(route, run)) {
-            std::printf("route %s: the run could not be made\n", list(route).c_str());
+    // A menu at the end of the route opens a route for each choice a click could take
+    // there, unless the route has reached --max-choices.
+    bool branches(const std::vector<int32_t>& route, const Run& run) const {
+        return run.ranOut && !run.offered.empty() && route.size() < maxChoices_;
+    }
+
+    // Plays every route, `jobs_` runs at a time. Each route is played once from the
+    // start; the results are kept by route, so the report comes out in depth-first order
+    // (a route sorts before its continuations, choice 1 before choice 2) whatever the
+    // order the runs finished in.
+    void explore() {
+        std::deque<std::vector<int32_t>> queue{{}};
+        std::map<std::vector<int32_t>, std::optional<Run>> results;
+        std::mutex mutex;
+        std::condition_variable wake;
+        unsigned active = 0;
+        auto worker = [&] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                wake.wait(lock, [&] { return !queue.empty() || active == 0; });
+                if (queue.empty()) return;
+                std::vector<int32_t> route = std::move(queue.front());
+                queue.pop_front();
+                ++active;
+                const size_t number = runs_++;
+                lock.unlock();
+                Run run;
+                const bool played = play(route, run, number);
+                lock.lock();
+                --active;
+                if (played && branches(route, run)) {
+                    for (int32_t choice : run.offered) {
+                        std::vector<int32_t> next = route;
+                        next.push_back(choice);
+                        queue.push_back(std::move(next));
+                    }
+                }
+                results.emplace(std::move(route),
+                                played ? std::optional<Run>(std::move(run)) : std::nullopt);
+                wake.notify_all();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < jobs_; ++i)
+            workers.emplace_back(worker);
+        for (std::thread& t : workers)
+            t.join();
+        for (const auto& [route, run] : results)
+            report(route, run);
+    }
+
+    void report(const std::vector<int32_t>& route, const std::optional<Run>& run) {
+        const std::string name = route.empty() ? "(none)" : list(route);
+        if (!run) {
+            std::printf("route %s: the run could not be made\n", name.c_str());
             broken_ = true;
             return;
         }
-        totalMs_ += run.ms;
-        for (const auto& [name, lines] : run.ran)
-            ran_[name].insert(lines.begin(), lines.end());
-        if (run.ranOut && !run.offered.empty() && route.size() < maxChoices_) {
-            for (int32_t choice : run.offered) {
-                std::vector<int32_t> next = route;
-                next.push_back(choice);
-                explore(next);
-            }
-            return;
-        }
-        std::string ending = run.ending;
-        if (run.ranOut) {
-            ending = run.offered.empty() ? "no choice can be taken at " + ending.substr(16)
-                                         : "cut at --max-choices " + std::to_string(maxChoices_);
+        totalMs_ += run->ms;
+        for (const auto& [script, lines] : run->ran)
+            ran_[script].insert(lines.begin(), lines.end());
+        if (branches(route, *run)) return;
+        std::string ending = run->ending;
+        if (run->ranOut) {
+            ending = run->offered.empty()
+                         ? "no choice can be taken" + ending.substr(ending.find(" at "))
+                         : "cut at --max-choices " + std::to_string(maxChoices_);
         } else if (ending == "cut at --max-ms") {
             ending = "cut at --max-minutes " + std::to_string(maxMinutes_);
         }
         ++routes_;
-        std::printf("route %s: %s at %llu ms\n", route.empty() ? "(none)" : list(route).c_str(),
-                    ending.c_str(), static_cast<unsigned long long>(run.ms));
-        for (const std::string& line : run.failed)
+        std::printf("route %s: %s at %llu ms\n", name.c_str(), ending.c_str(),
+                    static_cast<unsigned long long>(run->ms));
+        for (const std::string& line : run->failed)
             std::printf("  failed %s\n", line.c_str());
-        failedLines_ += run.failed.size();
+        failedLines_ += run->failed.size();
     }
 
     void reportUnreached() {
@@ -226,9 +277,9 @@ class Explorer {
         }
     }
 
-    bool play(const std::vector<int32_t>& route, Run& run) {
+    bool play(const std::vector<int32_t>& route, Run& run, size_t number) const {
         // Every run starts from the same save folder state.
-        const fs::path save = scratch_ / ("save" + std::to_string(runs_++));
+        const fs::path save = scratch_ / ("save" + std::to_string(number));
         std::error_code ec;
         fs::remove_all(save, ec);
         if (!saveDir_.empty()) {
@@ -248,6 +299,7 @@ class Explorer {
     std::string saveDir_;
     uint32_t maxChoices_;
     uint32_t maxMinutes_;
+    uint32_t jobs_;
     std::string engine_;
     fs::path scratch_;
     size_t runs_ = 0;
@@ -262,6 +314,8 @@ class Explorer {
 
 int runExplore(const Args& args) {
     uint32_t maxChoices = 64, maxMinutes = 10;
+    // One run per core at a time.
+    uint32_t jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string gameDir, saveDir;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -271,6 +325,8 @@ int runExplore(const Args& args) {
         } else if (arg == "--max-minutes" && hasValue) {
             if (!parseNumber(args[++i], maxMinutes) || maxMinutes == 0 || maxMinutes > 60000)
                 return kExitUsage;
+        } else if (arg == "--jobs" && hasValue) {
+            if (!parseNumber(args[++i], jobs) || jobs == 0 || jobs > 256) return kExitUsage;
         } else if (arg == "--save-dir" && hasValue) {
             saveDir = args[++i];
         } else if (gameDir.empty() && !arg.starts_with("--")) {
@@ -280,7 +336,7 @@ int runExplore(const Args& args) {
         }
     }
     if (gameDir.empty()) return kExitUsage;
-    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes);
+    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs);
     return explorer.run();
 }
 
