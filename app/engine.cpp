@@ -138,6 +138,7 @@ bool Engine::mainLoop() {
         // Finished effects and voices give their buffers back every turn.
         soundChannels_.releaseEffectsAndVoice();
         if (!script_.runFrame()) return false;
+        if (script_.runner().rootEnded()) observer_.rootScriptEnded();
     }
 }
 
@@ -204,6 +205,7 @@ void Engine::createChoiceMenu() {
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
     runner.setChooser(*choiceMenu_);
+    runner.setLineRecorder(lineRelay_);
 }
 
 bool Engine::quickSave() {

@@ -1,7 +1,9 @@
 // Process entry: reads the command line, picks the backend and runs the engine.
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
 #include "resource/game_folder.h"
+#include "script/script_messages.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
 #include "platform/sdl/sdl_platform.h"
 #define VELMIRA_WINDOW_BACKEND 1
@@ -101,33 +104,115 @@ std::string describeChoices(std::span<const velmira::OfferedChoice> choices) {
     return line;
 }
 
-// The headless report's side of the engine: what the run did, line by line in the run log.
-class ReportObserver final : public velmira::EngineObserver {
+// "2,1,3"
+std::string choiceList(const std::vector<int32_t>& numbers) {
+    std::string text;
+    for (int32_t n : numbers) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(n);
+    }
+    return text;
+}
+
+// The headless program's side of the engine: what the run did, line by line in the run
+// log (with --trace), and the player's hand at the choice menus (--choose, "choose N").
+class HeadlessObserver final : public velmira::EngineObserver {
   public:
-    explicit ReportObserver(velmira::platform::RunLog& log) : log_(log) {}
-    void page(const velmira::PageEvent& event) override { log_.write(describePage(event)); }
+    HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
+        : platform_(platform), log_(platform.log()), report_(report) {}
+    void page(const velmira::PageEvent& event) override {
+        if (report_) log_.write(describePage(event));
+        if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
+    }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
-        log_.write(describeChoices(choices));
+        using Answer = velmira::platform::ScriptedChooser::Answer;
+        if (report_) log_.write(describeChoices(choices));
+        std::vector<velmira::platform::ScriptedChooser::Offer> offers;
+        for (const velmira::OfferedChoice& c : choices) {
+            if (c.enabled && c.x >= 0) offers.push_back({c.number, c.x, c.y});
+        }
+        velmira::platform::ScriptedChooser& chooser = platform_.chooser();
+        const int32_t wanted = chooser.next();
+        const std::string taken = choiceList(chooser.taken());
+        switch (chooser.offer(std::move(offers))) {
+        case Answer::Chosen:
+        case Answer::Waiting:
+            return;
+        case Answer::RanOut:
+            ending_ = "choices used up at " + describeChoices(choices);
+            for (const velmira::OfferedChoice& c : choices) {
+                if (c.enabled && c.x >= 0) offered_.push_back(c.number);
+            }
+            break;
+        case Answer::NotOffered:
+            ending_ =
+                "choice " + std::to_string(wanted) + " not offered at " + describeChoices(choices);
+            break;
+        }
+        // The run has done what it was asked.
+        platform_.events().postQuit();
     }
     void choiceChosen(int32_t number) override {
-        log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+        if (report_)
+            log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+        platform_.chooser().closed();
+    }
+    void rootScriptEnded() override {
+        if (report_) log_.write("root script ended: start.txt starts again");
+        // A route of --choose ends where the story starts over.
+        if (!platform_.chooser().listGiven()) return;
+        ending_ = "the root script ended";
+        platform_.events().postQuit();
+    }
+
+    void scriptLineRun(std::string_view name, uint32_t line) override {
+        if (!platform_.chooser().listGiven()) return;
+        auto it = linesRun_.find(name);
+        if (it == linesRun_.end())
+            it = linesRun_.emplace(std::string(name), std::set<uint32_t>{}).first;
+        it->second.insert(line);
+    }
+    // The lines a --choose route ran, per script (Shift-JIS names, 0-based lines).
+    const std::map<std::string, std::set<uint32_t>, std::less<>>& linesRun() const {
+        return linesRun_;
+    }
+
+    // The choices a click could take at the menu where the list was used up.
+    const std::vector<int32_t>& offered() const { return offered_; }
+    // How a --choose route ended, for its last report line.
+    std::string routeEnding() const {
+        if (!ending_.empty()) return ending_;
+        if (platform_.events().maxMsReached()) return "cut at --max-ms";
+        return "quit";
     }
     void saved(int32_t slot, bool ok) override {
-        log_.write((ok ? "saved slot " : "could not save slot ") + std::to_string(slot));
+        if (report_)
+            log_.write((ok ? "saved slot " : "could not save slot ") + std::to_string(slot));
     }
     void loaded(int32_t slot, bool ok) override {
-        log_.write((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
+        if (report_)
+            log_.write((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
     }
-    void historyOpened() override { log_.write("history opened"); }
+    void historyOpened() override {
+        if (report_) log_.write("history opened");
+    }
     // `voice replayed keeper\ro_003`, with ` (silent)` when nothing could sound.
     void voiceReplayed(std::string_view voice, bool played) override {
-        log_.write("voice replayed " + velmira::platform::sjisToUtf8(voice) +
-                   (played ? "" : " (silent)"));
+        if (report_)
+            log_.write("voice replayed " + velmira::platform::sjisToUtf8(voice) +
+                       (played ? "" : " (silent)"));
     }
-    void screenClosed() override { log_.write("screen closed"); }
+    void screenClosed() override {
+        if (report_) log_.write("screen closed");
+    }
 
   private:
+    velmira::platform::HeadlessPlatform& platform_;
     velmira::platform::RunLog& log_;
+    bool report_;
+    std::string ending_;
+    std::vector<int32_t> offered_;
+    std::map<std::string, std::set<uint32_t>, std::less<>> linesRun_;
 };
 
 // A folder that holds no game is the player's mistake, told in one line before any window
@@ -141,6 +226,24 @@ bool holdsAGame(const std::string& gameFolder, bool named) {
     return false;
 }
 
+// "1-5,7": 0-based lines as 1-based ranges.
+std::string lineRanges(const std::set<uint32_t>& lines) {
+    std::string text;
+    for (auto it = lines.begin(); it != lines.end();) {
+        const uint32_t first = *it;
+        uint32_t last = first;
+        while (++it != lines.end() && *it == last + 1)
+            ++last;
+        if (!text.empty()) text += ',';
+        text += std::to_string(first + 1);
+        if (last != first) {
+            text += '-';
+            text += std::to_string(last + 1);
+        }
+    }
+    return text;
+}
+
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                 velmira::Trace& trace) {
     using namespace velmira;
@@ -148,6 +251,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     headless.maxMs = options.maxMs;
     headless.audioOutPath = options.audioOutPath;
     if (options.date) headless.startDate = *options.date;
+    headless.choose = options.choose;
     std::string error;
     if (!options.timelinePath.empty() &&
         !platform::Timeline::load(options.timelinePath, headless.timeline, error)) {
@@ -166,24 +270,47 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
             utf8.pop_back();
         std::cerr << "trace " << utf8 << "\n";
     });
-    if (options.trace) trace.setSink([&traceLog](std::string_view text) { traceLog.write(text); });
+    // A --choose route reports the script lines that failed on it.
+    std::vector<std::string> failedLines;
+    if (options.trace || options.choose) {
+        trace.setSink([&](std::string_view text) {
+            if (options.trace) traceLog.write(text);
+            if (options.choose && text.starts_with(kTraceLineFailedPrefix))
+                failedLines.push_back(platform::sjisToUtf8(text));
+        });
+    }
     Engine::Ending ending;
     bool shutdownRan;
+    std::string routeEnding;
+    std::vector<int32_t> offered;
+    std::vector<std::string> linesRun;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
-        ReportObserver report(platform.log());
-        EngineObserver nobody;
-        Engine engine(platform, std::move(paths), trace,
-                      options.trace ? static_cast<EngineObserver&>(report) : nobody);
+        HeadlessObserver observer(platform, options.trace);
+        Engine engine(platform, std::move(paths), trace, observer);
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
+        routeEnding = observer.routeEnding();
+        offered = observer.offered();
+        for (const auto& [name, lines] : observer.linesRun())
+            linesRun.push_back("  ran " + lineRanges(lines) + " " + platform::sjisToUtf8(name));
     }
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);
     if (options.trace)
         platform.log().write(std::string("run ended: ") + endingName(ending) +
                              (shutdownRan ? ", shutdown ran" : ""));
+    if (options.choose) {
+        // The route: the choices taken, how it ended and the lines that failed on it.
+        std::cout << "route [" << choiceList(platform.chooser().taken()) << "]: " << routeEnding
+                  << " at " << platform.clock().now() << " ms\n";
+        for (const std::string& line : failedLines)
+            std::cout << "  failed " << line << "\n";
+        if (!offered.empty()) std::cout << "  offered " << choiceList(offered) << "\n";
+        for (const std::string& line : linesRun)
+            std::cout << line << "\n";
+    }
     int status = 0;
     for (const auto& shot : platform.failedShots()) {
         std::cerr << "velmira: timeline:" << shot.line << ": cannot write the shot " << shot.path

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -33,6 +34,8 @@ std::string helpText(const std::string& keysReference) {
         "  --date YYYY-MM-DDTHH:MM\n"
         "                      (headless) the calendar's date and time when the run starts,\n"
         "                      which saves record (default: a fixed date)\n"
+        "  --choose N,N,...    (headless) take these choices, one as each menu opens; the run\n"
+        "                      ends at a menu when they are used up\n"
         "\n"
         "Exit status: 0 when the game ended, 2 for a bad command line, timeline or a\n"
         "GAME_DIR that holds no game, 3 when a headless run could not do what its\n"
@@ -122,6 +125,24 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 error = "--date needs a date and time written YYYY-MM-DDTHH:MM";
                 return false;
             }
+        } else if (arg == "--choose") {
+            std::string text;
+            if (!value(text)) return false;
+            // Numbers from 1, separated by commas; an empty list takes no choice at all.
+            std::vector<int32_t> numbers;
+            for (size_t at = 0; at < text.size();) {
+                const size_t comma = std::min(text.find(',', at), text.size());
+                int32_t number = 0;
+                const auto [end, ec] =
+                    std::from_chars(text.data() + at, text.data() + comma, number);
+                if (ec != std::errc() || end != text.data() + comma || number < 1) {
+                    error = "--choose needs choice numbers from 1, separated by commas";
+                    return false;
+                }
+                numbers.push_back(number);
+                at = comma + 1;
+            }
+            options.choose = std::move(numbers);
         } else if (arg == "--scale") {
             std::string text;
             if (!value(text)) return false;
@@ -160,8 +181,9 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             return false;
         }
     }
-    if (!options.headless && (!options.timelinePath.empty() || sawMaxMs || options.date)) {
-        error = "--timeline, --max-ms and --date need --headless";
+    if (!options.headless &&
+        (!options.timelinePath.empty() || sawMaxMs || options.date || options.choose)) {
+        error = "--timeline, --max-ms, --date and --choose need --headless";
         return false;
     }
     return true;

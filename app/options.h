@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/calendar.h"
+#include <vector>
 
 namespace velmira {
 
@@ -36,12 +37,16 @@ struct Options {
     // Headless: the calendar's date and time at virtual time 0 (--date YYYY-MM-DDTHH:MM);
     // none: the headless backend's fixed start date.
     std::optional<platform::LocalTime> date;
+    // headless: the choices to take, one as each menu opens (--choose 2,1,3); the run
+    // ends at a menu when they are used up.
+    std::optional<std::vector<int32_t>> choose;
 };
 
 inline constexpr char kUsage[] =
     "usage: velmira [--help] [--version] [--scale N|auto] [--filter sharp|smooth]\n"
     "               [--save-dir DIR] [--trace] [--headless [--timeline FILE] [--max-ms N]\n"
-    "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM]] [GAME_DIR]\n";
+    "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM] [--choose N,N,...]]\n"
+    "               [GAME_DIR]\n";
 
 // The text --help prints: the usage, then every option with a line of explanation, then
 // where the keys are described (keysReference: the README's path, or how to find it).

@@ -119,8 +119,10 @@ void ScriptRunner::record(RecordContainer& section) {
 
 bool ScriptRunner::run() {
     restartRequested_ = false;
+    rootEnded_ = false;
     if (!prepare()) return false;
     runContext(root_, 0);
+    rootEnded_ = !restartRequested_ && !host_.quitSeen();
     // The root ran to its end and starts again at the next turn: that turn idles like a
     // pump turn, so a script that never waits lets time pass instead of spinning.
     if (!restartRequested_ && !host_.quitSeen()) host_.idle();
@@ -169,6 +171,7 @@ bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
         std::string_view text;
         if (!context.readLine(index, text)) break;
         context.line = index + 1;
+        lineRecorder_->lineRun(context.name, index);
         // What fails beneath the line (a member not found, ...) is reported with it.
         const size_t mark = trace_.gatherReasons();
         const bool done = executeLine(context, depth, text);

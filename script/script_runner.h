@@ -25,6 +25,7 @@
 #include "script/chooser.h"
 #include "script/command_table.h"
 #include "script/flag_store.h"
+#include "script/line_recorder.h"
 #include "script/message_sink.h"
 #include "script/play_time.h"
 #include "script/read_marks.h"
@@ -62,11 +63,15 @@ class ScriptRunner {
     void setMessageSink(MessageSink& sink) { sink_ = &sink; }
     void setChooser(Chooser& chooser) { chooser_ = &chooser; }
     void setReadMarks(ReadMarks& marks) { readMarks_ = &marks; }
+    void setLineRecorder(LineRecorder& recorder) { lineRecorder_ = &recorder; }
 
     // Clears the pending restore records and sets the restart request: the running
     // contexts return at their next line and the next run() starts afresh.
     void requestRestart();
     bool restartRequested() const { return restartRequested_; }
+    // The last run() ended because the root script ran to its end (not a restart request,
+    // quitting or a failed start).
+    bool rootEnded() const { return rootEnded_; }
     // Run script: see the header comment. False only when preparing failed.
     bool run();
     // Refreshes the title, then builds the chain from the restore records or loads
@@ -152,15 +157,18 @@ class ScriptRunner {
     MessageSink defaultSink_;
     Chooser defaultChooser_;
     ReadMarks defaultReadMarks_;
+    LineRecorder defaultLineRecorder_;
     MessageSink* sink_ = &defaultSink_;
     Chooser* chooser_ = &defaultChooser_;
     ReadMarks* readMarks_ = &defaultReadMarks_;
+    LineRecorder* lineRecorder_ = &defaultLineRecorder_;
 
     FlagStore flags_;
     CommandTable commands_;
     ScriptContext root_;
 
     bool restartRequested_ = false;
+    bool rootEnded_ = false;
     std::vector<RestoreRecord> restoreRecords_;
     PlayTime playTime_;
     std::string chapterDate_;

@@ -25,5 +25,6 @@ int runList(const Args& args);
 int runUnpack(const Args& args);
 int runLint(const Args& args);
 int runSaveInfo(const Args& args);
+int runExplore(const Args& args);
 
 } // namespace velmira::tool

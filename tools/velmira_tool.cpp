@@ -31,6 +31,8 @@ constexpr Command kCommands[] = {
     {"unpack", velmira::tool::runUnpack, "unpack ARCHIVE DIR"},
     {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
     {"save-info", velmira::tool::runSaveInfo, "save-info [--thumbnail OUT.png] SLOT_FILE"},
+    {"explore", velmira::tool::runExplore,
+     "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR] GAME_DIR"},
 };
 
 void printUsage() {

@@ -139,6 +139,34 @@ int32_t ChoiceMenu::choiceAtMouse() {
     return released.source == ButtonSets::Source::Choice ? released.id : 0;
 }
 
+namespace {
+
+// A screen point on choice `id`'s button where a click takes it: its centre when that
+// pixel is solid, else the first solid pixel of its picture, row by row.
+void clickPoint(const ButtonSet& set, int32_t id, int32_t& x, int32_t& y) {
+    for (int32_t i = 0; i < set.count(); ++i) {
+        const Button& button = set.button(i);
+        if (button.id != id || button.disabled) continue;
+        const Point centre = button.centre();
+        if (button.hitTest(centre)) {
+            x = centre.x;
+            y = centre.y;
+            return;
+        }
+        for (int32_t row = 0; row < button.frameHeight(); ++row) {
+            for (int32_t column = 0; column < button.width(); ++column) {
+                if (button.hitTest({button.x + column, button.y + row})) {
+                    x = button.x + column;
+                    y = button.y + row;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 int ChoiceMenu::run() {
     const bool wasSkipping = host_.skipping();
     const bool systemMode = script_.scriptMode() == ScriptMode::System;
@@ -150,8 +178,11 @@ int ChoiceMenu::run() {
 
     std::vector<OfferedChoice> offered;
     offered.reserve(placed_.size());
-    for (const Placed& p : placed_)
-        offered.push_back({p.number, p.text, p.place, p.enabled});
+    for (const Placed& p : placed_) {
+        OfferedChoice choice{p.number, p.text, p.place, p.enabled};
+        if (p.enabled) clickPoint(host_.buttons().choice, p.number, choice.x, choice.y);
+        offered.push_back(choice);
+    }
     observer_.choiceShown(offered);
 
     ButtonSets& buttons = host_.buttons();

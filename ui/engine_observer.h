@@ -33,6 +33,7 @@ struct OfferedChoice {
     std::string_view text;  // a text choice's text; a map choice's icon name
     std::string_view place; // a map choice's place name; empty for a text choice
     bool enabled = true;    // a map choice greyed out by its condition cannot be taken
+    int32_t x = -1, y = -1; // a screen point a click takes it at (-1: none, it cannot be)
 };
 
 class EngineObserver {
@@ -58,6 +59,10 @@ class EngineObserver {
     virtual void voiceReplayed(std::string_view voice, bool played) {}
     // A system screen (the history) closed.
     virtual void screenClosed() {}
+    // The root script ran to its end; the next turn starts "start.txt" again.
+    virtual void rootScriptEnded() {}
+    // The script step reads line `line` (0-based) of script `name` and runs it.
+    virtual void scriptLineRun(std::string_view name, uint32_t line) {}
 };
 
 } // namespace velmira

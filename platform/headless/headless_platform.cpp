@@ -10,8 +10,9 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       log_(clock_, std::move(options.log)), audioOutput_(clock_, log_), audio_(options.audio),
       audioOutPath_(std::move(options.audioOutPath)),
       events_(clock_, log_, std::move(options.timeline), options.maxMs),
-      window_(clock_, events_, log_), dialogs_(log_), pad_(log_), trayIcon_(events_, log_),
-      tray_(options.tray), popupMenu_(log_), fonts_(std::move(options.fonts)) {
+      chooser_(events_, log_, std::move(options.choose)), window_(clock_, events_, log_),
+      dialogs_(log_), pad_(log_), trayIcon_(events_, log_), tray_(options.tray), popupMenu_(log_),
+      fonts_(std::move(options.fonts)) {
     events_.setHandler([this](const TimelineEvent& entry) { onTimelineEntry(entry); });
     clock_.setTimeListener([this](uint64_t ms) { audioOutput_.advanceTo(ms); });
     if (!audioOutPath_.empty()) {
@@ -71,6 +72,9 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
         log_.write("killed");
         std::fflush(nullptr);
         std::raise(SIGKILL);
+        break;
+    case Kind::Choose:
+        chooser_.choose(entry.number);
         break;
     case Kind::Input:
         break;

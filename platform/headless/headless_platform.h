@@ -27,13 +27,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/headless/frame_recorder.h"
 #include "platform/headless/headless_audio_output.h"
 #include "platform/headless/headless_tray_icon.h"
 #include "platform/headless/run_log.h"
+#include "platform/headless/scripted_chooser.h"
 #include "platform/headless/scripted_dialogs.h"
 #include "platform/headless/scripted_pad.h"
 #include "platform/headless/scripted_popup_menu.h"
@@ -64,6 +67,8 @@ struct HeadlessOptions {
     LocalTime startDate = kHeadlessStartDate;
     // Where the report's lines go as they are written (empty: nowhere; see RunLog).
     RunLog::Sink log = {};
+    // The choices to take, one as each menu opens (--choose; none: menus wait).
+    std::optional<std::vector<int32_t>> choose = {};
 };
 
 class HeadlessPlatform final : public Platform {
@@ -88,6 +93,7 @@ class HeadlessPlatform final : public Platform {
     HeadlessAudioOutput* audioOutput() override { return audio_ ? &audioOutput_ : nullptr; }
 
     RunLog& log() { return log_; }
+    ScriptedChooser& chooser() { return chooser_; }
     // Shots of the timeline that could not be written, with their timeline lines.
     struct FailedShot {
         std::string path;
@@ -111,6 +117,7 @@ class HeadlessPlatform final : public Platform {
     std::string audioOutPath_;
     std::string audioOutError_; // why the recording could not start
     TimelineEventQueue events_;
+    ScriptedChooser chooser_;
     FrameRecorder window_;
     ScriptedDialogs dialogs_;
     ScriptedPad pad_;

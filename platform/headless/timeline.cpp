@@ -125,6 +125,10 @@ std::string parseEvent(const std::vector<std::string_view>& w, const std::string
         te.kind = TimelineEvent::Kind::MenuAnswer;
         if (!number(w[2], te.number) || te.number < 0 || te.number > kMaxMenuAnswer)
             return "bad menu answer (0-" + std::to_string(kMaxMenuAnswer) + ")";
+    } else if (name == "choose") {
+        if (std::string e = needArgs(1); !e.empty()) return e;
+        te.kind = TimelineEvent::Kind::Choose;
+        if (!number(w[2], te.number) || te.number < 1) return "bad choice number (1 or more)";
     } else if (name == "shot") {
         if (std::string e = needArgs(1); !e.empty()) return e;
         te.kind = TimelineEvent::Kind::Shot;

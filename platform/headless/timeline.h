@@ -9,7 +9,7 @@
 // on the notification-area icon), restore (the player restores a minimised or hidden
 // window), menu ID (the item the next popup menu answers with, an action code; 0 or none
 // queued dismisses it), kill (the process is killed there, as by SIGKILL: no shutdown runs,
-// so a test sees what a crash keeps).
+// so a test sees what a crash keeps), choose N (clicks choice N of the choice menu open then).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,8 @@ struct TimelineEvent {
         TrayClick,
         Restore,
         MenuAnswer,
-        Kill
+        Kill,
+        Choose
     };
     uint32_t ms = 0;
     int line = 0; // 1-based line in the timeline file
@@ -40,9 +41,9 @@ struct TimelineEvent {
     std::vector<Event> events; // Input: what reaches the queue (a click is a press and a release)
     std::string path;          // Shot: where the PNG goes
     bool yes = true;           // Answer
-    int32_t number = 0;        // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id
-    bool pressed = false;      // PadButton
-    int32_t x = 0, y = 0;      // PadAxis
+    int32_t number = 0;   // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id; Choose
+    bool pressed = false; // PadButton
+    int32_t x = 0, y = 0; // PadAxis
 };
 
 struct Timeline {

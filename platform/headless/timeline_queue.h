@@ -25,6 +25,8 @@ class TimelineEventQueue final : public EventQueue {
     // maxMs: a close request is delivered at this virtual time (0: never).
     TimelineEventQueue(VirtualClock& clock, RunLog& log, Timeline timeline, uint32_t maxMs);
     void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // The close request of --max-ms has been delivered.
+    bool maxMsReached() const { return maxFired_; }
 
     // An event fires at the first poll at or after its time; kIdlePollsPerMs empty polls
     // in a row let 1 ms pass.

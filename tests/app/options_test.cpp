@@ -16,7 +16,7 @@ TEST(Options, EveryOptionIsRead) {
     Options o;
     std::string error;
     ASSERT_TRUE(parse({"--headless", "--timeline", "t.txt", "--audio-out", "a.wav", "--trace",
-                       "--save-dir", "s", "--max-ms", "1234", "game"},
+                       "--save-dir", "s", "--max-ms", "1234", "--choose", "2,1,3", "game"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -26,8 +26,13 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.saveDir, "s");
     EXPECT_EQ(o.maxMs, 1234u);
     EXPECT_EQ(o.gameDir, "game");
+    EXPECT_EQ(o.choose, (std::vector<int32_t>{2, 1, 3}));
+
+    ASSERT_TRUE(parse({"--headless", "--choose", ""}, o, error)); // no choice at all
+    EXPECT_EQ(o.choose, std::vector<int32_t>{});
 
     ASSERT_TRUE(parse({}, o, error));
+    EXPECT_FALSE(o.choose);
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_TRUE(o.gameDir.empty());
@@ -114,6 +119,10 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--headless", "--max-ms", "ten"},
         {"--headless", "--max-ms", "-5"},
         {"--timeline", "t.txt"}, // a timeline drives only the headless backend
+        {"--choose", "1"},
+        {"--headless", "--choose", "1,0"},
+        {"--headless", "--choose", "1,,2"},
+        {"--headless", "--choose", "two"},
         {"a", "b"},
         {"--filter", "blurry"},
         {"--filter"},

@@ -35,8 +35,11 @@ TEST(Timeline, EventsBecomeQueueEvents) {
                                "11 shot /abs.png\n"
                                "12 close\n"
                                "13 answer no\n"
-                               "14 menu 20\n");
-    ASSERT_EQ(t.events.size(), 14u);
+                               "14 menu 20\n"
+                               "15 choose 2\n");
+    ASSERT_EQ(t.events.size(), 15u);
+    EXPECT_EQ(t.events[14].kind, TimelineEvent::Kind::Choose);
+    EXPECT_EQ(t.events[14].number, 2);
     EXPECT_EQ(t.events[0].line, 3);
     EXPECT_EQ(t.events[0].events[0].type, EventType::MouseMove);
     EXPECT_EQ(t.events[0].events[0].mouse().y, 20);
@@ -100,6 +103,7 @@ TEST(Timeline, MalformedLinesNameTheLine) {
         {"0 menu", "timeline:1: 'menu' takes 1 argument"},
         {"0 menu 29", "timeline:1: bad menu answer (0-28)"},
         {"0 menu -1", "timeline:1: bad menu answer (0-28)"},
+        {"0 choose 0", "timeline:1: bad choice number (1 or more)"},
         {"99999999999 close", "timeline:1: bad time '99999999999'"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,122 @@
+// The headless player taking choices: --choose plays one route and reports how it ended
+// and the lines that failed on it; a timeline's "choose N" takes a choice of the menu open
+// then. Both click the choice as a player would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "graphics/png_test_util.h"
+#include "support/game_fixture.h"
+#include "support/run_command.h"
+
+namespace velmira::test {
+namespace {
+
+CommandRun runVelmira(const std::string& args) {
+    return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args);
+}
+
+// Two nested choices; the branch 1-1 has a failing line, 2 ends in QUIT, and the block
+// of lines 22-25 is dead.
+constexpr char kStory[] = "はじめ\n"
+                          ".SELECT\n"
+                          "右\n"
+                          "左\n"
+                          ".CASE 1\n"
+                          "{\n"
+                          ".SELECT\n"
+                          "上\n"
+                          "下\n"
+                          ".CASE 1\n"
+                          ".bgmm\n"
+                          ".CASE 2\n"
+                          ".wait 10\n"
+                          ".ENDSEL\n"
+                          "}\n"
+                          ".CASE 2\n"
+                          ".QUIT\n"
+                          ".ENDSEL\n"
+                          "おわり\n"
+                          ".wait 0\n"
+                          ".IF 0\n"
+                          "{\n"
+                          "届かない\n"
+                          ".wait 0\n"
+                          "}\n"
+                          "; the end\n";
+
+void addStory(const TempGame& game) {
+    addGame(game, kStory,
+            GameSpec().size(640, 480).member("img\\sys_select_item.png",
+                                             rgbaPng(600, 192, [](int, int) {
+                                                 return Rgba{90, 90, 200, 255};
+                                             })));
+}
+
+TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
+    TempGame game;
+    addStory(game);
+    struct Route {
+        const char* choose;
+        std::string report;
+    } routes[] = {
+        {"1,1", "route [1,1]: the root script ended at "},
+        {"1,2", "route [1,2]: the root script ended at "},
+        {"2", "route [2]: quit at "},
+        {"", "route []: choices used up at choice shown: 1 右, 2 左 at "},
+        {"1,3", "route [1]: choice 3 not offered at choice shown: 1 上, 2 下 at "},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.choose);
+        const CommandRun run =
+            runVelmira("--headless --choose '" + std::string(r.choose) + "' --save-dir " +
+                       game.dir() + "save " + game.dir() + " 2>/dev/null");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind(r.report, 0), 0u) << run.out;
+        const bool failed = std::string(r.choose) == "1,1";
+        EXPECT_EQ(run.out.find("  failed エラー（start.txt:11）: unknown command \"bgmm\"\n") !=
+                      std::string::npos,
+                  failed)
+            << run.out;
+    }
+}
+
+TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
+    TempGame game;
+    addStory(game);
+    game.writeFile("timeline.txt", "100 click 5 5\n300 click 5 5\n2000 choose 2\n");
+    const CommandRun run =
+        runVelmira("--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
+                   "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
+    EXPECT_NE(run.out.find("choice shown: 1 右, 2 左"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("headless 2000 ms: choice 2 chosen"), std::string::npos) << run.out;
+}
+
+TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
+    TempGame game;
+    addStory(game);
+    const std::string command =
+        std::string(VELMIRA_TOOL_PATH) + " explore --max-minutes 1 " + game.dir();
+    const CommandRun run = runCommand(command);
+    EXPECT_EQ(run.status, 1) << run.out; // a route hit a failing line
+    // Three routes, depth first; the failing line only on the route that runs it.
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find(" at ")));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"route 1,1: the root script ended",
+                                        "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
+                                        "route 1,2: the root script ended", "route 2: quit",
+                                        "unreached start.txt: 22-25",
+                                        "3 routes in 0.0 virtual minutes: 1 failing line"}))
+        << run.out;
+    // Each route starts from a fresh player, so a second exploration tells the same.
+    EXPECT_EQ(runCommand(command).out, run.out);
+    // The game's own save folder was never written.
+    EXPECT_FALSE(std::filesystem::exists(game.dir() + "save"));
+}
+
+} // namespace
+} // namespace velmira::test

@@ -1,0 +1,343 @@
+// velmira-tool explore [--max-choices N] [--max-minutes M] [--save-dir DIR] GAME_DIR:
+// plays the game headless through every combination of choices, depth first, and reports
+// each route as its choice sequence and how it ended, with the script lines that failed
+// on it:
+//
+//   route 1,2: the root script ended at 3116 ms
+//     failed エラー（start.txt:14）: unknown command "bgmm"
+//   route 2: quit at 1816 ms
+//   unreached tower.txt: 40-42,97
+//   2 routes in 0.1 virtual minutes: 1 failing line
+//
+// The unreached lines are those of the scripts the routes ran that no route ran: not
+// counting empty lines, comments, labels, and the choice lines of a SELECT that ran (the
+// menu reads them; they are never run one by one).
+//
+// It drives the real engine: the velmira program beside this tool, one run per route
+// (and one per choice menu reached), each taking its choices from --choose; --jobs runs
+// (default: one per core) go at once. A run whose
+// list is used up at a menu names the choices a click could take there; each becomes a
+// route of its own. Every run starts from the same save folder state — a fresh player,
+// or a copy of --save-dir — in a scratch folder of its own, so a route is reproducible.
+//
+// A route ends when the root script runs to its end, when the script quits, at
+// --max-minutes of virtual time (default 10) or at --max-choices choices (default 64).
+// Exit status 1 when a route hit a failing line or a run could not be made, 0 otherwise,
+// 2 for a wrong command line.
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/process.h"
+#include "platform/system_facts.h"
+#include "resource/archive.h"
+#include "resource/trace.h"
+#include "script/script_library.h"
+#include "script/script_structure.h"
+#include "script/statement.h"
+#include "tools/commands.h"
+
+namespace velmira::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    std::string ending;                            // as the route line says it
+    uint64_t ms = 0;                               // virtual time the run took
+    std::vector<std::string> failed;               // the failing lines' trace texts
+    std::vector<int32_t> offered;                  // the choices at the menu where the list ran out
+    std::map<std::string, std::set<uint32_t>> ran; // UTF-8 script name -> 0-based lines
+    bool ranOut = false;
+};
+
+// "1-5,7" (1-based) into 0-based lines.
+void addRanges(const std::string& text, std::set<uint32_t>& lines) {
+    std::istringstream ranges(text);
+    for (std::string range; std::getline(ranges, range, ',');) {
+        const size_t dash = range.find('-');
+        const unsigned long first = std::strtoul(range.c_str(), nullptr, 10);
+        const unsigned long last =
+            dash == std::string::npos ? first : std::strtoul(range.c_str() + dash + 1, nullptr, 10);
+        // A script has at most a few million lines; anything else is not a report.
+        if (first == 0 || last < first || last - first > 10000000) continue;
+        for (unsigned long line = first; line <= last; ++line)
+            lines.insert(static_cast<uint32_t>(line - 1));
+    }
+}
+
+std::string list(const std::vector<int32_t>& numbers, const char* separator = ",") {
+    std::string text;
+    for (int32_t n : numbers) {
+        if (!text.empty()) text += separator;
+        text += std::to_string(n);
+    }
+    return text;
+}
+
+bool parseNumber(const std::string& text, uint32_t& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The route report of one headless run (see the README's --choose): false when it is not
+// there (the run could not be made or ended otherwise).
+bool parseRun(const std::string& out, Run& run) {
+    std::istringstream lines(out);
+    std::string line;
+    bool haveRoute = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("route [")) {
+            const size_t colon = line.find("]: ");
+            const size_t at = line.rfind(" at ");
+            if (colon == std::string::npos || at == std::string::npos || at < colon) return false;
+            run.ending = line.substr(colon + 3, at - colon - 3);
+            run.ms = std::strtoull(line.c_str() + at + 4, nullptr, 10);
+            run.ranOut = run.ending.starts_with("choices used up");
+            haveRoute = true;
+        } else if (line.starts_with("  failed ")) {
+            run.failed.push_back(line.substr(9));
+        } else if (line.starts_with("  ran ")) {
+            const size_t space = line.find(' ', 6);
+            if (space == std::string::npos) continue;
+            addRanges(line.substr(6, space - 6), run.ran[line.substr(space + 1)]);
+        } else if (line.starts_with("  offered ")) {
+            std::istringstream numbers(line.substr(10));
+            for (std::string n; std::getline(numbers, n, ',');)
+                run.offered.push_back(static_cast<int32_t>(std::strtol(n.c_str(), nullptr, 10)));
+        }
+    }
+    return haveRoute;
+}
+
+class Explorer {
+  public:
+    Explorer(std::string gameDir, std::string saveDir, uint32_t maxChoices, uint32_t maxMinutes,
+             uint32_t jobs)
+        : gameDir_(std::move(gameDir)), saveDir_(std::move(saveDir)), maxChoices_(maxChoices),
+          maxMinutes_(maxMinutes), jobs_(jobs), engine_(platform::executableFolder() + "velmira") {}
+
+    int run() {
+        std::error_code ec;
+        std::random_device random;
+        scratch_ = fs::temp_directory_path(ec) /
+                   ("velmira-explore-" + std::to_string(random()) + std::to_string(random()));
+        if (ec || !fs::create_directory(scratch_, ec)) {
+            std::fprintf(stderr, "velmira-tool: cannot make a scratch folder\n");
+            return kExitFailure;
+        }
+        explore();
+        fs::remove_all(scratch_, ec);
+        reportUnreached();
+        std::printf("%zu route%s in %.1f virtual minutes: ", routes_, routes_ == 1 ? "" : "s",
+                    static_cast<double>(totalMs_) / 60000.0);
+        if (failedLines_ == 0 && !broken_)
+            std::printf("no failing line\n");
+        else
+            std::printf("%zu failing line%s%s\n", failedLines_, failedLines_ == 1 ? "" : "s",
+                        broken_ ? ", and runs that could not be made" : "");
+        return failedLines_ != 0 || broken_ ? kExitFailure : kExitOk;
+    }
+
+  private:
+    // A menu at the end of the route opens a route for each choice a click could take
+    // there, unless the route has reached --max-choices.
+    bool branches(const std::vector<int32_t>& route, const Run& run) const {
+        return run.ranOut && !run.offered.empty() && route.size() < maxChoices_;
+    }
+
+    // Plays every route, `jobs_` runs at a time. Each route is played once from the
+    // start; the results are kept by route, so the report comes out in depth-first order
+    // (a route sorts before its continuations, choice 1 before choice 2) whatever the
+    // order the runs finished in.
+    void explore() {
+        std::deque<std::vector<int32_t>> queue{{}};
+        std::map<std::vector<int32_t>, std::optional<Run>> results;
+        std::mutex mutex;
+        std::condition_variable wake;
+        unsigned active = 0;
+        auto worker = [&] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                wake.wait(lock, [&] { return !queue.empty() || active == 0; });
+                if (queue.empty()) return;
+                std::vector<int32_t> route = std::move(queue.front());
+                queue.pop_front();
+                ++active;
+                const size_t number = runs_++;
+                lock.unlock();
+                Run run;
+                const bool played = play(route, run, number);
+                lock.lock();
+                --active;
+                if (played && branches(route, run)) {
+                    for (int32_t choice : run.offered) {
+                        std::vector<int32_t> next = route;
+                        next.push_back(choice);
+                        queue.push_back(std::move(next));
+                    }
+                }
+                results.emplace(std::move(route),
+                                played ? std::optional<Run>(std::move(run)) : std::nullopt);
+                wake.notify_all();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < jobs_; ++i)
+            workers.emplace_back(worker);
+        for (std::thread& t : workers)
+            t.join();
+        for (const auto& [route, run] : results)
+            report(route, run);
+    }
+
+    void report(const std::vector<int32_t>& route, const std::optional<Run>& run) {
+        const std::string name = route.empty() ? "(none)" : list(route);
+        if (!run) {
+            std::printf("route %s: the run could not be made\n", name.c_str());
+            broken_ = true;
+            return;
+        }
+        totalMs_ += run->ms;
+        for (const auto& [script, lines] : run->ran)
+            ran_[script].insert(lines.begin(), lines.end());
+        if (branches(route, *run)) return;
+        std::string ending = run->ending;
+        if (run->ranOut) {
+            ending = run->offered.empty()
+                         ? "no choice can be taken" + ending.substr(ending.find(" at "))
+                         : "cut at --max-choices " + std::to_string(maxChoices_);
+        } else if (ending == "cut at --max-ms") {
+            ending = "cut at --max-minutes " + std::to_string(maxMinutes_);
+        }
+        ++routes_;
+        std::printf("route %s: %s at %llu ms\n", name.c_str(), ending.c_str(),
+                    static_cast<unsigned long long>(run->ms));
+        for (const std::string& line : run->failed)
+            std::printf("  failed %s\n", line.c_str());
+        failedLines_ += run->failed.size();
+    }
+
+    void reportUnreached() {
+        std::string data = gameDir_;
+        if (!data.empty() && data.back() != '/') data += '/';
+        Trace silent;
+        ArchiveIndex archives(data + "data/", silent);
+        archives.mountAll();
+        for (const auto& [name, lines] : ran_) {
+            ScriptFile script;
+            if (!script.load(archives, platform::utf8ToSjis(name))) continue;
+            const TextLines& text = script.lines;
+            const uint32_t count = static_cast<uint32_t>(text.count());
+            std::vector<bool> counted(count, false);
+            for (uint32_t i = 0; i < count; ++i) {
+                const std::string_view line = text.view(static_cast<int>(i));
+                const LineKind kind = lineKind(line);
+                if (kind == LineKind::Empty || kind == LineKind::Comment || kind == LineKind::Label)
+                    counted[i] = true;
+                if (lines.count(i) == 0 || kind != LineKind::Statement ||
+                    splitStatement(line.substr(1)).kind != StatementKind::Select)
+                    continue;
+                uint32_t next = i + 1;
+                scanChoices(text, next,
+                            [&](int, uint32_t at, std::string_view) { counted[at] = true; });
+            }
+            std::set<uint32_t> unreached;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!counted[i] && lines.count(i) == 0) unreached.insert(i);
+            }
+            if (unreached.empty()) continue;
+            std::string ranges;
+            for (auto it = unreached.begin(); it != unreached.end();) {
+                const uint32_t first = *it;
+                uint32_t last = first;
+                while (++it != unreached.end() && *it == last + 1)
+                    ++last;
+                if (!ranges.empty()) ranges += ',';
+                ranges += std::to_string(first + 1);
+                if (last != first) {
+                    ranges += '-';
+                    ranges += std::to_string(last + 1);
+                }
+            }
+            std::printf("unreached %s: %s\n", name.c_str(), ranges.c_str());
+        }
+    }
+
+    bool play(const std::vector<int32_t>& route, Run& run, size_t number) const {
+        // Every run starts from the same save folder state.
+        const fs::path save = scratch_ / ("save" + std::to_string(number));
+        std::error_code ec;
+        fs::remove_all(save, ec);
+        if (!saveDir_.empty()) {
+            fs::copy(saveDir_, save, fs::copy_options::recursive, ec);
+            if (ec) return false;
+        }
+        std::string out;
+        const int status = platform::runProgram(
+            {engine_, "--headless", "--max-ms", std::to_string(maxMinutes_ * 60000u), "--choose",
+             list(route), "--save-dir", save.string(), gameDir_},
+            out);
+        fs::remove_all(save, ec);
+        return status == 0 && parseRun(out, run);
+    }
+
+    std::string gameDir_;
+    std::string saveDir_;
+    uint32_t maxChoices_;
+    uint32_t maxMinutes_;
+    uint32_t jobs_;
+    std::string engine_;
+    fs::path scratch_;
+    size_t runs_ = 0;
+    size_t routes_ = 0;
+    size_t failedLines_ = 0;
+    uint64_t totalMs_ = 0;
+    bool broken_ = false;
+    std::map<std::string, std::set<uint32_t>> ran_; // every route's lines, per script
+};
+
+} // namespace
+
+int runExplore(const Args& args) {
+    uint32_t maxChoices = 64, maxMinutes = 10;
+    // One run per core at a time.
+    uint32_t jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::string gameDir, saveDir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--max-choices" && hasValue) {
+            if (!parseNumber(args[++i], maxChoices)) return kExitUsage;
+        } else if (arg == "--max-minutes" && hasValue) {
+            if (!parseNumber(args[++i], maxMinutes) || maxMinutes == 0 || maxMinutes > 60000)
+                return kExitUsage;
+        } else if (arg == "--jobs" && hasValue) {
+            if (!parseNumber(args[++i], jobs) || jobs == 0 || jobs > 256) return kExitUsage;
+        } else if (arg == "--save-dir" && hasValue) {
+            saveDir = args[++i];
+        } else if (gameDir.empty() && !arg.starts_with("--")) {
+            gameDir = arg;
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (gameDir.empty()) return kExitUsage;
+    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs);
+    return explorer.run();
+}
+
+} // namespace velmira::tool
