@@ -40,7 +40,7 @@ void SlotHeader::setText(Line line, std::string_view text) {
     }
     uint8_t* out = bytes_.data() + textOffset(line);
     std::memset(out, 0, kTextBytes);
-    std::memcpy(out, text.data(), length);
+    if (length > 0) std::memcpy(out, text.data(), length); // an empty view may hold no pointer
 }
 
 bool SlotHeader::drawThumbnail(const Surface& scene) {
