@@ -277,8 +277,9 @@ TEST(SaveFolder, AGameFolderThatCannotBeWrittenSavesAmongThePlayersData) {
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
     }
+    const Trace quiet; // the folders keep a pointer to it
     const SaveFolder chosen =
-        chooseSaveFolder(dir.path() + "gone/", "", Trace(), user, saveFolderName("", "Lamp"));
+        chooseSaveFolder(dir.path() + "gone/", "", quiet, user, saveFolderName("", "Lamp"));
     ASSERT_TRUE(chosen.write("flagdata.000", {5}));
     EXPECT_EQ(dir.read("home/.local/share/velmira/Lamp/flagdata.000"), scrambled({5}));
 
@@ -286,15 +287,14 @@ TEST(SaveFolder, AGameFolderThatCannotBeWrittenSavesAmongThePlayersData) {
     fs::create_directories(dir.path() + "outside");
     fs::create_directory_symlink(dir.path() + "outside", user + "Linked");
     const SaveFolder linked =
-        chooseSaveFolder(dir.path() + "gone/", "", Trace(), user, saveFolderName("Linked", ""));
+        chooseSaveFolder(dir.path() + "gone/", "", quiet, user, saveFolderName("Linked", ""));
     EXPECT_FALSE(linked.write("flagdata.000", {6}));
     EXPECT_TRUE(fs::is_empty(dir.path() + "outside"));
     EXPECT_FALSE(fs::exists(dir.path() + "game/save")) << "the choice wrote nothing";
 
     if (::geteuid() != 0) { // root writes any folder: only others see a read-only one
         fs::permissions(dir.path() + "game", fs::perms::owner_write, fs::perm_options::remove);
-        const SaveFolder readOnly =
-            chooseSaveFolder(dir.path() + "game/", "", Trace(), user, "Lamp");
+        const SaveFolder readOnly = chooseSaveFolder(dir.path() + "game/", "", quiet, user, "Lamp");
         EXPECT_EQ(readOnly.path(), user + "Lamp/");
         fs::permissions(dir.path() + "game", fs::perms::owner_write, fs::perm_options::add);
     }
