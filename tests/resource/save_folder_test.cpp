@@ -277,7 +277,7 @@ TEST(SaveFolder, AGameFolderThatCannotBeWrittenSavesAmongThePlayersData) {
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.path), std::string::npos) << lines[0];
     }
-    const Trace quiet; // the folder keeps it for its trace lines
+    const Trace quiet; // the folders keep a pointer to it
     const SaveFolder chosen =
         chooseSaveFolder(dir.path() + "gone/", "", quiet, user, saveFolderName("", "Lamp"));
     ASSERT_TRUE(chosen.write("flagdata.000", {5}));
