@@ -31,7 +31,8 @@ constexpr Command kCommands[] = {
     {"unpack", velmira::tool::runUnpack, "unpack ARCHIVE DIR"},
     {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
     {"explore", velmira::tool::runExplore,
-     "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR] GAME_DIR"},
+     "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]\n"
+     "                       [--graph OUT.dot] GAME_DIR"},
 };
 
 void printUsage() {
