@@ -141,7 +141,13 @@ class HeadlessObserver final : public velmira::EngineObserver {
         case Answer::RanOut:
             ending_ = "choices used up at " + describeChoices(choices);
             for (const velmira::OfferedChoice& c : choices) {
-                if (c.enabled && c.x >= 0) offered_.push_back(c.number);
+                if (c.enabled && c.x >= 0) {
+                    offered_.push_back(c.number);
+                    std::string text =
+                        std::to_string(c.number) + " " + velmira::platform::sjisToUtf8(c.text);
+                    if (!c.place.empty()) text += " at " + velmira::platform::sjisToUtf8(c.place);
+                    offeredTexts_.push_back(std::move(text));
+                }
             }
             break;
         case Answer::NotOffered:
@@ -179,6 +185,8 @@ class HeadlessObserver final : public velmira::EngineObserver {
 
     // The choices a click could take at the menu where the list was used up.
     const std::vector<int32_t>& offered() const { return offered_; }
+    // The same as "number text" (UTF-8).
+    const std::vector<std::string>& offeredTexts() const { return offeredTexts_; }
     // How a --choose route ended, for its last report line.
     std::string routeEnding() const {
         if (!ending_.empty()) return ending_;
@@ -212,6 +220,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
     bool report_;
     std::string ending_;
     std::vector<int32_t> offered_;
+    std::vector<std::string> offeredTexts_;
     std::map<std::string, std::set<uint32_t>, std::less<>> linesRun_;
 };
 
@@ -283,6 +292,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     bool shutdownRan;
     std::string routeEnding;
     std::vector<int32_t> offered;
+    std::vector<std::string> offeredTexts;
     std::vector<std::string> linesRun;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
@@ -293,6 +303,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         shutdownRan = engine.shutdownRan();
         routeEnding = observer.routeEnding();
         offered = observer.offered();
+        offeredTexts = observer.offeredTexts();
         for (const auto& [name, lines] : observer.linesRun())
             linesRun.push_back("  ran " + lineRanges(lines) + " " + platform::sjisToUtf8(name));
     }
@@ -308,6 +319,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         for (const std::string& line : failedLines)
             std::cout << "  failed " << line << "\n";
         if (!offered.empty()) std::cout << "  offered " << choiceList(offered) << "\n";
+        for (const std::string& text : offeredTexts)
+            std::cout << "  choice " << text << "\n";
         for (const std::string& line : linesRun)
             std::cout << line << "\n";
     }

@@ -61,6 +61,7 @@ struct Run {
     std::vector<std::string> failed;               // the failing lines' trace texts
     std::vector<int32_t> offered;                  // the choices at the menu where the list ran out
     std::map<std::string, std::set<uint32_t>> ran; // UTF-8 script name -> 0-based lines
+    std::map<int32_t, std::string> choiceTexts;    // number -> "number text"
     bool ranOut = false;
 };
 
@@ -114,6 +115,9 @@ bool parseRun(const std::string& out, Run& run) {
             const size_t space = line.find(' ', 6);
             if (space == std::string::npos) continue;
             addRanges(line.substr(6, space - 6), run.ran[line.substr(space + 1)]);
+        } else if (line.starts_with("  choice ")) {
+            const int32_t number = static_cast<int32_t>(std::strtol(line.c_str() + 9, nullptr, 10));
+            run.choiceTexts[number] = line.substr(9);
         } else if (line.starts_with("  offered ")) {
             std::istringstream numbers(line.substr(10));
             for (std::string n; std::getline(numbers, n, ',');)
@@ -126,9 +130,10 @@ bool parseRun(const std::string& out, Run& run) {
 class Explorer {
   public:
     Explorer(std::string gameDir, std::string saveDir, uint32_t maxChoices, uint32_t maxMinutes,
-             uint32_t jobs)
+             uint32_t jobs, std::string graphPath)
         : gameDir_(std::move(gameDir)), saveDir_(std::move(saveDir)), maxChoices_(maxChoices),
-          maxMinutes_(maxMinutes), jobs_(jobs), engine_(platform::executableFolder() + "velmira") {}
+          maxMinutes_(maxMinutes), jobs_(jobs), graphPath_(std::move(graphPath)),
+          engine_(platform::executableFolder() + "velmira") {}
 
     int run() {
         std::error_code ec;
@@ -202,6 +207,70 @@ class Explorer {
             t.join();
         for (const auto& [route, run] : results)
             report(route, run);
+        if (!graphPath_.empty()) writeGraph(results);
+    }
+
+    // The route tree as Graphviz DOT: a node per menu reached and per route's end, an
+    // edge per choice labelled with its text (UTF-8); OUT.svg beside it when dot is here.
+    void writeGraph(const std::map<std::vector<int32_t>, std::optional<Run>>& results) {
+        auto id = [](const std::vector<int32_t>& route) { return "\"r" + list(route, "_") + "\""; };
+        auto quoted = [](const std::string& text) {
+            std::string out = "\"";
+            for (char c : text) {
+                if (c == '"' || c == '\\') out += '\\';
+                if (c == '\n') {
+                    out += "\\n";
+                    continue;
+                }
+                out += c;
+            }
+            return out + "\"";
+        };
+        std::string dot = "digraph routes {\n  node [shape=box, fontname=\"IPAGothic\"];\n";
+        for (const auto& [route, run] : results) {
+            std::string label = route.empty() ? "start" : "after " + list(route);
+            if (!run) {
+                label += "\nthe run could not be made";
+            } else if (!branches(route, *run)) {
+                label += '\n';
+                label += run->ending.substr(0, run->ending.find(" at choice shown"));
+                if (!run->failed.empty()) {
+                    label += '\n';
+                    label += std::to_string(run->failed.size());
+                    label += " failing line(s)";
+                }
+            }
+            dot += "  " + id(route) + " [label=" + quoted(label) + "];\n";
+            if (!route.empty()) {
+                const std::vector<int32_t> parent(route.begin(), route.end() - 1);
+                std::string edge = std::to_string(route.back());
+                const auto up = results.find(parent);
+                if (up != results.end() && up->second) {
+                    const auto text = up->second->choiceTexts.find(route.back());
+                    if (text != up->second->choiceTexts.end()) edge = text->second;
+                }
+                dot += "  " + id(parent) + " -> " + id(route) + " [label=" + quoted(edge) + "];\n";
+            }
+        }
+        dot += "}\n";
+        std::FILE* out = std::fopen(graphPath_.c_str(), "wb");
+        if (!out || std::fwrite(dot.data(), 1, dot.size(), out) != dot.size()) {
+            if (out) std::fclose(out);
+            std::fprintf(stderr, "velmira-tool: cannot write %s\n", graphPath_.c_str());
+            broken_ = true;
+            return;
+        }
+        if (std::fclose(out) != 0) broken_ = true;
+        std::error_code ec;
+        if (!fs::is_regular_file("/usr/bin/dot", ec)) return;
+        std::string svg = graphPath_;
+        if (svg.ends_with(".dot")) svg.resize(svg.size() - 4);
+        svg += ".svg";
+        std::string ignored;
+        if (platform::runProgram({"/usr/bin/dot", "-Tsvg", graphPath_, "-o", svg}, ignored) != 0) {
+            std::fprintf(stderr, "velmira-tool: dot could not draw %s\n", graphPath_.c_str());
+            broken_ = true;
+        }
     }
 
     void report(const std::vector<int32_t>& route, const std::optional<Run>& run) {
@@ -300,6 +369,7 @@ class Explorer {
     uint32_t maxChoices_;
     uint32_t maxMinutes_;
     uint32_t jobs_;
+    std::string graphPath_;
     std::string engine_;
     fs::path scratch_;
     size_t runs_ = 0;
@@ -316,7 +386,7 @@ int runExplore(const Args& args) {
     uint32_t maxChoices = 64, maxMinutes = 10;
     // One run per core at a time.
     uint32_t jobs = std::max(1u, std::thread::hardware_concurrency());
-    std::string gameDir, saveDir;
+    std::string gameDir, saveDir, graphPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -327,6 +397,8 @@ int runExplore(const Args& args) {
                 return kExitUsage;
         } else if (arg == "--jobs" && hasValue) {
             if (!parseNumber(args[++i], jobs) || jobs == 0 || jobs > 256) return kExitUsage;
+        } else if (arg == "--graph" && hasValue) {
+            graphPath = args[++i];
         } else if (arg == "--save-dir" && hasValue) {
             saveDir = args[++i];
         } else if (gameDir.empty() && !arg.starts_with("--")) {
@@ -336,7 +408,7 @@ int runExplore(const Args& args) {
         }
     }
     if (gameDir.empty()) return kExitUsage;
-    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs);
+    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs, graphPath);
     return explorer.run();
 }
 

@@ -32,7 +32,8 @@ constexpr Command kCommands[] = {
     {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
     {"save-info", velmira::tool::runSaveInfo, "save-info [--thumbnail OUT.png] SLOT_FILE"},
     {"explore", velmira::tool::runExplore,
-     "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR] GAME_DIR"},
+     "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]\n"
+     "                       [--graph OUT.dot] GAME_DIR"},
 };
 
 void printUsage() {

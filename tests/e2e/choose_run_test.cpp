@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "graphics/png_test_util.h"
@@ -96,8 +98,9 @@ TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
 TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
     TempGame game;
     addStory(game);
-    const std::string command =
-        std::string(VELMIRA_TOOL_PATH) + " explore --max-minutes 1 " + game.dir();
+    const std::string command = std::string(VELMIRA_TOOL_PATH) +
+                                " explore --max-minutes 1 --graph " + game.dir() + "routes.dot " +
+                                game.dir();
     const CommandRun run = runCommand(command);
     EXPECT_EQ(run.status, 1) << run.out; // a route hit a failing line
     // Three routes, depth first; the failing line only on the route that runs it.
@@ -116,6 +119,20 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
     EXPECT_EQ(runCommand(command).out, run.out);
     // The game's own save folder was never written.
     EXPECT_FALSE(std::filesystem::exists(game.dir() + "save"));
+
+    // The route tree: the choices as edges labelled with their texts.
+    std::ifstream file(game.dir() + "routes.dot");
+    const std::string dot{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_TRUE(dot.starts_with("digraph routes {")) << dot;
+    EXPECT_NE(dot.find("\"r\" -> \"r1\" [label=\"1 右\"];"), std::string::npos) << dot;
+    EXPECT_NE(dot.find("\"r1\" -> \"r1_2\" [label=\"2 下\"];"), std::string::npos) << dot;
+    EXPECT_NE(
+        dot.find("\"r1_1\" [label=\"after 1,1\\nthe root script ended\\n1 failing line(s)\"];"),
+        std::string::npos)
+        << dot;
+    // Drawn when Graphviz is installed: dot parsed it.
+    if (std::filesystem::exists("/usr/bin/dot"))
+        EXPECT_TRUE(std::filesystem::exists(game.dir() + "routes.svg"));
 }
 
 } // namespace
