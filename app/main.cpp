@@ -123,6 +123,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
     void page(const velmira::PageEvent& event) override {
         if (report_) log_.write(describePage(event));
         if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
+        if (event.kind == velmira::PageEvent::Kind::Revealed) platform_.chooser().pageRevealed();
     }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         using Answer = velmira::platform::ScriptedChooser::Answer;

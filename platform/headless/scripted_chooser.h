@@ -44,6 +44,10 @@ class ScriptedChooser {
 
     // A page was shown: holds Ctrl the first time while a list is given.
     void pageShown();
+    // A page's text is out: while a list is given, presses Return to turn it, since Ctrl
+    // passes only text read before (the player's "read text only" rule) and a route must
+    // not stop at a page it reads for the first time.
+    void pageRevealed();
     // A menu opened with these choices (the enabled ones a click can take).
     Answer offer(std::vector<Offer> offers);
     // The menu closed.

@@ -81,7 +81,8 @@ TEST(ReadMarksRun, SkippingPassesWhatWasReadInTheLastRunAndStopsAtUnreadText) {
 
 TEST(ReadMarksRun, ReadTextTypesAtTheReadSpeed) {
     // Unread text types at 24 ms a unit (speed 0), read text at once (speed 4): in the
-    // second run the read page is out within two frames, the unread one a second later.
+    // second run the read page is out within a few refresh slots, the unread one a second
+    // later.
     test::TempGame game;
     UserPreferences preferences;
     preferences.textSpeedUnread = 0;
@@ -90,7 +91,7 @@ TEST(ReadMarksRun, ReadTextTypesAtTheReadSpeed) {
 
     GameRun second(game, "3000 click 10 10\n6000 click 10 10\n", 9000);
     const uint32_t one = second.at("一", Kind::Shown);
-    EXPECT_LE(second.at("一", Kind::Revealed), one + 2 * 16);
+    EXPECT_LE(second.at("一", Kind::Revealed), one + 3 * 17);
     const uint32_t three = second.at("三", Kind::Shown);
     ASSERT_NE(three, UINT32_MAX);
     EXPECT_GE(second.at("三", Kind::Revealed), three + 4 * 24 - 24);

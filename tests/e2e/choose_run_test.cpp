@@ -113,7 +113,7 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
                                         "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
                                         "route 1,2: the root script ended", "route 2: quit",
                                         "unreached start.txt: 22-25",
-                                        "3 routes in 0.0 virtual minutes: 1 failing line"}))
+                                        "3 routes in 0.1 virtual minutes: 1 failing line"}))
         << run.out;
     // Each route starts from a fresh player, so a second exploration tells the same.
     EXPECT_EQ(runCommand(command).out, run.out);
