@@ -185,10 +185,10 @@ void Engine::createMessageDisplay() {
     backlogScreen_ =
         std::make_unique<BacklogScreen>(*screenHost_, archives_, backlog_, platform_.fonts(),
                                         writerGlyphs_, *soundCommands_, observer_);
-    saves_ = std::make_unique<SaveSlots>(
-        saveFolder_, platform_.calendar(),
-        SavedGame{runner, soundChannels_, screen_->layers(), backlog_, screen_->frames().scene},
-        observer_);
+    saves_ = std::make_unique<SaveSlots>(saveFolder_, platform_.calendar(),
+                                         SavedGame{runner, soundChannels_, screen_->layers(),
+                                                   backlog_, screen_->frames().scene, &readMarks_},
+                                         observer_);
     systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_,
                                                      *saves_, *backlogScreen_);
     systemActions_->setPopupMenu(

@@ -6,6 +6,7 @@
 #include "graphics/layers.h"
 #include "resource/record_container.h"
 #include "resource/save_folder.h"
+#include "save/read_mark_store.h"
 #include "save/save_time.h"
 #include "script/script_runner.h"
 #include "text/backlog.h"
@@ -67,6 +68,7 @@ bool SaveSlots::save(int32_t slot, std::string_view memo) {
     if (!fileName(slot).empty()) {
         // What the player did up to here is on the disk with the save.
         game_.script.flags().flush();
+        if (game_.readMarks) game_.readMarks->save();
         SlotHeader header;
         fillHeader(header, memo);
         drawThumbnail(header);

@@ -30,6 +30,7 @@ namespace velmira {
 class Backlog;
 class EngineObserver;
 class LayerStack;
+class ReadMarkStore;
 class RecordContainer;
 class SaveFolder;
 class ScriptRunner;
@@ -42,6 +43,9 @@ struct SavedGame {
     LayerStack& layers;
     Backlog& backlog;
     const Surface& scene; // the composed scene (SceneBuffer)
+    // Written with every save, so that a process killed later keeps what was read up to
+    // the save (none: a game without read marks).
+    ReadMarkStore* readMarks = nullptr;
 };
 
 // The body of a save: the five sections in their order, written or read (as body's mode

@@ -1,5 +1,5 @@
-// A killed run keeps the read marks the pump's turns wrote: nothing of the shutdown runs,
-// yet the next run skips what was read up to the last timed write.
+// A killed run keeps the read marks the pump's turns and its saves wrote: nothing of the
+// shutdown runs, yet the next run skips what was read up to the last write.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,30 @@ TEST(ReadMarksKill, AKilledRunKeepsTheMarksOfItsLastTimedWrite) {
     EXPECT_NE(next.out.substr(two, three - two).find("message skipped"), std::string::npos)
         << next.out;
     EXPECT_EQ(next.out.substr(three).find("message skipped"), std::string::npos) << next.out;
+}
+
+TEST(ReadMarksKill, AKilledRunKeepsTheMarksOfItsLastSave) {
+    TempGame game;
+    addGame(game, "一\n\n二\n\n三\n\n四\n.wait 1000000\n");
+    // The first read line is written at once; 二, read at 2 s, and 三, on the screen when the
+    // game is saved, would wait two minutes for the next timed write, but the quick save at
+    // 3 s writes them.
+    const CommandRun killed =
+        runGame(game, "1000 click 10 10\n2000 click 10 10\n3000 key Insert\n4000 kill\n", 10000);
+    EXPECT_NE(killed.out.find("saved slot"), std::string::npos) << killed.out;
+    EXPECT_NE(killed.out.find("killed"), std::string::npos) << killed.out;
+
+    const CommandRun next = runGame(game, "500 key KP_Divide\n", 3000);
+    EXPECT_EQ(next.status, 0) << next.out;
+    // Skip mode passes the three pages read before the save and stops at the fourth.
+    const size_t four = next.out.find("message \"四\"");
+    ASSERT_NE(four, std::string::npos) << next.out;
+    size_t skipped = 0;
+    for (size_t at = next.out.find("message skipped"); at < four;
+         at = next.out.find("message skipped", at + 1))
+        ++skipped;
+    EXPECT_EQ(skipped, 3u) << next.out;
+    EXPECT_EQ(next.out.substr(four).find("message skipped"), std::string::npos) << next.out;
 }
 
 } // namespace
