@@ -67,10 +67,11 @@ PlayedEngine& played() {
 }
 
 void BM_SaveHeaderAndThumbnail(benchmark::State& state) {
+    SaveSlots& saves = played().saves(); // the game is played before the timing starts
     SlotHeader header;
     for (auto _ : state) {
-        played().saves().fillHeader(header, {});
-        played().saves().drawThumbnail(header);
+        saves.fillHeader(header, {});
+        saves.drawThumbnail(header);
         benchmark::DoNotOptimize(header.bytes().data());
     }
 }
