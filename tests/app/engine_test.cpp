@@ -34,9 +34,12 @@ constexpr char kSystem[] = "[System.Info]\nTitle=灯台\n[System.Setting]\nScree
                            "ScreenHeight=200\nProductID=velmira.test\n";
 
 void addStart(const TempGame& game, std::string_view startUtf8, std::string_view moreConfig = {}) {
-    test::addGame(
-        game, startUtf8,
-        test::GameSpec().title("灯台").size(320, 200).productId("velmira.test").config(moreConfig));
+    test::addGame(game, startUtf8,
+                  test::GameSetup()
+                      .title("灯台")
+                      .size(320, 200)
+                      .productId("velmira.test")
+                      .config(moreConfig));
 }
 
 TEST(Engine, CloseButtonAsksTheQuitQuestionAndShutsDown) {

@@ -27,7 +27,7 @@ using Page = test::RecordedPage;
 
 // A game of 800 x 600 (the message window's own screen) whose start script is given.
 void addPages(const TempGame& game, std::string_view startUtf8) {
-    test::addGame(game, startUtf8, test::GameSpec().title("頁"));
+    test::addGame(game, startUtf8, test::GameSetup().title("頁"));
 }
 
 void savePreferences(const TempGame& game, const UserPreferences& preferences) {

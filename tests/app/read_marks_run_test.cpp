@@ -38,7 +38,7 @@ struct GameRun : test::HeadlessEngine {
 // Three pages, ended by lines 2, 4 and 6; the first run reads the first two and closes the
 // window on the second.
 void readTwoPages(const test::TempGame& game, const UserPreferences& preferences) {
-    test::addGame(game, "一\n\n二\n\n三\n.wait 100000\n", test::GameSpec().title("既読"));
+    test::addGame(game, "一\n\n二\n\n三\n.wait 100000\n", test::GameSetup().title("既読"));
     ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
     GameRun first(game, "1000 click 10 10\n2000 close\n", 5000);
     EXPECT_TRUE(first.ended("一", Kind::Advanced));

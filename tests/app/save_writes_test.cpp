@@ -25,8 +25,9 @@ using test::TempGame;
 
 // A game whose global flag 0 is "count".
 void addStart(const TempGame& game, std::string_view startUtf8) {
-    test::addGame(game, startUtf8,
-                  test::GameSpec().title("t").size(320, 200).config("[Define.Flag]\nG000=count\n"));
+    test::addGame(
+        game, startUtf8,
+        test::GameSetup().title("t").size(320, 200).config("[Define.Flag]\nG000=count\n"));
 }
 
 // The value of the global "count" as its file holds it; -1 when there is no file.

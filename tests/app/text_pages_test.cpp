@@ -105,7 +105,7 @@ TEST(TextPages, BottomBoxAndNovelPagesLookAsTheirReferences) {
                   "ここで右端を越える。\n\n"
                   "老人:まだ、起きておるか。\n"
                   ".wait 100000\n",
-                  test::GameSpec()
+                  test::GameSetup()
                       .title("頁")
                       .config("[Define.Speaker]\n老人=1\n")
                       .member("img\\sys_box_normal.png",

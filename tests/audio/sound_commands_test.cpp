@@ -31,7 +31,7 @@ std::vector<uint8_t> tone(double seconds = 1.0) {
 
 void addVoicedGame(const TempGame& game, std::string_view startUtf8) {
     test::addGame(game, startUtf8,
-                  test::GameSpec()
+                  test::GameSetup()
                       .title("声")
                       .config("[Define.Voice]\nFemale=ak, mi\n")
                       .member("voice\\keeper\\ro_001.ogg", tone())

@@ -28,7 +28,7 @@ std::optional<uint32_t> reportedAt(const std::string& output, std::string_view t
 }
 
 void addGreeting(const TempGame& game) {
-    test::addGame(game, "こんにちは。\n", GameSpec().title("Sound").size(320, 240));
+    test::addGame(game, "こんにちは。\n", GameSetup().title("Sound").size(320, 240));
 }
 
 TEST(AudioOut, TheRecordingCoversTheWholeRun) {

@@ -50,10 +50,10 @@ constexpr char kStory[] = "はじめ\n"
 
 void addStory(const TempGame& game) {
     addGame(game, kStory,
-            GameSpec().size(640, 480).member("img\\sys_select_item.png",
-                                             rgbaPng(600, 192, [](int, int) {
-                                                 return Rgba{90, 90, 200, 255};
-                                             })));
+            GameSetup().size(640, 480).member("img\\sys_select_item.png",
+                                              rgbaPng(600, 192, [](int, int) {
+                                                  return Rgba{90, 90, 200, 255};
+                                              })));
 }
 
 TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {

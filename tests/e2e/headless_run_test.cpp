@@ -46,7 +46,7 @@ constexpr char kSystem[] =
     "[System.Info]\nTitle=テスト\n[.Setting]\nScreenWidth=320\nScreenHeight=240\n";
 
 void addSmallGame(const TempGame& game, std::string_view startUtf8) {
-    test::addGame(game, startUtf8, GameSpec().size(320, 240));
+    test::addGame(game, startUtf8, GameSetup().size(320, 240));
 }
 
 TEST(HeadlessRun, TimelineClosesTheWindowAndTheProcessEndsWithZero) {

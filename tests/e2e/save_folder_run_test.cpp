@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // A game whose global flag 0 is "count".
 void addCounter(const TempGame& game, std::string_view startUtf8) {
     addGame(game, startUtf8,
-            GameSpec().title("t").size(320, 240).config("[Define.Flag]\nG000=count\n"));
+            GameSetup().title("t").size(320, 240).config("[Define.Flag]\nG000=count\n"));
 }
 
 // The names in a folder (none when it is missing).
@@ -68,7 +68,7 @@ TEST(SaveFolderRun, AReadOnlyGameSavesInThePlayersDataFolder) {
     TempGame game;
     TempGame home; // the player's data folder
     addGame(game, "?count=7\n.wait 100\n",
-            GameSpec()
+            GameSetup()
                 .productId("velmira.test.ro")
                 .size(320, 240)
                 .config("[Define.Flag]\nG000=count\n"));

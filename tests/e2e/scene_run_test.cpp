@@ -78,7 +78,7 @@ void expectFrame(const Frame& actual, const Frame& expected, const std::string& 
 
 CommandRun runGame(const TempGame& game, std::string_view script, std::string_view timeline) {
     addGame(game, script,
-            GameSpec()
+            GameSetup()
                 .title("場面")
                 .size(kW, kH)
                 .member("img\\bg.png", rgbPng(kW, kH, background))

@@ -32,7 +32,7 @@ struct LoadedEngine {
 
     LoadedEngine() : platform(options()) {
         test::addGame(game, ".chapter x\nfirst\n.CALL sub.txt\nlast\n.wait 1000\n",
-                      test::GameSpec().size(320, 240).member(
+                      test::GameSetup().size(320, 240).member(
                           "script\\sub.txt", test::bytes(test::gameText("in sub\n\n"))));
         engine = std::make_unique<Engine>(
             platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,

@@ -33,7 +33,7 @@ using ::testing::ElementsAre;
 void addCallingGame(const TempGame& game) {
     test::addGame(
         game, ".chapter x\nfirst\n.CALL sub.txt\nlast\n.wait 100000\n",
-        test::GameSpec().title("保存").size(320, 240).member(
+        test::GameSetup().title("保存").size(320, 240).member(
             "script\\sub.txt", test::bytes(test::gameText("in sub one\n\nin sub two\n\n"))));
 }
 

@@ -77,28 +77,28 @@ class TempGame {
 // What a test game holds besides its start script: the configuration's title, screen size
 // (the engine's own screens are laid out for 800 x 600) and single-instance identity,
 // further configuration lines and further members. Set what differs:
-//   GameSpec().title("頁").config("[Define.Speaker]\n老人=1\n").member("img\\a.png", png)
-class GameSpec {
+//   GameSetup().title("頁").config("[Define.Speaker]\n老人=1\n").member("img\\a.png", png)
+class GameSetup {
   public:
-    GameSpec& title(std::string_view utf8) {
+    GameSetup& title(std::string_view utf8) {
         title_ = utf8;
         return *this;
     }
-    GameSpec& size(int32_t width, int32_t height) {
+    GameSetup& size(int32_t width, int32_t height) {
         width_ = width;
         height_ = height;
         return *this;
     }
-    GameSpec& productId(std::string_view id) {
+    GameSetup& productId(std::string_view id) {
         productId_ = id;
         return *this;
     }
     // Further lines of system.txt (UTF-8, each ending in "\n").
-    GameSpec& config(std::string_view utf8) {
+    GameSetup& config(std::string_view utf8) {
         moreConfig_ += utf8;
         return *this;
     }
-    GameSpec& member(std::string name, std::vector<uint8_t> data, uint8_t key = 1) {
+    GameSetup& member(std::string name, std::vector<uint8_t> data, uint8_t key = 1) {
         members_.push_back({std::move(name), std::move(data), key});
         return *this;
     }
@@ -122,13 +122,13 @@ class GameSpec {
     std::vector<ArchiveMember> members_;
 };
 
-// A game with this start script (UTF-8): "system.dat" holding the configuration of spec,
-// script\start.txt and spec's members.
+// A game with this start script (UTF-8): "system.dat" holding the configuration the setup
+// describes, script\start.txt and the setup's own members.
 inline void addGame(const TempGame& game, std::string_view startUtf8,
-                    const GameSpec& spec = GameSpec()) {
-    std::vector<ArchiveMember> members = TempGame::config(spec.systemText());
+                    const GameSetup& setup = GameSetup()) {
+    std::vector<ArchiveMember> members = TempGame::config(setup.systemText());
     members.push_back({"script\\start.txt", bytes(gameText(startUtf8)), 1});
-    members.insert(members.end(), spec.members().begin(), spec.members().end());
+    members.insert(members.end(), setup.members().begin(), setup.members().end());
     if (!game.addArchive("system.dat", 1, members))
         throw std::runtime_error("cannot write the test game's archive");
 }

@@ -46,7 +46,7 @@ void addHistoryGame(const TempGame& game) {
     const std::vector<uint8_t> voice = test::encodeOggTone(tone);
     test::addGame(
         game, sixtyOneMessages(),
-        test::GameSpec()
+        test::GameSetup()
             .title("履歴")
             .member("img\\sys_log_item.png", framesPng(780, 75, {0, 0, 90, 255}))
             .member("img\\sys_log_icon_up.png", framesPng(20, 20, {90, 0, 0, 255}))

@@ -55,8 +55,8 @@ constexpr char kMapFile[] = "; the test map\n"
                             "PLACE:south 100 300 hover.png 300 40\n"
                             "PLACE:east 500 300\n";
 
-test::GameSpec choiceGame() {
-    return test::GameSpec()
+test::GameSetup choiceGame() {
+    return test::GameSetup()
         .title("選択")
         .member("img\\sys_select_item.png", itemPng())
         .member("img\\icon.png", iconPng())
