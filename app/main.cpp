@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
 #include "resource/game_folder.h"
+#include "script/line_ranges.h"
 #include "script/script_messages.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
 #include "platform/sdl/sdl_platform.h"
@@ -236,24 +237,6 @@ bool holdsAGame(const std::string& gameFolder, bool named) {
     return false;
 }
 
-// "1-5,7": 0-based lines as 1-based ranges.
-std::string lineRanges(const std::set<uint32_t>& lines) {
-    std::string text;
-    for (auto it = lines.begin(); it != lines.end();) {
-        const uint32_t first = *it;
-        uint32_t last = first;
-        while (++it != lines.end() && *it == last + 1)
-            ++last;
-        if (!text.empty()) text += ',';
-        text += std::to_string(first + 1);
-        if (last != first) {
-            text += '-';
-            text += std::to_string(last + 1);
-        }
-    }
-    return text;
-}
-
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                 velmira::Trace& trace) {
     using namespace velmira;
@@ -306,7 +289,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         offered = observer.offered();
         offeredTexts = observer.offeredTexts();
         for (const auto& [name, lines] : observer.linesRun())
-            linesRun.push_back("  ran " + lineRanges(lines) + " " + platform::sjisToUtf8(name));
+            linesRun.push_back("  ran " + formatLineRanges(lines) + " " +
+                               platform::sjisToUtf8(name));
     }
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);

@@ -45,6 +45,7 @@
 #include "platform/system_facts.h"
 #include "resource/archive.h"
 #include "resource/trace.h"
+#include "script/line_ranges.h"
 #include "script/script_library.h"
 #include "script/script_structure.h"
 #include "script/statement.h"
@@ -64,21 +65,6 @@ struct Run {
     std::map<int32_t, std::string> choiceTexts;    // number -> "number text"
     bool ranOut = false;
 };
-
-// "1-5,7" (1-based) into 0-based lines.
-void addRanges(const std::string& text, std::set<uint32_t>& lines) {
-    std::istringstream ranges(text);
-    for (std::string range; std::getline(ranges, range, ',');) {
-        const size_t dash = range.find('-');
-        const unsigned long first = std::strtoul(range.c_str(), nullptr, 10);
-        const unsigned long last =
-            dash == std::string::npos ? first : std::strtoul(range.c_str() + dash + 1, nullptr, 10);
-        // A script has at most a few million lines; anything else is not a report.
-        if (first == 0 || last < first || last - first > 10000000) continue;
-        for (unsigned long line = first; line <= last; ++line)
-            lines.insert(static_cast<uint32_t>(line - 1));
-    }
-}
 
 std::string list(const std::vector<int32_t>& numbers, const char* separator = ",") {
     std::string text;
@@ -114,7 +100,8 @@ bool parseRun(const std::string& out, Run& run) {
         } else if (line.starts_with("  ran ")) {
             const size_t space = line.find(' ', 6);
             if (space == std::string::npos) continue;
-            addRanges(line.substr(6, space - 6), run.ran[line.substr(space + 1)]);
+            addLineRanges(std::string_view(line).substr(6, space - 6),
+                          run.ran[line.substr(space + 1)]);
         } else if (line.starts_with("  choice ")) {
             const int32_t number = static_cast<int32_t>(std::strtol(line.c_str() + 9, nullptr, 10));
             run.choiceTexts[number] = line.substr(9);
@@ -329,20 +316,7 @@ class Explorer {
                 if (!counted[i] && lines.count(i) == 0) unreached.insert(i);
             }
             if (unreached.empty()) continue;
-            std::string ranges;
-            for (auto it = unreached.begin(); it != unreached.end();) {
-                const uint32_t first = *it;
-                uint32_t last = first;
-                while (++it != unreached.end() && *it == last + 1)
-                    ++last;
-                if (!ranges.empty()) ranges += ',';
-                ranges += std::to_string(first + 1);
-                if (last != first) {
-                    ranges += '-';
-                    ranges += std::to_string(last + 1);
-                }
-            }
-            std::printf("unreached %s: %s\n", name.c_str(), ranges.c_str());
+            std::printf("unreached %s: %s\n", name.c_str(), formatLineRanges(unreached).c_str());
         }
     }
 
