@@ -122,13 +122,13 @@ class HeadlessObserver final : public velmira::EngineObserver {
     HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
         : platform_(platform), log_(platform.log()), report_(report) {}
     void page(const velmira::PageEvent& event) override {
-        if (report_) log_.write(describePage(event));
+        report(describePage(event));
         if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
         if (event.kind == velmira::PageEvent::Kind::Revealed) platform_.chooser().pageRevealed();
     }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         using Answer = velmira::platform::ScriptedChooser::Answer;
-        if (report_) log_.write(describeChoices(choices));
+        report(describeChoices(choices));
         std::vector<velmira::platform::ScriptedChooser::Offer> offers;
         for (const velmira::OfferedChoice& c : choices) {
             if (c.enabled && c.x >= 0) offers.push_back({c.number, c.x, c.y});
@@ -161,12 +161,11 @@ class HeadlessObserver final : public velmira::EngineObserver {
         platform_.events().postQuit();
     }
     void choiceChosen(int32_t number) override {
-        if (report_)
-            log_.write(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+        report(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
         platform_.chooser().closed();
     }
     void rootScriptEnded() override {
-        if (report_) log_.write("root script ended: start.txt starts again");
+        report("root script ended: start.txt starts again");
         // A route of --choose ends where the story starts over.
         if (!platform_.chooser().listGiven()) return;
         ending_ = "the root script ended";
@@ -196,27 +195,25 @@ class HeadlessObserver final : public velmira::EngineObserver {
         return "quit";
     }
     void saved(int32_t slot, bool ok) override {
-        if (report_)
-            log_.write((ok ? "saved slot " : "could not save slot ") + std::to_string(slot));
+        report((ok ? "saved slot " : "could not save slot ") + std::to_string(slot));
     }
     void loaded(int32_t slot, bool ok) override {
-        if (report_)
-            log_.write((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
+        report((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
     }
-    void historyOpened() override {
-        if (report_) log_.write("history opened");
-    }
+    void historyOpened() override { report("history opened"); }
     // `voice replayed keeper\ro_003`, with ` (silent)` when nothing could sound.
     void voiceReplayed(std::string_view voice, bool played) override {
-        if (report_)
-            log_.write("voice replayed " + velmira::platform::sjisToUtf8(voice) +
-                       (played ? "" : " (silent)"));
+        report("voice replayed " + velmira::platform::sjisToUtf8(voice) +
+               (played ? "" : " (silent)"));
     }
-    void screenClosed() override {
-        if (report_) log_.write("screen closed");
-    }
+    void screenClosed() override { report("screen closed"); }
 
   private:
+    // A line of the run log, written with --trace only.
+    void report(const std::string& line) {
+        if (report_) log_.write(line);
+    }
+
     velmira::platform::HeadlessPlatform& platform_;
     velmira::platform::RunLog& log_;
     bool report_;
