@@ -18,28 +18,11 @@ velmira=$1 tool=$2 sample=$3
 timeout_s=20
 fail() { echo "display: FAIL: $*" >&2; exit 1; }
 note() { echo "display: $*"; }
-command -v xwd >/dev/null || { echo "display: skipped: no xwd (x11-apps)"; exit 77; }
-command -v openbox >/dev/null || { echo "display: skipped: no openbox"; exit 77; }
-
 source "$(dirname "$0")/tiny_game.sh"
 source "$(dirname "$0")/x11_lib.sh"
-work=$(mktemp -d)
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
+start_screenshot_test display
 make_tiny_game "$work/game" "Display" "velmira.test.display" || fail "cannot pack the game"
 
-pid=
-trap cleanup EXIT
-start_wm || fail "the window manager did not start"
-
-has_geometry() { [ "$(geometry)" = "$1" ]; }
-has_size() { [ "$(geometry | cut -d' ' -f3-)" = "$1" ]; }
-expect_pixels() {
-    local want=$1
-    shift
-    got=$(pixels "$@")
-    [ "$got" = "$want" ]
-}
 start() {
     "$velmira" --save-dir "$work/save" "$@" "${game:-$work/game}" &
     pid=$!

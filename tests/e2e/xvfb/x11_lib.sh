@@ -41,6 +41,21 @@ cleanup() {
     rm -rf "$work"
 }
 
+# The start the screenshot tests (display.sh, fit.sh) share: skipped (exit 77) without xwd
+# or openbox; the work folder made (the runtime folder too) and removed on exit; the
+# window manager running. NAME begins the lines it writes.
+start_screenshot_test() {
+    local name=$1
+    command -v xwd >/dev/null || { echo "$name: skipped: no xwd (x11-apps)"; exit 77; }
+    command -v openbox >/dev/null || { echo "$name: skipped: no openbox"; exit 77; }
+    work=$(mktemp -d)
+    chmod 700 "$work"
+    export XDG_RUNTIME_DIR=$work
+    pid=
+    trap cleanup EXIT
+    start_wm || { echo "$name: FAIL: the window manager did not start" >&2; exit 1; }
+}
+
 # Sets window to the program's first visible top-level window; 1 while there is none.
 # (xdotool's own --sync search gives up with an X error when a window it looks at goes
 # away meanwhile, so callers poll this with await instead.)
@@ -54,6 +69,10 @@ geometry() {
     xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
+
+# Whether the window is at "X Y W H", or of size "W H".
+has_geometry() { [ "$(geometry)" = "$1" ]; }
+has_size() { [ "$(geometry | cut -d' ' -f3-)" = "$1" ]; }
 
 # "W H" of the screen.
 screen_size() {
@@ -97,4 +116,12 @@ for point in sys.argv[3:]:
     out.append(names.get(colour, ".".join(map(str, colour))))
 print(" ".join(out))
 PY
+}
+
+# Whether pixels "X,Y ..." are WANT (as pixels names them); what they are in got.
+expect_pixels() {
+    local want=$1
+    shift
+    got=$(pixels "$@")
+    [ "$got" = "$want" ]
 }
