@@ -121,12 +121,8 @@ TEST(TextPages, BottomBoxAndNovelPagesLookAsTheirReferences) {
                  {"text_box.png", "text_novel.png"});
 }
 
-TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
-    // While a page waits, a frame that differs from the last one only in the wait icon's
-    // cell draws and presents the icon alone, over what lay under it. A mouse move at the
-    // start of every cell makes each of those frames a whole redraw instead: the frames
-    // must be the same, shown as often and at the same times.
-    TempGame game;
+// An 800 x 600 game whose one page waits with its icon until the end of any run.
+bool addWaitingPageGame(const TempGame& game) {
     auto members = TempGame::config("[System.Info]\nTitle=頁\n[System.Setting]\nScreenWidth=800\n"
                                     "ScreenHeight=600\n");
     members.push_back(
@@ -136,7 +132,16 @@ TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
                        bytes(gameText(".fade 0\n.img 0 SKYBLUE\n.wait 10\n老人:灯りを守る。\n"
                                       ".wait 100000\n")),
                        1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+    return game.addArchive("system.dat", 1, members);
+}
+
+TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
+    // While a page waits, a frame that differs from the last one only in the wait icon's
+    // cell draws and presents the icon alone, over what lay under it. A mouse move at the
+    // start of every cell makes each of those frames a whole redraw instead: the frames
+    // must be the same, shown as often and at the same times.
+    TempGame game;
+    ASSERT_TRUE(addWaitingPageGame(game));
 
     std::string shots, movesAndShots;
     for (int cell = 24; cell < 40; ++cell) {
@@ -176,16 +181,7 @@ TEST(TextPages, AWaitingPageWithItsIconPresentsOnlyTheIconsCell) {
     // 24 pixels reach the window, never the whole 800 x 600 frame, and a cell is shown
     // every 128 ms.
     TempGame game;
-    auto members = TempGame::config("[System.Info]\nTitle=頁\n[System.Setting]\nScreenWidth=800\n"
-                                    "ScreenHeight=600\n");
-    members.push_back(
-        {"img\\sys_box_normal.png", framedPng(800, 200, {0, 0, 0, 0}, {20, 24, 60, 200}, 40), 1});
-    members.push_back({"img\\sys_box_prompt.png", promptPng(), 1});
-    members.push_back({"script\\start.txt",
-                       bytes(gameText(".fade 0\n.img 0 SKYBLUE\n.wait 10\n老人:灯りを守る。\n"
-                                      ".wait 100000\n")),
-                       1});
-    ASSERT_TRUE(game.addArchive("system.dat", 1, members));
+    ASSERT_TRUE(addWaitingPageGame(game));
 
     UserPreferences preferences;
     preferences.textSpeedUnread = 0; // the slowest
