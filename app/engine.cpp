@@ -21,7 +21,8 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_, *this),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
-      script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_),
+      script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_,
+              observer),
       soundDevice_(platform.audioOutput()),
       soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()) {
     window_.setPaintHandler([this] { paint(); });
@@ -205,7 +206,6 @@ void Engine::createChoiceMenu() {
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
     runner.setChooser(*choiceMenu_);
-    runner.setLineRecorder(lineRelay_);
 }
 
 bool Engine::quickSave() {

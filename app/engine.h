@@ -29,7 +29,6 @@
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
 #include "save/save_slots.h"
-#include "script/line_recorder.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
@@ -117,15 +116,6 @@ class Engine final : private QuickSave {
     platform::Platform& platform_;
     EngineObserver& observer_;
     Trace& trace_;
-    // The lines the script step runs, passed on to the observer.
-    struct LineRelay final : LineRecorder {
-        explicit LineRelay(EngineObserver& observer) : observer(observer) {}
-        void lineRun(std::string_view name, uint32_t line) override {
-            observer.scriptLineRun(name, line);
-        }
-        EngineObserver& observer;
-    };
-    LineRelay lineRelay_{observer_};
     // Where the save folder may be; chosen at start-up.
     std::string namedSaveFolder_;
     std::string gameFolder_;

@@ -6,9 +6,10 @@ namespace velmira {
 
 EngineScriptHost::EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
                                    const ArchiveIndex& archives, const Trace& trace,
-                                   const SaveFolder& saveFolder, const UserPreferences& preferences)
+                                   const SaveFolder& saveFolder, const UserPreferences& preferences,
+                                   LineRecorder& lineRecorder)
     : pump_(pump), window_(window), clock_(clock),
-      runner_(*this, archives, trace, saveFolder, preferences) {}
+      runner_(*this, archives, trace, saveFolder, preferences, &lineRecorder) {}
 
 void EngineScriptHost::initialise(const EngineSettings& settings, const ConfigStore& config) {
     runner_.setScriptMode(ScriptMode::Adv);

@@ -172,7 +172,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
         platform_.events().postQuit();
     }
 
-    void scriptLineRun(std::string_view name, uint32_t line) override {
+    void lineRun(std::string_view name, uint32_t line) override {
         if (!platform_.chooser().listGiven()) return;
         auto it = linesRun_.find(name);
         if (it == linesRun_.end())

@@ -21,8 +21,10 @@ constexpr char kStartScript[] = "start.txt";
 } // namespace
 
 ScriptRunner::ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
-                           const SaveFolder& saveFolder, const UserPreferences& preferences)
+                           const SaveFolder& saveFolder, const UserPreferences& preferences,
+                           LineRecorder* lineRecorder)
     : host_(host), library_(archives), trace_(trace), preferences_(preferences),
+      lineRecorder_(lineRecorder ? lineRecorder : &defaultLineRecorder_),
       flags_(trace, saveFolder) {
     bindOwnCommands();
 }

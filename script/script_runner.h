@@ -54,8 +54,10 @@ struct RestoreRecord {
 
 class ScriptRunner {
   public:
+    // lineRecorder hears every line the step reads (none: nobody listens).
     ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
-                 const SaveFolder& saveFolder, const UserPreferences& preferences);
+                 const SaveFolder& saveFolder, const UserPreferences& preferences,
+                 LineRecorder* lineRecorder = nullptr);
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
@@ -63,7 +65,6 @@ class ScriptRunner {
     void setMessageSink(MessageSink& sink) { sink_ = &sink; }
     void setChooser(Chooser& chooser) { chooser_ = &chooser; }
     void setReadMarks(ReadMarks& marks) { readMarks_ = &marks; }
-    void setLineRecorder(LineRecorder& recorder) { lineRecorder_ = &recorder; }
 
     // Clears the pending restore records and sets the restart request: the running
     // contexts return at their next line and the next run() starts afresh.
@@ -161,7 +162,7 @@ class ScriptRunner {
     MessageSink* sink_ = &defaultSink_;
     Chooser* chooser_ = &defaultChooser_;
     ReadMarks* readMarks_ = &defaultReadMarks_;
-    LineRecorder* lineRecorder_ = &defaultLineRecorder_;
+    LineRecorder* lineRecorder_;
 
     FlagStore flags_;
     CommandTable commands_;

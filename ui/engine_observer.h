@@ -2,13 +2,16 @@
 // ended, the choices offered and taken, the history opened and the voices replayed in it,
 // and - as the screens arrive - the slots saved and loaded. The engine reports to one
 // observer given at its construction; the headless program prints what it hears in its
-// report, the real program listens to nothing.
+// report, the real program listens to nothing. The observer is also the script step's
+// line recorder: lineRun(name, line) hears every script line the step reads and runs.
 // Every function has an empty default, so an observer overrides only what it watches.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "script/line_recorder.h"
 
 namespace velmira {
 
@@ -36,7 +39,7 @@ struct OfferedChoice {
     int32_t x = -1, y = -1; // a screen point a click takes it at (-1: none, it cannot be)
 };
 
-class EngineObserver {
+class EngineObserver : public LineRecorder {
   public:
     virtual ~EngineObserver() = default;
 
@@ -61,8 +64,6 @@ class EngineObserver {
     virtual void screenClosed() {}
     // The root script ran to its end; the next turn starts "start.txt" again.
     virtual void rootScriptEnded() {}
-    // The script step reads line `line` (0-based) of script `name` and runs it.
-    virtual void scriptLineRun(std::string_view name, uint32_t line) {}
 };
 
 } // namespace velmira
