@@ -17,6 +17,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth xdotool x11-utils libx11-dev x11-apps openbox
+  # the explorer draws its route tree (OUT.svg beside OUT.dot) with dot
+  graphviz
   # the install test: validators of the desktop entry, the metainfo and the man pages, and
   # what CPack's .deb needs (dpkg-shlibdeps; file finds the programs to ask about)
   desktop-file-utils appstream man-db dpkg-dev file

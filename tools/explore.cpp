@@ -1,4 +1,5 @@
-// velmira-tool explore [--max-choices N] [--max-minutes M] [--save-dir DIR] GAME_DIR:
+// velmira-tool explore [--max-choices N] [--max-minutes M] [--save-dir DIR] [--second-visit]
+//                      GAME_DIR:
 // plays the game headless through every combination of choices, depth first, and reports
 // each route as its choice sequence and how it ended, with the script lines that failed
 // on it:
@@ -19,6 +20,14 @@
 // list is used up at a menu names the choices a click could take there; each becomes a
 // route of its own. Every run starts from the same save folder state — a fresh player,
 // or a copy of --save-dir — in a scratch folder of its own, so a route is reproducible.
+//
+// With --second-visit each route is played again over the save folder its first play
+// left behind (the global flags: a story may change on a second visit), every choice of
+// the second visit explored as above; those routes are reported as second visits, and
+// their lines count for the unreached ones:
+//
+//   route 1,2, second visit 3: the root script ended at 2900 ms
+//   54 routes (48 second visits) in 24.7 virtual minutes: no failing line
 //
 // A route ends when the root script runs to its end, when the script quits, at
 // --max-minutes of virtual time (default 10) or at --max-choices choices (default 64).
@@ -114,13 +123,30 @@ bool parseRun(const std::string& out, Run& run) {
     return haveRoute;
 }
 
+// A route: the choices of a first visit, and for a second visit also those taken on it.
+// Routes sort depth first, a first visit's second visits right after it.
+struct Route {
+    std::vector<int32_t> first;
+    std::optional<std::vector<int32_t>> second;
+    auto operator<=>(const Route&) const = default;
+
+    // The choices this route's run takes.
+    const std::vector<int32_t>& choices() const { return second ? *second : first; }
+    // The same route after one more choice.
+    Route then(int32_t choice) const {
+        Route next = *this;
+        (next.second ? *next.second : next.first).push_back(choice);
+        return next;
+    }
+};
+
 class Explorer {
   public:
     Explorer(std::string gameDir, std::string saveDir, uint32_t maxChoices, uint32_t maxMinutes,
-             uint32_t jobs, std::string graphPath)
+             uint32_t jobs, std::string graphPath, bool secondVisit)
         : gameDir_(std::move(gameDir)), saveDir_(std::move(saveDir)), maxChoices_(maxChoices),
           maxMinutes_(maxMinutes), jobs_(jobs), graphPath_(std::move(graphPath)),
-          engine_(platform::executableFolder() + "velmira") {}
+          secondVisit_(secondVisit), engine_(platform::executableFolder() + "velmira") {}
 
     int run() {
         std::error_code ec;
@@ -134,8 +160,10 @@ class Explorer {
         explore();
         fs::remove_all(scratch_, ec);
         reportUnreached();
-        std::printf("%zu route%s in %.1f virtual minutes: ", routes_, routes_ == 1 ? "" : "s",
-                    static_cast<double>(totalMs_) / 60000.0);
+        std::printf("%zu route%s", routes_, routes_ == 1 ? "" : "s");
+        if (secondVisit_)
+            std::printf(" (%zu second visit%s)", secondVisits_, secondVisits_ == 1 ? "" : "s");
+        std::printf(" in %.1f virtual minutes: ", static_cast<double>(totalMs_) / 60000.0);
         if (failedLines_ == 0 && !broken_)
             std::printf("no failing line\n");
         else
@@ -147,8 +175,12 @@ class Explorer {
   private:
     // A menu at the end of the route opens a route for each choice a click could take
     // there, unless the route has reached --max-choices.
-    bool branches(const std::vector<int32_t>& route, const Run& run) const {
-        return run.ranOut && !run.offered.empty() && route.size() < maxChoices_;
+    bool branches(const Route& route, const Run& run) const {
+        return run.ranOut && !run.offered.empty() && route.choices().size() < maxChoices_;
+    }
+    // A first visit whose route has ended is played again from what it left behind.
+    bool visitedAgain(const Route& route, const Run& run) const {
+        return secondVisit_ && !route.second && !branches(route, run);
     }
 
     // Plays every route, `jobs_` runs at a time. Each route is played once from the
@@ -156,8 +188,8 @@ class Explorer {
     // (a route sorts before its continuations, choice 1 before choice 2) whatever the
     // order the runs finished in.
     void explore() {
-        std::deque<std::vector<int32_t>> queue{{}};
-        std::map<std::vector<int32_t>, std::optional<Run>> results;
+        std::deque<Route> queue{{}};
+        std::map<Route, std::optional<Run>> results;
         std::mutex mutex;
         std::condition_variable wake;
         unsigned active = 0;
@@ -166,7 +198,7 @@ class Explorer {
             for (;;) {
                 wake.wait(lock, [&] { return !queue.empty() || active == 0; });
                 if (queue.empty()) return;
-                std::vector<int32_t> route = std::move(queue.front());
+                Route route = std::move(queue.front());
                 queue.pop_front();
                 ++active;
                 const size_t number = runs_++;
@@ -176,11 +208,10 @@ class Explorer {
                 lock.lock();
                 --active;
                 if (played && branches(route, run)) {
-                    for (int32_t choice : run.offered) {
-                        std::vector<int32_t> next = route;
-                        next.push_back(choice);
-                        queue.push_back(std::move(next));
-                    }
+                    for (int32_t choice : run.offered)
+                        queue.push_back(route.then(choice));
+                } else if (played && visitedAgain(route, run)) {
+                    queue.push_back(Route{route.first, std::vector<int32_t>{}});
                 }
                 results.emplace(std::move(route),
                                 played ? std::optional<Run>(std::move(run)) : std::nullopt);
@@ -199,8 +230,13 @@ class Explorer {
 
     // The route tree as Graphviz DOT: a node per menu reached and per route's end, an
     // edge per choice labelled with its text (UTF-8); OUT.svg beside it when dot is here.
-    void writeGraph(const std::map<std::vector<int32_t>, std::optional<Run>>& results) {
-        auto id = [](const std::vector<int32_t>& route) { return "\"r" + list(route, "_") + "\""; };
+    // A second visit hangs from the end of its first, by an edge "second visit".
+    void writeGraph(const std::map<Route, std::optional<Run>>& results) {
+        auto id = [](const Route& route) {
+            std::string text = "\"r" + list(route.first, "_");
+            if (route.second) text += "_v" + list(*route.second, "_");
+            return text + "\"";
+        };
         auto quoted = [](const std::string& text) {
             std::string out = "\"";
             for (char c : text) {
@@ -215,7 +251,10 @@ class Explorer {
         };
         std::string dot = "digraph routes {\n  node [shape=box, fontname=\"IPAGothic\"];\n";
         for (const auto& [route, run] : results) {
-            std::string label = route.empty() ? "start" : "after " + list(route);
+            const std::vector<int32_t>& choices = route.choices();
+            std::string label = route.second ? "second visit" : "";
+            if (!choices.empty()) label += (label.empty() ? "after " : ", after ") + list(choices);
+            if (label.empty()) label = "start";
             if (!run) {
                 label += "\nthe run could not be made";
             } else if (!branches(route, *run)) {
@@ -228,16 +267,21 @@ class Explorer {
                 }
             }
             dot += "  " + id(route) + " [label=" + quoted(label) + "];\n";
-            if (!route.empty()) {
-                const std::vector<int32_t> parent(route.begin(), route.end() - 1);
-                std::string edge = std::to_string(route.back());
+            if (choices.empty() && !route.second) continue;
+            Route parent = route;
+            std::string edge = "second visit";
+            if (choices.empty()) {
+                parent.second.reset();
+            } else {
+                (parent.second ? *parent.second : parent.first).pop_back();
+                edge = std::to_string(choices.back());
                 const auto up = results.find(parent);
                 if (up != results.end() && up->second) {
-                    const auto text = up->second->choiceTexts.find(route.back());
+                    const auto text = up->second->choiceTexts.find(choices.back());
                     if (text != up->second->choiceTexts.end()) edge = text->second;
                 }
-                dot += "  " + id(parent) + " -> " + id(route) + " [label=" + quoted(edge) + "];\n";
             }
+            dot += "  " + id(parent) + " -> " + id(route) + " [label=" + quoted(edge) + "];\n";
         }
         dot += "}\n";
         std::FILE* out = std::fopen(graphPath_.c_str(), "wb");
@@ -260,8 +304,10 @@ class Explorer {
         }
     }
 
-    void report(const std::vector<int32_t>& route, const std::optional<Run>& run) {
-        const std::string name = route.empty() ? "(none)" : list(route);
+    void report(const Route& route, const std::optional<Run>& run) {
+        std::string name = route.first.empty() ? "(none)" : list(route.first);
+        if (route.second)
+            name += ", second visit " + (route.second->empty() ? "(none)" : list(*route.second));
         if (!run) {
             std::printf("route %s: the run could not be made\n", name.c_str());
             broken_ = true;
@@ -280,6 +326,7 @@ class Explorer {
             ending = "cut at --max-minutes " + std::to_string(maxMinutes_);
         }
         ++routes_;
+        if (route.second) ++secondVisits_;
         std::printf("route %s: %s at %llu ms\n", name.c_str(), ending.c_str(),
                     static_cast<unsigned long long>(run->ms));
         for (const std::string& line : run->failed)
@@ -320,22 +367,34 @@ class Explorer {
         }
     }
 
-    bool play(const std::vector<int32_t>& route, Run& run, size_t number) const {
-        // Every run starts from the same save folder state.
+    // Where a first visit's save folder is kept for its second visits.
+    fs::path leftBehind(const Route& route) const {
+        return scratch_ / ("left" + list(route.first, "_"));
+    }
+
+    bool play(const Route& route, Run& run, size_t number) const {
+        // Every first visit starts from the same save folder state; a second visit from
+        // what its first visit left behind.
         const fs::path save = scratch_ / ("save" + std::to_string(number));
         std::error_code ec;
         fs::remove_all(save, ec);
-        if (!saveDir_.empty()) {
-            fs::copy(saveDir_, save, fs::copy_options::recursive, ec);
+        const fs::path from = route.second ? leftBehind(route) : fs::path(saveDir_);
+        if (!from.empty() && (!route.second || fs::exists(from, ec))) {
+            fs::copy(from, save, fs::copy_options::recursive, ec);
             if (ec) return false;
         }
         std::string out;
         const int status = platform::runProgram(
             {engine_, "--headless", "--max-ms", std::to_string(maxMinutes_ * 60000u), "--choose",
-             list(route), "--save-dir", save.string(), gameDir_},
+             list(route.choices()), "--save-dir", save.string(), gameDir_},
             out);
+        bool played = status == 0 && parseRun(out, run);
+        if (played && visitedAgain(route, run) && fs::exists(save, ec)) {
+            fs::rename(save, leftBehind(route), ec);
+            played = !ec;
+        }
         fs::remove_all(save, ec);
-        return status == 0 && parseRun(out, run);
+        return played;
     }
 
     std::string gameDir_;
@@ -344,10 +403,12 @@ class Explorer {
     uint32_t maxMinutes_;
     uint32_t jobs_;
     std::string graphPath_;
+    bool secondVisit_;
     std::string engine_;
     fs::path scratch_;
     size_t runs_ = 0;
     size_t routes_ = 0;
+    size_t secondVisits_ = 0;
     size_t failedLines_ = 0;
     uint64_t totalMs_ = 0;
     bool broken_ = false;
@@ -361,6 +422,7 @@ int runExplore(const Args& args) {
     // One run per core at a time.
     uint32_t jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string gameDir, saveDir, graphPath;
+    bool secondVisit = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -375,6 +437,8 @@ int runExplore(const Args& args) {
             graphPath = args[++i];
         } else if (arg == "--save-dir" && hasValue) {
             saveDir = args[++i];
+        } else if (arg == "--second-visit") {
+            secondVisit = true;
         } else if (gameDir.empty() && !arg.starts_with("--")) {
             gameDir = arg;
         } else {
@@ -382,7 +446,7 @@ int runExplore(const Args& args) {
         }
     }
     if (gameDir.empty()) return kExitUsage;
-    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs, graphPath);
+    Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs, graphPath, secondVisit);
     return explorer.run();
 }
 

@@ -33,7 +33,7 @@ constexpr Command kCommands[] = {
     {"save-info", velmira::tool::runSaveInfo, "save-info [--thumbnail OUT.png] SLOT_FILE"},
     {"explore", velmira::tool::runExplore,
      "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]\n"
-     "                       [--graph OUT.dot] GAME_DIR"},
+     "                       [--graph OUT.dot] [--second-visit] GAME_DIR"},
 };
 
 void printUsage() {

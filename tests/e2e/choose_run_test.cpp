@@ -48,12 +48,21 @@ constexpr char kStory[] = "はじめ\n"
                           "}\n"
                           "; the end\n";
 
-void addStory(const TempGame& game) {
-    addGame(game, kStory,
-            GameSetup().size(640, 480).member("img\\sys_select_item.png",
-                                              rgbaPng(600, 192, [](int, int) {
-                                                  return Rgba{90, 90, 200, 255};
-                                              })));
+void addStory(const TempGame& game, std::string_view story = kStory, std::string_view config = "") {
+    addGame(game, story,
+            GameSetup().size(640, 480).config(config).member("img\\sys_select_item.png",
+                                                             rgbaPng(600, 192, [](int, int) {
+                                                                 return Rgba{90, 90, 200, 255};
+                                                             })));
+}
+
+// The explorer's report, each line up to its " at " (the virtual times left out).
+std::vector<std::string> reportLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find(" at ")));
+    return lines;
 }
 
 TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
@@ -104,11 +113,7 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
     const CommandRun run = runCommand(command);
     EXPECT_EQ(run.status, 1) << run.out; // a route hit a failing line
     // Three routes, depth first; the failing line only on the route that runs it.
-    std::vector<std::string> lines;
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.substr(0, line.find(" at ")));
-    EXPECT_EQ(lines,
+    EXPECT_EQ(reportLines(run.out),
               (std::vector<std::string>{"route 1,1: the root script ended",
                                         "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
                                         "route 1,2: the root script ended", "route 2: quit",
@@ -133,6 +138,51 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
     // Drawn when Graphviz is installed: dot parsed it.
     if (std::filesystem::exists("/usr/bin/dot"))
         EXPECT_TRUE(std::filesystem::exists(game.dir() + "routes.svg"));
+}
+
+TEST(Explore, ASecondVisitPlaysEachRouteAgainOverTheGlobalFlagsItLeft) {
+    // The second choice shows from the second visit on, and fails there.
+    TempGame game;
+    addStory(game,
+             "?訪問 = 訪問 + 1\n"
+             ".SELECT\n"
+             "一\n"
+             "二 訪問>1\n"
+             ".CASE 1\n"
+             ".wait 10\n"
+             ".CASE 2\n"
+             "二度目\n"
+             ".bgmm\n"
+             ".ENDSEL\n",
+             "[Define.Flag]\nG000=訪問\n");
+    const struct {
+        const char* options;
+        int status;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"",
+         0,
+         {"route 1: the root script ended", "unreached start.txt: 8-9",
+          "1 route in 0.0 virtual minutes: no failing line"}},
+        {"--second-visit",
+         1,
+         {"route 1: the root script ended", "route 1, second visit 1: the root script ended",
+          "route 1, second visit 2: the root script ended",
+          "  failed エラー（start.txt:9）: unknown command \"bgmm\"",
+          "3 routes (2 second visits) in 0.0 virtual minutes: 1 failing line"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandRun run = runCommand(std::string(VELMIRA_TOOL_PATH) + " explore " + c.options +
+                                          " --graph " + game.dir() + "routes.dot " + game.dir());
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_EQ(reportLines(run.out), c.report) << run.out;
+    }
+    // The second visits hang from the end of the route they follow.
+    std::ifstream file(game.dir() + "routes.dot");
+    const std::string dot{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(dot.find("\"r1\" -> \"r1_v\" [label=\"second visit\"];"), std::string::npos) << dot;
+    EXPECT_NE(dot.find("\"r1_v\" -> \"r1_v2\" [label=\"2 二\"];"), std::string::npos) << dot;
 }
 
 } // namespace
