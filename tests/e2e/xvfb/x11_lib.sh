@@ -1,8 +1,8 @@
 # Sourced by the real-window tests (under the X server xvfb-run started): waiting, the
 # program's window, the window manager, window geometry and screen pixels.
 # The caller sets timeout_s (how long await waits, in seconds), pid (the program under
-# test; empty while none runs) and work (a private folder; cleanup removes it);
-# main_window sets window, which geometry reads.
+# test; empty while none runs) and work (a private folder; cleanup removes it) - or
+# start_screenshot_test sets pid and work; main_window sets window, which geometry reads.
 
 # Waits until "$@" succeeds, polling every 0.1 s for up to timeout_s seconds; 1 when it
 # never did.
