@@ -28,6 +28,7 @@
 #include "resource/settings.h"
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
+#include "save/save_screen.h"
 #include "save/save_slots.h"
 #include "script/line_recorder.h"
 #include "text/backlog.h"
@@ -51,14 +52,18 @@ struct EnginePaths {
     std::string userDataFolder = {};
 };
 
+class MemoEdit;
+
 // The Engine is the boss key's quick save (MainWindow's QuickSave): the window is made
 // before the game it saves, so the Engine hands the request on to the system actions once
-// start-up made them.
-class Engine final : private QuickSave {
+// start-up made them. It is also the set of screens the system actions open.
+class Engine final : private QuickSave, private SystemScreens {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
-    // the engine.
-    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
+    // the engine. memoEdit: the save/load screen's memo field (null: memos cannot be
+    // edited).
+    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer,
+           MemoEdit* memoEdit = nullptr);
     ~Engine() override;
 
     // How a run ended. The process exits with 0 in every case.
@@ -88,6 +93,8 @@ class Engine final : private QuickSave {
     const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
     // Null before start-up made the history.
     const BacklogScreen* backlogScreen() const { return backlogScreen_.get(); }
+    // Null before start-up made the save/load screen.
+    const SaveLoadScreen* saveScreen() const { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
@@ -113,10 +120,17 @@ class Engine final : private QuickSave {
     void createChoiceMenu();
     // QuickSave: the boss key's quick save, through the system actions.
     bool quickSave() override;
+    // SystemScreens
+    void showHistory() override;
+    bool showSlots(SlotScreenMode mode) override;
+    bool showSettings() override;
+    // The `system` command: "load", "save" or "config".
+    void bindSystemCommand();
 
     platform::Platform& platform_;
     EngineObserver& observer_;
     Trace& trace_;
+    MemoEdit* memoEdit_;
     // The lines the script step runs, passed on to the observer.
     struct LineRelay final : LineRecorder {
         explicit LineRelay(EngineObserver& observer) : observer(observer) {}
@@ -170,6 +184,7 @@ class Engine final : private QuickSave {
     std::unique_ptr<SaveSlots> saves_;
     GlyphRenderer writerGlyphs_;
     std::unique_ptr<BacklogScreen> backlogScreen_;
+    std::unique_ptr<SaveLoadScreen> saveScreen_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
     // The choice menu, which `SELECT` shows.

@@ -211,6 +211,22 @@ class HeadlessObserver final : public velmira::EngineObserver {
             log_.write("voice replayed " + velmira::platform::sjisToUtf8(voice) +
                        (played ? "" : " (silent)"));
     }
+    void slotScreenOpened(bool saveMode) override {
+        if (report_) log_.write(saveMode ? "screen save opened" : "screen load opened");
+    }
+    void slotProtected(int32_t slot, bool on) override {
+        if (report_)
+            log_.write("slot " + std::to_string(slot) + (on ? " protected" : " unprotected"));
+    }
+    void slotDeleted(int32_t slot) override {
+        if (report_) log_.write("slot " + std::to_string(slot) + " deleted");
+    }
+    // `slot 5 memo "灯台にて"`
+    void memoWritten(int32_t slot, std::string_view memo) override {
+        if (report_)
+            log_.write("slot " + std::to_string(slot) + " memo \"" +
+                       velmira::platform::sjisToUtf8(memo) + "\"");
+    }
     void screenClosed() override {
         if (report_) log_.write("screen closed");
     }
