@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/png_test_util.h"
 #include "platform/encoding.h"
-#include "resource/preferences.h"
 #include "resource/save_folder.h"
 #include "save/save_slots.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
+#include "support/slot_game.h"
 #include "ui/memo_edit.h"
 
 namespace velmira {
@@ -25,30 +24,6 @@ namespace {
 
 using test::TempGame;
 using ::testing::ElementsAre;
-
-std::vector<uint8_t> plain(int w, int h, test::Rgba colour) {
-    return test::rgbaPng(w, h, [&](int, int) { return colour; });
-}
-
-// Pages "a" and "b", the text out at once; the screens' thirteen pictures.
-void addSlotGame(const TempGame& game, std::string_view script = "a\n\nb\n\n.wait 1000000\n") {
-    test::GameSetup setup;
-    setup.title("保存画面");
-    for (const char* mode : {"save", "load"}) {
-        const std::string p = std::string("img\\sys_") + mode + "_";
-        setup.member(p + "base.png", plain(800, 600, {10, 0, 109, 200}))
-            .member(p + "empty.png", plain(104, 78, {40, 40, 40, 255}))
-            .member(p + "ok.png", plain(110, 36, {0, 120, 0, 255}))
-            .member(p + "del.png", plain(110, 36, {120, 0, 0, 255}))
-            .member(p + "back.png", plain(110, 36, {0, 0, 120, 255}))
-            .member(p + "cursor.png", plain(108, 82, {255, 255, 0, 80}));
-    }
-    setup.member("img\\sys_save_quick.png", plain(30, 22, {255, 160, 0, 255}));
-    test::addGame(game, script, setup);
-    UserPreferences preferences;
-    preferences.textSpeedUnread = 4;
-    ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
-}
 
 // Answers the memo field's edits in order (UTF-8; nothing: cancelled) and keeps the memos
 // each edit started from.
@@ -67,27 +42,11 @@ struct ScriptedMemo final : MemoEdit {
     std::vector<std::string> started;
 };
 
-// Where the timelines click.
-std::string at(Point p) {
-    return "click " + std::to_string(p.x) + " " + std::to_string(p.y);
-}
-std::string cellOf(int32_t slot) {
-    const Point c = SaveLoadScreen::cell(slot);
-    return at({c.x + 52, c.y + 39});
-}
-const std::string kOk = at({445, 560}), kDelete = at({575, 560}), kProtect = at({157, 562}),
-                  kMemo = at({400, 530});
-
-// One step every 200 ms from 1000 ms on.
-std::string steps(std::initializer_list<std::string> list) {
-    std::string t;
-    uint32_t ms = 1000;
-    for (const std::string& step : list) {
-        t += std::to_string(ms) + " " + step + "\n";
-        ms += 200;
-    }
-    return t;
-}
+using test::addSlotGame;
+using test::clickCell;
+using test::steps;
+const std::string &kOk = test::kClickOk, &kDelete = test::kClickDelete,
+                  &kProtect = test::kClickProtect, &kMemo = test::kClickMemo;
 
 struct ScreenRun {
     test::RunReport report;
@@ -133,18 +92,18 @@ TEST(SaveLoadScreen, SaveModeSavesAnOpenSlotAndRefusesTheQuickSaveCellAndProtect
     ScreenRun run(game, steps({
                             "key Insert", // the quick save, slot 0
                             "key Home",
-                            kOk,       // nothing selected
-                            cellOf(0), // the quick-save cell cannot be chosen...
-                            kOk,       // ...so this saves nothing
-                            cellOf(5),
+                            kOk,          // nothing selected
+                            clickCell(0), // the quick-save cell cannot be chosen...
+                            kOk,          // ...so this saves nothing
+                            clickCell(5),
                             kOk, // saved
                             kProtect,
                             kOk,
                             kDelete, // protected: neither saved over nor deleted
-                            cellOf(7),
+                            clickCell(7),
                             kProtect,
                             kDelete, // empty: nothing to protect or delete
-                            cellOf(5),
+                            clickCell(5),
                             kProtect,
                             kDelete, // unprotected, then deleted
                             "key Escape",
@@ -167,9 +126,9 @@ TEST(SaveLoadScreen, LoadModeLoadsTheQuickSaveAndOffersNoEmptySlot) {
                             "key Insert",  // on page a
                             "click 10 10", // page b
                             "key End",
-                            cellOf(5),
+                            clickCell(5),
                             kOk, // empty: no button, nothing to load
-                            cellOf(0),
+                            clickCell(0),
                             kOk,
                         }));
     EXPECT_THAT(run.events.slotLines(),
@@ -184,11 +143,11 @@ TEST(SaveLoadScreen, AConfirmedMemoIsWrittenToTheHeaderAndACancelledOneChangesNo
     ScreenRun run(game,
                   steps({
                       "key Home",
-                      cellOf(5),
+                      clickCell(5),
                       kOk,
                       kMemo, // confirmed
                       kMemo, // cancelled
-                      cellOf(7),
+                      clickCell(7),
                       kMemo, // an empty slot: no field opens
                       "rclick 10 10",
                   }),
@@ -207,15 +166,15 @@ TEST(SaveLoadScreen, TheArrowsMoveBetweenSlotsAndEnterTakesTheOneUnderTheMouse) 
     TempGame game;
     addSlotGame(game);
     // From the cell of slot 4 → reaches slot 5; Enter selects it, OK saves.
-    ScreenRun run(game, steps({"key Home", "move " + cellOf(4).substr(6), "key Right", "key Return",
-                               kOk, "key Escape"}));
+    ScreenRun run(game, steps({"key Home", "move " + clickCell(4).substr(6), "key Right",
+                               "key Return", kOk, "key Escape"}));
     EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 5"));
 }
 
 TEST(SaveLoadScreen, TheSystemCommandOpensTheScreenItNames) {
     TempGame game;
     addSlotGame(game, "a\n\n.system save\n.system config\n.system Load\nb\n\n.wait 1000000\n");
-    ScreenRun run(game, steps({"click 10 10", cellOf(3), kOk, "key Escape"}));
+    ScreenRun run(game, steps({"click 10 10", clickCell(3), kOk, "key Escape"}));
     EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 3"));
     EXPECT_THAT(run.shown(), ElementsAre("a", "b"));
 }
