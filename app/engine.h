@@ -94,7 +94,7 @@ class Engine final : private QuickSave, private SystemScreens {
     // Null before start-up made the history.
     const BacklogScreen* backlogScreen() const { return backlogScreen_.get(); }
     // Null before start-up made the save/load screen.
-    const SaveLoadScreen* saveScreen() const { return saveScreen_.get(); }
+    SaveLoadScreen* saveScreen() { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.

@@ -43,9 +43,8 @@ const char* SaveLoadScreen::picture(const char* save, const char* load) const {
 }
 
 bool SaveLoadScreen::show(SlotScreenMode mode) {
-    mode_ = mode;
     observer_.slotScreenOpened(mode == SlotScreenMode::Save);
-    open();
+    open(mode);
     Turn turn = Turn::Stay;
     // After an action the next turn comes at once; otherwise the turn waits for an event.
     bool soon = true;
@@ -71,7 +70,8 @@ bool SaveLoadScreen::show(SlotScreenMode mode) {
     return turn == Turn::Loaded;
 }
 
-void SaveLoadScreen::open() {
+void SaveLoadScreen::open(SlotScreenMode mode) {
+    mode_ = mode;
     open_ = true;
     selection_ = -1;
     FrameBuffers& frames = host_.frames();

@@ -78,6 +78,11 @@ class SaveLoadScreen {
     // The next frame the caller draws shows the scene again.
     bool show(SlotScreenMode mode);
 
+    // The steps around show()'s loop, for measuring them: the picture behind, the pictures,
+    // the 24 headers read and their buttons made, the first frame shown; and leaving.
+    void open(SlotScreenMode mode);
+    void close();
+
     // What tests look at while the screen is open.
     bool isOpen() const { return open_; }
     int32_t selection() const { return selection_; }
@@ -86,8 +91,6 @@ class SaveLoadScreen {
   private:
     enum class Turn : uint8_t { Stay, Back, Loaded };
 
-    void open();
-    void close();
     // The slots' headers read again and the buttons made from them.
     void rebuild();
     void drawPanel();
