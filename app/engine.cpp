@@ -12,8 +12,8 @@
 namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
-               EngineObserver& observer)
-    : platform_(platform), observer_(observer), trace_(trace),
+               EngineObserver& observer, MemoEdit* memoEdit)
+    : platform_(platform), observer_(observer), trace_(trace), memoEdit_(memoEdit),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       userDataFolder_(std::move(paths.userDataFolder)),
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
@@ -190,8 +190,11 @@ void Engine::createMessageDisplay() {
                                          SavedGame{runner, soundChannels_, screen_->layers(),
                                                    backlog_, screen_->frames().scene, &readMarks_},
                                          observer_);
+    saveScreen_ = std::make_unique<SaveLoadScreen>(
+        *screenHost_, archives_, *saves_, platform_.fonts(), writerGlyphs_, memoEdit_, observer_);
     systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_,
-                                                     *saves_, *backlogScreen_);
+                                                     *saves_, static_cast<SystemScreens&>(*this));
+    bindSystemCommand();
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
     messageDisplay_ = std::make_unique<MessageDisplay>(
@@ -210,6 +213,33 @@ void Engine::createChoiceMenu() {
 
 bool Engine::quickSave() {
     return systemActions_ && systemActions_->quickSave();
+}
+
+void Engine::showHistory() {
+    backlogScreen_->show();
+}
+
+bool Engine::showSlots(SlotScreenMode mode) {
+    return saveScreen_->show(mode);
+}
+
+bool Engine::showSettings() {
+    trace_.write("the settings dialog is not there yet");
+    return false;
+}
+
+void Engine::bindSystemCommand() {
+    script_.runner().commands().bind("system", [this](const TokenList& args) {
+        const std::string_view what = args.token(0);
+        if (what == "load") {
+            showSlots(SlotScreenMode::Load);
+        } else if (what == "save") {
+            showSlots(SlotScreenMode::Save);
+        } else if (what == "config") {
+            showSettings();
+        }
+        return true;
+    });
 }
 
 void Engine::bindSceneCommands() {

@@ -28,6 +28,7 @@
 #include "resource/settings.h"
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
+#include "save/save_screen.h"
 #include "save/save_slots.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
@@ -50,14 +51,18 @@ struct EnginePaths {
     std::string userDataFolder = {};
 };
 
+class MemoEdit;
+
 // The Engine is the boss key's quick save (MainWindow's QuickSave): the window is made
 // before the game it saves, so the Engine hands the request on to the system actions once
-// start-up made them.
-class Engine final : private QuickSave {
+// start-up made them. It is also the set of screens the system actions open.
+class Engine final : private QuickSave, private SystemScreens {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
-    // the engine.
-    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
+    // the engine. memoEdit: the save/load screen's memo field (null: memos cannot be
+    // edited).
+    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer,
+           MemoEdit* memoEdit = nullptr);
     ~Engine() override;
 
     // How a run ended. The process exits with 0 in every case.
@@ -87,6 +92,8 @@ class Engine final : private QuickSave {
     const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
     // Null before start-up made the history.
     const BacklogScreen* backlogScreen() const { return backlogScreen_.get(); }
+    // Null before start-up made the save/load screen.
+    SaveLoadScreen* saveScreen() { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
@@ -112,10 +119,17 @@ class Engine final : private QuickSave {
     void createChoiceMenu();
     // QuickSave: the boss key's quick save, through the system actions.
     bool quickSave() override;
+    // SystemScreens
+    void showHistory() override;
+    bool showSlots(SlotScreenMode mode) override;
+    bool showSettings() override;
+    // The `system` command: "load", "save" or "config".
+    void bindSystemCommand();
 
     platform::Platform& platform_;
     EngineObserver& observer_;
     Trace& trace_;
+    MemoEdit* memoEdit_;
     // Where the save folder may be; chosen at start-up.
     std::string namedSaveFolder_;
     std::string gameFolder_;
@@ -160,6 +174,7 @@ class Engine final : private QuickSave {
     std::unique_ptr<SaveSlots> saves_;
     GlyphRenderer writerGlyphs_;
     std::unique_ptr<BacklogScreen> backlogScreen_;
+    std::unique_ptr<SaveLoadScreen> saveScreen_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
     // The choice menu, which `SELECT` shows.

@@ -206,6 +206,18 @@ class HeadlessObserver final : public velmira::EngineObserver {
         report("voice replayed " + velmira::platform::sjisToUtf8(voice) +
                (played ? "" : " (silent)"));
     }
+    void slotScreenOpened(bool saveMode) override {
+        report(saveMode ? "screen save opened" : "screen load opened");
+    }
+    void slotProtected(int32_t slot, bool on) override {
+        report("slot " + std::to_string(slot) + (on ? " protected" : " unprotected"));
+    }
+    void slotDeleted(int32_t slot) override { report("slot " + std::to_string(slot) + " deleted"); }
+    // `slot 5 memo "灯台にて"`
+    void memoWritten(int32_t slot, std::string_view memo) override {
+        report("slot " + std::to_string(slot) + " memo \"" + velmira::platform::sjisToUtf8(memo) +
+               "\"");
+    }
     void screenClosed() override { report("screen closed"); }
 
   private:

@@ -4,16 +4,15 @@
 #include "app/screen.h"
 #include "save/save_slots.h"
 #include "script/script_runner.h"
-#include "ui/backlog_screen.h"
 #include "ui/button_set.h"
 
 namespace velmira {
 
 SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
                              ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves,
-                             BacklogScreen& backlog)
+                             SystemScreens& screens)
     : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
-      saves_(saves), backlog_(backlog) {}
+      saves_(saves), screens_(screens) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = runner_.flags();
@@ -51,7 +50,16 @@ bool SystemActions::serve(InputContext context) {
             // A load that failed leaves the game as it was.
             return !replayingScene() && saves_.quickLoad();
         case kActionBacklog:
-            backlog_.show();
+            screens_.showHistory();
+            return false;
+        case kActionSave:
+            // A quit while the screen is open is seen by the caller's next pump.
+            if (!replayingScene()) screens_.showSlots(SlotScreenMode::Save);
+            return false;
+        case kActionLoad:
+            return !replayingScene() && screens_.showSlots(SlotScreenMode::Load);
+        case kActionConfig:
+            screens_.showSettings();
             return false;
         case kActionTitle:
             runner_.requestRestart();
@@ -60,10 +68,7 @@ bool SystemActions::serve(InputContext context) {
             window_.requestClose();
             return true;
         default:
-            if (window_.serveScreenModeAction(action)) return false;
-            // FIXME: the save/load screen (20, 21) and the configuration dialog (22)
-            // arrive with their screens; until then they are taken and do nothing, like
-            // every other code.
+            window_.serveScreenModeAction(action);
             return false;
         }
     }

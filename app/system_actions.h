@@ -6,41 +6,53 @@
 // quit request), in which case the waiting code abandons what it was doing.
 //
 // While the game's variable "シーン回想" is not 0 the game replays a scene, and the save
-// and load actions are refused (taken and ignored). A game that does not define it never
-// replays a scene, and gets no trace line for it.
-//
-// The save/load screen and the configuration dialog join here with their screens; until
-// then their actions are taken and do nothing.
+// and load actions (quick save, quick load, the save and load screens) are refused (taken
+// and ignored). A game that does not define it never replays a scene, and gets no trace
+// line for it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "app/message_pump.h"
+#include "save/save_screen.h"
 #include "ui/screen_host.h"
 
 namespace velmira {
 
-class BacklogScreen;
 class ButtonSets;
 class MainWindow;
 class SaveSlots;
 class Screen;
 class ScriptRunner;
 
+// The screens the dispatcher opens (and the `system` command of the scripts).
+class SystemScreens {
+  public:
+    virtual ~SystemScreens() = default;
+    // The history (action 14).
+    virtual void showHistory() = 0;
+    // The save/load screen (actions 20 and 21): true when a game was loaded or the program
+    // quits.
+    virtual bool showSlots(SlotScreenMode mode) = 0;
+    // The settings dialog (action 22): false when the engine has none to show.
+    virtual bool showSettings() = 0;
+};
+
 class SystemActions final : public SystemActionServer {
   public:
-    // backlog: the history that action 14 opens.
+    // screens: the history, the save/load screen and the settings that actions 14, 20, 21
+    // and 22 open.
     SystemActions(MessagePump& pump, MainWindow& window, Screen& screen, ScriptRunner& runner,
-                  ButtonSets& buttons, SaveSlots& saves, BacklogScreen& backlog);
+                  ButtonSets& buttons, SaveSlots& saves, SystemScreens& screens);
 
     // Shows the right-click popup menu; the chosen item becomes the pending action.
     void setPopupMenu(std::function<void()> showPopupMenu) {
         showPopupMenu_ = std::move(showPopupMenu);
     }
 
-    // Serves the pending actions; true when the script position changed (back to the
-    // title, a quit request). In the "system" display mode nothing is served.
+    // Serves the pending actions; true when the script position changed (a game loaded,
+    // back to the title, a quit request). In the "system" display mode nothing is served.
     bool serve(InputContext context) override;
 
     // The quick save of the key, the popup menu and the boss key: slot 0, titled
@@ -59,7 +71,7 @@ class SystemActions final : public SystemActionServer {
     ScriptRunner& runner_;
     ButtonSets& buttons_;
     SaveSlots& saves_;
-    BacklogScreen& backlog_;
+    SystemScreens& screens_;
     std::function<void()> showPopupMenu_;
 };
 

@@ -2,7 +2,9 @@
 // header's time and lines with the thumbnail (the scene scaled to 104 x 78), the five
 // sections, and writing the slot file (scramble, write, fsync, rename: the disk's share).
 // And a quick load: reading the file and applying it, the layers' pictures decoded again,
-// to the first composed frame of the restored scene.
+// to the first composed frame of the restored scene. And opening the save screen over 24
+// saved slots: the pictures decoded, the 24 headers read (warm: the files are in the page
+// cache) and their thumbnail buttons made, the first frame shown; then leaving it.
 //
 // The game is the sample game as the build packed it (VELMIRA_GAME_DIR, by default the
 // release build's folder), played headless to its first page in the dusk scene, then
@@ -20,6 +22,7 @@
 #include "app/screen.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
+#include "save/save_screen.h"
 #include "save/save_slots.h"
 #include "ui/engine_observer.h"
 
@@ -120,6 +123,17 @@ void BM_QuickLoadToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QuickLoadToFirstFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_OpenSaveScreen(benchmark::State& state) {
+    for (int32_t slot = 0; slot < SaveLoadScreen::kSlots; ++slot)
+        if (!played().saves().save(slot)) state.SkipWithError("save failed");
+    SaveLoadScreen& screen = *played().engine->saveScreen();
+    for (auto _ : state) {
+        screen.open(SlotScreenMode::Save);
+        screen.close();
+    }
+}
+BENCHMARK(BM_OpenSaveScreen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 } // namespace velmira

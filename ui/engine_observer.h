@@ -1,10 +1,11 @@
 // What the engine did that automation and tests watch: every page of text and how it
 // ended, the choices offered and taken, the history opened and the voices replayed in it,
-// and - as the screens arrive - the slots saved and loaded. The engine reports to one
-// observer given at its construction; the headless program prints what it hears in its
-// report, the real program listens to nothing. The observer is also the script step's
-// line recorder: lineRun(name, line) hears every script line the step reads and runs.
-// Every function has an empty default, so an observer overrides only what it watches.
+// the save/load screen and what was done to its slots, the slots saved and loaded. The
+// engine reports to one observer given at its construction; the headless program prints
+// what it hears in its report, the real program listens to nothing. The observer is also
+// the script step's line recorder: lineRun(name, line) hears every script line the step
+// reads and runs. Every function has an empty default, so an observer overrides only what
+// it watches.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,14 @@ class EngineObserver : public LineRecorder {
     // folder, "\" and the name); played is false when nothing sounds (the file is missing
     // or does not decode, or there is no sound device).
     virtual void voiceReplayed(std::string_view voice, bool played) {}
-    // A system screen (the history) closed.
+    // The save/load screen opened, in save mode or in load mode.
+    virtual void slotScreenOpened(bool saveMode) {}
+    // On the save/load screen the player protected a slot or took its protection away,
+    // deleted its file, or wrote its memo (Shift-JIS), each once it is on the disk.
+    virtual void slotProtected(int32_t slot, bool on) {}
+    virtual void slotDeleted(int32_t slot) {}
+    virtual void memoWritten(int32_t slot, std::string_view memo) {}
+    // A system screen (the history, the save/load screen) closed.
     virtual void screenClosed() {}
     // The root script ran to its end; the next turn starts "start.txt" again.
     virtual void rootScriptEnded() {}

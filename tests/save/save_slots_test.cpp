@@ -18,10 +18,12 @@
 
 #include "platform/encoding.h"
 #include "resource/byte_order.h"
+#include "resource/preferences.h"
 #include "resource/record_container.h"
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
 #include "support/run_command.h"
+#include "text/backlog.h"
 
 namespace velmira {
 namespace {
@@ -275,6 +277,46 @@ TEST(SaveSlots, SaveInfoShowsTheHeaderAndEverySectionAndWritesTheThumbnail) {
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.out.find("[Data_Flags]"), std::string::npos) << cut.out;
     EXPECT_NE(cut.out.find("the body ends in a broken entry"), std::string::npos) << cut.out;
+}
+
+// The whole history, as "name|text|voice" per entry from the newest, and the head.
+std::vector<std::string> historyOf(const Backlog& backlog) {
+    std::vector<std::string> out;
+    Backlog::Entry e;
+    for (int32_t k = 0; k < Backlog::kEntries; ++k) {
+        backlog.get(k, e);
+        out.push_back(e.name + "|" + e.text + "|" + e.voice);
+    }
+    out.push_back("head " + std::to_string(backlog.head()));
+    return out;
+}
+
+TEST(SaveSlots, ALoadBringsBackTheHistorysSixtyEntriesAndItsHead) {
+    TempGame game;
+    // 65 messages, every third spoken by the keeper with a voice: the history has wrapped.
+    std::string script = ".voice \\keeper\n";
+    for (int m = 1; m <= 65; ++m) {
+        if (m % 3 == 0) script += ".voice v" + std::to_string(m) + ".ogg\n老人:";
+        script += "m" + std::to_string(m) + "\n\n";
+    }
+    test::addGame(game, script + ".wait 1000000\n", test::GameSetup().title("履歴"));
+    UserPreferences preferences;
+    preferences.textSpeedUnread = 4;
+    ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
+    std::string reading;
+    for (int i = 0; i < 64; ++i)
+        reading += std::to_string(500 + 100 * i) + " click 10 10\n";
+
+    // Saved on message 65; a fresh engine on message 1 loads it and shows message 65 again.
+    std::vector<std::string> saved;
+    {
+        SaveRun run(game, reading + "7500 key Insert\n", 8000);
+        ASSERT_EQ(run.shown().back(), "m65");
+        saved = historyOf(run.engine.backlog());
+    }
+    SaveRun run(game, "1000 key Delete\n", 2000);
+    EXPECT_THAT(run.shown(), ElementsAre("m1", "m65"));
+    EXPECT_EQ(historyOf(run.engine.backlog()), saved);
 }
 
 } // namespace

@@ -105,6 +105,23 @@ class RecordingObserver final : public EngineObserver {
         slots.push_back({platform_.clock().now(),
                          (ok ? "loaded slot " : "could not load slot ") + std::to_string(slot)});
     }
+    // The save/load screen's own lines, among the saves and loads: `screen save opened`,
+    // `slot 5 protected`, `slot 5 unprotected`, `slot 5 deleted`, `slot 5 memo "..."`.
+    void slotScreenOpened(bool saveMode) override {
+        slots.push_back(
+            {platform_.clock().now(), saveMode ? "screen save opened" : "screen load opened"});
+    }
+    void slotProtected(int32_t slot, bool on) override {
+        slots.push_back({platform_.clock().now(),
+                         "slot " + std::to_string(slot) + (on ? " protected" : " unprotected")});
+    }
+    void slotDeleted(int32_t slot) override {
+        slots.push_back({platform_.clock().now(), "slot " + std::to_string(slot) + " deleted"});
+    }
+    void memoWritten(int32_t slot, std::string_view memo) override {
+        slots.push_back({platform_.clock().now(), "slot " + std::to_string(slot) + " memo \"" +
+                                                      platform::sjisToUtf8(memo) + "\""});
+    }
     void historyOpened() override {
         screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::HistoryOpened});
         if (onHistoryOpened) onHistoryOpened();

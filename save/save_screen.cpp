@@ -1,0 +1,279 @@
+#include "save/save_screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "graphics/blitter.h"
+#include "save/save_slots.h"
+#include "ui/actions.h"
+#include "ui/button_set.h"
+#include "ui/memo_edit.h"
+
+namespace velmira {
+namespace {
+
+constexpr int32_t kOkX = 390, kDeleteX = 520, kBackX = 650, kControlsY = 542;
+constexpr int32_t kLineStep = 33;           // the description's lines
+constexpr int32_t kCounterX = 164;          // on the protect mark's line
+constexpr char kProtectMark[] = "\x81\xc9"; // ∨
+
+struct Area {
+    int32_t left, top, right, bottom; // inclusive
+    bool contains(Point p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
+};
+constexpr Area kMemoArea{148, 520, 756, 541};
+constexpr Area kProtectArea{148, 553, 167, 572};
+
+} // namespace
+
+SaveLoadScreen::SaveLoadScreen(ScreenHost& host, const ArchiveIndex& archives, SaveSlots& slots,
+                               platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
+                               MemoEdit* memo, EngineObserver& observer)
+    : host_(host), archives_(archives), slots_(slots), memo_(memo), observer_(observer),
+      writer_(writerFonts, writerGlyphs, host.frames().size) {
+    writer_.setFont(kTextSize, kTextGap);
+}
+
+SaveLoadScreen::~SaveLoadScreen() = default;
+
+const char* SaveLoadScreen::picture(const char* save, const char* load) const {
+    return mode_ == SlotScreenMode::Save ? save : load;
+}
+
+bool SaveLoadScreen::show(SlotScreenMode mode) {
+    observer_.slotScreenOpened(mode == SlotScreenMode::Save);
+    open(mode);
+    Turn turn = Turn::Stay;
+    // After an action the next turn comes at once; otherwise the turn waits for an event.
+    bool soon = true;
+    while (turn == Turn::Stay) {
+        const uint32_t now = host_.clock().now();
+        if (!host_.pumpAndPollInput(InputContext::SystemScreen,
+                                    soon ? NextDue::nextTurn(now) : NextDue(now))) {
+            turn = Turn::Loaded; // quitting: the caller unwinds as after a load
+            break;
+        }
+        const int32_t action = host_.pendingAction();
+        if (action == kActionNone) {
+            soon = false;
+            showFrame();
+            continue;
+        }
+        soon = true;
+        const int32_t index = host_.pendingIndex();
+        host_.clearPendingAction();
+        turn = serve(action, index);
+    }
+    close();
+    return turn == Turn::Loaded;
+}
+
+void SaveLoadScreen::open(SlotScreenMode mode) {
+    mode_ = mode;
+    open_ = true;
+    selection_ = -1;
+    FrameBuffers& frames = host_.frames();
+    const ScreenSize size = frames.size;
+    if (!headers_) headers_ = std::make_unique<std::array<SlotHeader, kSlots>>();
+
+    // The picture as it stands, the mode's background over it and the empty picture in
+    // every cell; shown at once while the slots are read.
+    if (background_.createScreen(PixelFormat::Bgr24, size))
+        copyFrame(background_, frames.front, size);
+    {
+        Image base, empty;
+        if (base.load(archives_, picture("sys_save_base.png", "sys_load_base.png")))
+            copy(background_, base, 0, 0);
+        if (empty.load(archives_, picture("sys_save_empty.png", "sys_load_empty.png"))) {
+            for (int32_t slot = 0; slot < kSlots; ++slot)
+                copy(background_, empty, cell(slot).x, cell(slot).y);
+        }
+    }
+    paintFront(host_, [&](Surface& front) { copyFrame(front, background_, size); });
+    quickMarker_.load(archives_, "sys_save_quick.png");
+    cursor_.load(archives_, picture("sys_save_cursor.png", "sys_load_cursor.png"));
+    panel_.create(PixelFormat::Abgr32, kPanelWidth, kPanelHeight);
+
+    host_.buttons().arm(ButtonArming::SystemScreen);
+    host_.clearPendingAction();
+    drawn_ = false;
+    rebuild();
+}
+
+void SaveLoadScreen::close() {
+    ButtonSets& buttons = host_.buttons();
+    buttons.screen.clear();
+    buttons.arm(ButtonArming::None);
+    host_.clearPendingAction();
+    background_.reset();
+    panel_.reset();
+    quickMarker_.reset();
+    cursor_.reset();
+    headers_.reset();
+    open_ = false;
+    observer_.screenClosed();
+}
+
+void SaveLoadScreen::rebuild() {
+    ButtonSet& set = host_.buttons().screen;
+    set.clear();
+    const bool saving = mode_ == SlotScreenMode::Save;
+    Image empty;
+    if (saving) empty.load(archives_, "sys_save_empty.png");
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        SlotHeader& header = (*headers_)[size_t(slot)];
+        readable_[size_t(slot)] = slots_.readHeader(slot, header);
+        Image image;
+        if (readable_[size_t(slot)])
+            image.assign(header.thumbnail());
+        else if (saving)
+            image.assign(empty);
+        set.add(std::move(image), 1, slot, cell(slot).x, cell(slot).y);
+    }
+    // The quick save is made by its key alone.
+    if (saving) set.enable(SaveSlots::kQuickSaveSlot, false);
+    set.add(archives_, 1, kOkId, picture("sys_save_ok.png", "sys_load_ok.png"), kOkX, kControlsY);
+    set.add(archives_, 1, kDeleteId, picture("sys_save_del.png", "sys_load_del.png"), kDeleteX,
+            kControlsY);
+    set.add(archives_, 1, kBackId, picture("sys_save_back.png", "sys_load_back.png"), kBackX,
+            kControlsY);
+    drawPanel();
+}
+
+const SlotHeader* SaveLoadScreen::selectedHeader() const {
+    if (selection_ < 0 || selection_ >= kSlots || !readable_[size_t(selection_)]) return nullptr;
+    return &(*headers_)[size_t(selection_)];
+}
+
+void SaveLoadScreen::drawPanel() {
+    ++panelVersion_;
+    if (panel_.empty()) return;
+    std::memset(panel_.pixels(), 0, size_t(panel_.pitch()) * size_t(panel_.height()));
+    const SlotHeader* header = selectedHeader();
+    if (!header) return;
+    writer_.left = 0;
+    writer_.top = 0;
+    writer_.right = kPanelWidth;
+    writer_.bottom = kPanelHeight;
+    auto line = [&](int32_t x, int32_t y, std::string_view text) {
+        writer_.penX = x;
+        writer_.penY = y;
+        writer_.drawString(panel_, text, Wrap::Off);
+    };
+    line(0, 0, header->text(SlotHeader::Line::Chapter));
+    line(0, kLineStep, header->text(SlotHeader::Line::Date));
+    line(0, 2 * kLineStep, header->text(SlotHeader::Line::Memo));
+    if (header->isProtected()) line(0, 3 * kLineStep, kProtectMark);
+    line(kCounterX, 3 * kLineStep, std::to_string(header->counter()));
+}
+
+SaveLoadScreen::Turn SaveLoadScreen::serve(int32_t action, int32_t index) {
+    ButtonSet& set = host_.buttons().screen;
+    if (action == kActionOk) {
+        // A click comes with its button; Enter takes the button under the mouse, where the
+        // arrows put it.
+        const int32_t id = index >= 0 ? index : set.hit(host_.mouse());
+        if (id >= 0) return press(id);
+        return Turn::Stay;
+    }
+    if (action == kActionClick) {
+        clickOutside(host_.mouse());
+        return Turn::Stay;
+    }
+    action = set.navigate(action, host_.mouse(), [this](Point to) { host_.moveMouse(to); });
+    if (action == kActionCancel || action == kRawRightButton) return Turn::Back;
+    return Turn::Stay;
+}
+
+SaveLoadScreen::Turn SaveLoadScreen::press(int32_t id) {
+    if (id >= 0 && id < kSlots) {
+        selection_ = id;
+        drawPanel();
+        return Turn::Stay;
+    }
+    if (id == kBackId) return Turn::Back;
+    if (selection_ < 0) return Turn::Stay;
+    const SlotHeader* header = selectedHeader();
+    const bool isProtected = header && header->isProtected();
+    if (id == kOkId) {
+        if (mode_ == SlotScreenMode::Load)
+            return slots_.load(selection_) ? Turn::Loaded : Turn::Back;
+        if (isProtected) return Turn::Stay;
+        slots_.save(selection_);
+        rebuild();
+    } else if (id == kDeleteId) {
+        if (isProtected) return Turn::Stay;
+        if (slots_.remove(selection_)) observer_.slotDeleted(selection_);
+        selection_ = -1;
+        rebuild();
+    }
+    return Turn::Stay;
+}
+
+void SaveLoadScreen::clickOutside(Point mouse) {
+    if (!selectedHeader()) return;
+    if (kMemoArea.contains(mouse)) {
+        editMemo();
+    } else if (kProtectArea.contains(mouse)) {
+        toggleProtection();
+    }
+}
+
+void SaveLoadScreen::toggleProtection() {
+    SlotHeader header = *selectedHeader();
+    header.setProtected(!header.isProtected());
+    rewrite(header);
+}
+
+void SaveLoadScreen::editMemo() {
+    if (!memo_) return;
+    SlotHeader header = *selectedHeader();
+    const std::optional<std::string> memo = memo_->edit(header.text(SlotHeader::Line::Memo));
+    // The edit field covered part of the screen: the next frame is drawn whole.
+    drawn_ = false;
+    host_.clearPendingAction();
+    if (!memo) return;
+    header.setText(SlotHeader::Line::Memo, *memo);
+    rewrite(header);
+}
+
+void SaveLoadScreen::rewrite(const SlotHeader& header) {
+    const int32_t slot = selection_;
+    const SlotHeader& before = (*headers_)[size_t(slot)];
+    const bool protectChanged = before.isProtected() != header.isProtected();
+    const bool memoChanged =
+        before.text(SlotHeader::Line::Memo) != header.text(SlotHeader::Line::Memo);
+    // A header that did not reach the disk is not shown either.
+    if (!slots_.rewriteHeader(slot, header)) return;
+    (*headers_)[size_t(slot)] = header;
+    if (protectChanged) observer_.slotProtected(slot, header.isProtected());
+    if (memoChanged) observer_.memoWritten(slot, header.text(SlotHeader::Line::Memo));
+    drawPanel();
+}
+
+void SaveLoadScreen::showFrame() {
+    const Point mouse = host_.mouse();
+    ButtonSets& buttons = host_.buttons();
+    const int32_t hot = buttons.screen.hit(mouse);
+    // Only the button under the mouse, the left button, the selection and the description
+    // change the picture.
+    const FrameLook look{selection_, Point{hot, panelVersion_}, hot != -1 && host_.leftDown(), 0};
+    FrameBuffers& frames = host_.frames();
+    if (drawn_ && look == look_ && frames.frontVersion == drawnVersion_) return;
+    const ScreenSize size = frames.size;
+    paintFront(host_, [&](Surface& front) {
+        copyFrame(front, background_, size);
+        if (!panel_.empty()) copy(front, panel_, kPanelX, kPanelY);
+        buttons.draw(front, mouse, host_.leftDown(), false);
+        if (!quickMarker_.empty()) copy(front, quickMarker_, cell(0).x, cell(0).y);
+        if (selection_ >= 0 && !cursor_.empty())
+            copy(front, cursor_, cell(selection_).x - 2, cell(selection_).y - 2);
+    });
+    drawn_ = true;
+    look_ = look;
+    drawnVersion_ = frames.frontVersion;
+}
+
+} // namespace velmira

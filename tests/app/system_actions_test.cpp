@@ -1,0 +1,142 @@
+// The dispatcher of the system actions with a recording set of screens: which screen each
+// action opens, what it answers, and the actions refused during a scene replay or in the
+// "system" display mode. The pump, window, script runner and save slots are the engine's
+// own over the headless platform.
+#include "app/system_actions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/engine_script_host.h"
+#include "app/screen.h"
+#include "audio/sound_channels.h"
+#include "resource/archive.h"
+#include "resource/save_folder.h"
+#include "resource/trace.h"
+#include "save/save_slots.h"
+#include "support/game_fixture.h"
+#include "text/backlog.h"
+#include "ui/actions.h"
+#include "ui/button_set.h"
+#include "window_fixture.h"
+
+namespace velmira {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Keeps the screens asked for; the load screen answers `loads`.
+struct RecordingScreens final : SystemScreens {
+    void showHistory() override { opened.push_back("history"); }
+    bool showSlots(SlotScreenMode mode) override {
+        opened.push_back(mode == SlotScreenMode::Save ? "save" : "load");
+        return mode == SlotScreenMode::Load && loads;
+    }
+    bool showSettings() override {
+        opened.push_back("settings");
+        return false;
+    }
+    std::vector<std::string> opened;
+    bool loads = false;
+};
+
+struct Dispatcher : test::WindowFixture {
+    test::TempGame game;
+    Trace trace;
+    ArchiveIndex archives{game.dataFolder(), trace};
+    SaveFolder folder{game.saveFolder()};
+    MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
+    EngineScriptHost script{pump, window, platform.clock(), archives, trace, folder, preferences};
+    Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
+    SoundChannels sound{nullptr, archives, preferences, platform.clock(), platform.threads()};
+    Backlog backlog;
+    EngineObserver observer;
+    SaveSlots saves{
+        folder, platform.calendar(),
+        SavedGame{script.runner(), sound, screen.layers(), backlog, screen.frames().scene},
+        observer};
+    ButtonSets buttons;
+    RecordingScreens screens;
+    SystemActions actions{pump, window, screen, script.runner(), buttons, saves, screens};
+
+    Dispatcher() {
+        screen.createBuffers();
+        script.runner().setScriptMode(ScriptMode::Adv);
+        script.runner().flags().define(FlagKind::Local, 0, kSceneReplayVariable);
+    }
+    void replayScene() { script.runner().flags().assign(kSceneReplayVariable, 1); }
+    bool serve(int32_t action) {
+        pump.input().setPendingAction(action);
+        return actions.serve(InputContext::Game);
+    }
+    bool slotSaved(int32_t slot) const {
+        std::vector<uint8_t> bytes;
+        return folder.read(SaveSlots::fileName(slot), bytes);
+    }
+};
+
+TEST(SystemActions, EachScreenActionOpensItsScreenAndOnlyALoadChangesThePosition) {
+    struct Case {
+        int32_t action;
+        bool loads;
+        const char* opened;
+        bool changed;
+    };
+    for (const Case& c :
+         {Case{kActionBacklog, false, "history", false}, Case{kActionSave, false, "save", false},
+          Case{kActionLoad, true, "load", true}, Case{kActionLoad, false, "load", false},
+          Case{kActionConfig, false, "settings", false}}) {
+        Dispatcher d;
+        d.screens.loads = c.loads;
+        EXPECT_EQ(d.serve(c.action), c.changed) << c.action;
+        EXPECT_THAT(d.screens.opened, ElementsAre(c.opened)) << c.action;
+        EXPECT_EQ(d.pump.input().pendingAction(), 0) << c.action;
+    }
+}
+
+TEST(SystemActions, ASceneReplayRefusesEverySaveAndLoadButNotTheHistory) {
+    for (int32_t action : {kActionSave, kActionLoad, kActionQuickSave, kActionQuickLoad}) {
+        Dispatcher d;
+        d.screens.loads = true;
+        d.replayScene();
+        EXPECT_FALSE(d.serve(action)) << action;
+        EXPECT_THAT(d.screens.opened, IsEmpty()) << action;
+        EXPECT_FALSE(d.slotSaved(SaveSlots::kQuickSaveSlot)) << action;
+        EXPECT_EQ(d.pump.input().pendingAction(), 0) << action << " was not taken";
+    }
+    Dispatcher d;
+    d.replayScene();
+    d.serve(kActionBacklog);
+    EXPECT_THAT(d.screens.opened, ElementsAre("history"));
+    // Without the replay the quick save writes slot 0.
+    Dispatcher free;
+    EXPECT_FALSE(free.serve(kActionQuickSave));
+    EXPECT_TRUE(free.slotSaved(SaveSlots::kQuickSaveSlot));
+}
+
+TEST(SystemActions, TheMenusChoiceIsServedInTheSameCall) {
+    Dispatcher d;
+    d.screens.loads = true;
+    d.actions.setPopupMenu([&d] { d.pump.input().setPendingAction(kActionLoad); });
+    EXPECT_TRUE(d.serve(kActionMenu));
+    EXPECT_THAT(d.screens.opened, ElementsAre("load"));
+}
+
+TEST(SystemActions, TheSystemDisplayModeServesNothing) {
+    Dispatcher d;
+    d.screens.loads = true;
+    d.script.runner().setScriptMode(ScriptMode::System);
+    for (int32_t action : {kActionSave, kActionLoad, kActionBacklog, kActionQuickSave}) {
+        EXPECT_FALSE(d.serve(action)) << action;
+        d.pump.input().clearPendingAction();
+    }
+    EXPECT_THAT(d.screens.opened, IsEmpty());
+    EXPECT_FALSE(d.slotSaved(SaveSlots::kQuickSaveSlot));
+}
+
+} // namespace
+} // namespace velmira

@@ -1,0 +1,183 @@
+// The save/load screen on the whole engine, headless: a game of two pages whose screen
+// pictures are plain colours, timelines that open the screen with its keys and click its
+// cells, buttons, protect box and memo line, and a scripted memo field. What the screen
+// did is read from the engine's reports and from the slot files.
+#include "save/save_screen.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "resource/save_folder.h"
+#include "save/save_slots.h"
+#include "support/engine_run.h"
+#include "support/game_fixture.h"
+#include "support/slot_game.h"
+#include "ui/memo_edit.h"
+
+namespace velmira {
+namespace {
+
+using test::TempGame;
+using ::testing::ElementsAre;
+
+// Answers the memo field's edits in order (UTF-8; nothing: cancelled) and keeps the memos
+// each edit started from.
+struct ScriptedMemo final : MemoEdit {
+    explicit ScriptedMemo(std::vector<std::optional<std::string>> answers)
+        : answers(std::move(answers)) {}
+    std::optional<std::string> edit(std::string_view memo) override {
+        started.push_back(platform::sjisToUtf8(memo));
+        if (answers.empty()) return std::nullopt;
+        std::optional<std::string> answer = answers.front();
+        answers.erase(answers.begin());
+        if (answer) return platform::utf8ToSjis(*answer);
+        return answer;
+    }
+    std::vector<std::optional<std::string>> answers;
+    std::vector<std::string> started;
+};
+
+using test::addSlotGame;
+using test::clickCell;
+using test::steps;
+const std::string &kOk = test::kClickOk, &kDelete = test::kClickDelete,
+                  &kProtect = test::kClickProtect, &kMemo = test::kClickMemo;
+
+struct ScreenRun {
+    test::RunReport report;
+    platform::HeadlessPlatform platform;
+    Trace trace;
+    test::RecordingObserver events{platform};
+    ScriptedMemo memo;
+    Engine engine;
+
+    ScreenRun(const TempGame& game, const std::string& timelineText,
+              std::vector<std::optional<std::string>> memos = {})
+        : platform(report.options(platform::HeadlessOptions{test::timeline(timelineText), 20000})),
+          memo(std::move(memos)),
+          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
+                 events, &memo) {
+        engine.run();
+    }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const test::RecordedPage& p : events.pages)
+            if (p.kind == PageEvent::Kind::Shown) out.push_back(p.text);
+        return out;
+    }
+    int closed() const {
+        int n = 0;
+        for (const auto& e : events.screens)
+            n += e.kind == test::RecordedScreenEvent::Kind::Closed;
+        return n;
+    }
+};
+
+std::optional<SlotHeader> header(const TempGame& game, int32_t slot) {
+    std::vector<uint8_t> bytes;
+    if (!SaveFolder(game.saveFolder()).read(SaveSlots::fileName(slot), bytes)) return std::nullopt;
+    SlotHeader h;
+    h.assign(bytes.data(), bytes.size());
+    return h;
+}
+
+TEST(SaveLoadScreen, SaveModeSavesAnOpenSlotAndRefusesTheQuickSaveCellAndProtectedSlots) {
+    TempGame game;
+    addSlotGame(game);
+    ScreenRun run(game, steps({
+                            "key Insert", // the quick save, slot 0
+                            "key Home",
+                            kOk,          // nothing selected
+                            clickCell(0), // the quick-save cell cannot be chosen...
+                            kOk,          // ...so this saves nothing
+                            clickCell(5),
+                            kOk, // saved
+                            kProtect,
+                            kOk,
+                            kDelete, // protected: neither saved over nor deleted
+                            clickCell(7),
+                            kProtect,
+                            kDelete, // empty: nothing to protect or delete
+                            clickCell(5),
+                            kProtect,
+                            kDelete, // unprotected, then deleted
+                            "key Escape",
+                        }));
+    EXPECT_THAT(run.events.slotLines(),
+                ElementsAre("saved slot 0", "screen save opened", "saved slot 5",
+                            "slot 5 protected", "slot 5 unprotected", "slot 5 deleted"));
+    EXPECT_EQ(run.closed(), 1);
+    EXPECT_TRUE(header(game, 0));
+    EXPECT_FALSE(header(game, 5));
+    EXPECT_FALSE(header(game, 7)) << "protecting an empty slot wrote a file";
+    // The page waits on: the screen left the game where it was.
+    EXPECT_THAT(run.shown(), ElementsAre("a"));
+}
+
+TEST(SaveLoadScreen, LoadModeLoadsTheQuickSaveAndOffersNoEmptySlot) {
+    TempGame game;
+    addSlotGame(game);
+    ScreenRun run(game, steps({
+                            "key Insert",  // on page a
+                            "click 10 10", // page b
+                            "key End",
+                            clickCell(5),
+                            kOk, // empty: no button, nothing to load
+                            clickCell(0),
+                            kOk,
+                        }));
+    EXPECT_THAT(run.events.slotLines(),
+                ElementsAre("saved slot 0", "screen load opened", "loaded slot 0"));
+    EXPECT_EQ(run.closed(), 1);
+    EXPECT_THAT(run.shown(), ElementsAre("a", "b", "a"));
+}
+
+TEST(SaveLoadScreen, AConfirmedMemoIsWrittenToTheHeaderAndACancelledOneChangesNothing) {
+    TempGame game;
+    addSlotGame(game);
+    ScreenRun run(game,
+                  steps({
+                      "key Home",
+                      clickCell(5),
+                      kOk,
+                      kMemo, // confirmed
+                      kMemo, // cancelled
+                      clickCell(7),
+                      kMemo, // an empty slot: no field opens
+                      "rclick 10 10",
+                  }),
+                  {"灯台にて", std::nullopt, "never asked"});
+    EXPECT_THAT(run.memo.started, ElementsAre("", "灯台にて"));
+    EXPECT_THAT(run.events.slotLines(),
+                ElementsAre("screen save opened", "saved slot 5", "slot 5 memo \"灯台にて\""));
+    EXPECT_EQ(run.closed(), 1);
+    const std::optional<SlotHeader> h = header(game, 5);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(platform::sjisToUtf8(h->text(SlotHeader::Line::Memo)), "灯台にて");
+    EXPECT_FALSE(h->isProtected());
+}
+
+TEST(SaveLoadScreen, TheArrowsMoveBetweenSlotsAndEnterTakesTheOneUnderTheMouse) {
+    TempGame game;
+    addSlotGame(game);
+    // From the cell of slot 4 → reaches slot 5; Enter selects it, OK saves.
+    ScreenRun run(game, steps({"key Home", "move " + clickCell(4).substr(6), "key Right",
+                               "key Return", kOk, "key Escape"}));
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 5"));
+}
+
+TEST(SaveLoadScreen, TheSystemCommandOpensTheScreenItNames) {
+    TempGame game;
+    addSlotGame(game, "a\n\n.system save\n.system config\n.system Load\nb\n\n.wait 1000000\n");
+    ScreenRun run(game, steps({"click 10 10", clickCell(3), kOk, "key Escape"}));
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 3"));
+    EXPECT_THAT(run.shown(), ElementsAre("a", "b"));
+}
+
+} // namespace
+} // namespace velmira
