@@ -50,11 +50,12 @@ struct Dispatcher : test::WindowFixture {
     ArchiveIndex archives{game.dataFolder(), trace};
     SaveFolder folder{game.saveFolder()};
     MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
-    EngineScriptHost script{pump, window, platform.clock(), archives, trace, folder, preferences};
+    EngineObserver observer;
+    EngineScriptHost script{pump,  window, platform.clock(), archives,
+                            trace, folder, preferences,      observer};
     Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
     SoundChannels sound{nullptr, archives, preferences, platform.clock(), platform.threads()};
     Backlog backlog;
-    EngineObserver observer;
     SaveSlots saves{
         folder, platform.calendar(),
         SavedGame{script.runner(), sound, screen.layers(), backlog, screen.frames().scene},
