@@ -185,6 +185,8 @@ void Engine::createMessageDisplay() {
     backlogScreen_ =
         std::make_unique<BacklogScreen>(*screenHost_, archives_, backlog_, platform_.fonts(),
                                         writerGlyphs_, *soundCommands_, observer_);
+    memoEditor_ = std::make_unique<MemoEditor>(*screenHost_, platform_.textEntry(),
+                                               platform_.fonts(), writerGlyphs_, trace_);
     saves_ = std::make_unique<SaveSlots>(saveFolder_, platform_.calendar(),
                                          SavedGame{runner, soundChannels_, screen_->layers(),
                                                    backlog_, screen_->frames().scene, &readMarks_},

@@ -37,6 +37,7 @@
 #include "ui/button_set.h"
 #include "ui/choice_menu.h"
 #include "ui/engine_observer.h"
+#include "ui/memo_editor.h"
 
 namespace velmira {
 
@@ -92,6 +93,8 @@ class Engine final : private QuickSave {
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }
+    // The memo's edit field for the save/load screen; null before start-up made it.
+    MemoEdit* memoEdit() { return memoEditor_.get(); }
     ScriptRunner& scriptRunner() { return script_.runner(); }
 
   private:
@@ -170,6 +173,8 @@ class Engine final : private QuickSave {
     std::unique_ptr<SaveSlots> saves_;
     GlyphRenderer writerGlyphs_;
     std::unique_ptr<BacklogScreen> backlogScreen_;
+    // The memo's edit field, over the screen seam and the platform's text entry.
+    std::unique_ptr<MemoEditor> memoEditor_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;
     // The choice menu, which `SELECT` shows.
