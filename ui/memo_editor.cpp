@@ -176,6 +176,11 @@ std::optional<std::string> MemoEditor::edit(std::string_view memo) {
             open = false;
             break;
         }
+        case EventType::Expose:
+            // The window may have changed its size: the input method's candidate window
+            // goes beside the field where it now is.
+            entry_->start(kArea);
+            break;
         default:
             break;
         }
