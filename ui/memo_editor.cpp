@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kSpace = 0x20;
 constexpr uint32_t kFullWidthSpace = 0x8140;
+constexpr int32_t kMaxAdvance = 4 * MemoEditor::kTextSize;
 
 } // namespace
 
@@ -28,9 +29,11 @@ int32_t MemoEditor::advance(uint32_t code) {
     if (code == kFullWidthSpace) return kTextSize;
     const auto known = advances_.find(code);
     if (known != advances_.end()) return known->second;
-    const int32_t width = glyphs_.render(writer_.font(), code, 1.0)
-                              ? glyphs_.advanceX()
-                              : (code > 0xFF ? kTextSize : kTextSize / 2);
+    int32_t width = glyphs_.render(writer_.font(), code, 1.0)
+                        ? glyphs_.advanceX()
+                        : (code > 0xFF ? kTextSize : kTextSize / 2);
+    // A game's broken font cannot move the line's positions out of reach.
+    width = std::clamp(width, 0, kMaxAdvance);
     advances_.emplace(code, width);
     return width;
 }

@@ -79,6 +79,8 @@ TEST(MemoEditor, TypesConfirmsAndCancelsOverTheRunningGame) {
         longPaste += "灯"; // 300 bytes of Shift-JIS
     MemoRun run(game, "1000 text 灯台の記録\n"
                       "1100 shot typing.png\n"
+                      "1150 click 150 530\n" // inside the field: the caret to its start
+                      "1160 text [\n"
                       "1200 key Return\n"
                       "1300 shot after.png\n"
                       "1500 click 10 10\n" // page two: Escape keeps the old memo
@@ -93,7 +95,7 @@ TEST(MemoEditor, TypesConfirmsAndCancelsOverTheRunningGame) {
 
     ASSERT_EQ(run.edits.size(), 3u);
     EXPECT_EQ(run.edits[0],
-              (std::pair<std::string, std::optional<std::string>>{"one", "旧メモ灯台の記録"}));
+              (std::pair<std::string, std::optional<std::string>>{"one", "[旧メモ灯台の記録"}));
     EXPECT_EQ(run.edits[1].second, std::nullopt);
     ASSERT_TRUE(run.edits[2].second.has_value());
     const std::string cut = utf8ToSjis(*run.edits[2].second);
