@@ -12,8 +12,8 @@
 namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
-               EngineObserver& observer, MemoEdit* memoEdit)
-    : platform_(platform), observer_(observer), trace_(trace), memoEdit_(memoEdit),
+               EngineObserver& observer)
+    : platform_(platform), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       userDataFolder_(std::move(paths.userDataFolder)),
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
@@ -186,12 +186,15 @@ void Engine::createMessageDisplay() {
     backlogScreen_ =
         std::make_unique<BacklogScreen>(*screenHost_, archives_, backlog_, platform_.fonts(),
                                         writerGlyphs_, *soundCommands_, observer_);
+    memoEditor_ = std::make_unique<MemoEditor>(*screenHost_, platform_.textEntry(),
+                                               platform_.fonts(), writerGlyphs_, trace_);
     saves_ = std::make_unique<SaveSlots>(saveFolder_, platform_.calendar(),
                                          SavedGame{runner, soundChannels_, screen_->layers(),
                                                    backlog_, screen_->frames().scene, &readMarks_},
                                          observer_);
-    saveScreen_ = std::make_unique<SaveLoadScreen>(
-        *screenHost_, archives_, *saves_, platform_.fonts(), writerGlyphs_, memoEdit_, observer_);
+    saveScreen_ =
+        std::make_unique<SaveLoadScreen>(*screenHost_, archives_, *saves_, platform_.fonts(),
+                                         writerGlyphs_, memoEditor_.get(), observer_);
     systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_,
                                                      *saves_, static_cast<SystemScreens&>(*this));
     bindSystemCommand();

@@ -37,6 +37,7 @@
 #include "ui/button_set.h"
 #include "ui/choice_menu.h"
 #include "ui/engine_observer.h"
+#include "ui/memo_editor.h"
 
 namespace velmira {
 
@@ -59,10 +60,8 @@ class MemoEdit;
 class Engine final : private QuickSave, private SystemScreens {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
-    // the engine. memoEdit: the save/load screen's memo field (null: memos cannot be
-    // edited).
-    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer,
-           MemoEdit* memoEdit = nullptr);
+    // the engine.
+    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
     ~Engine() override;
 
     // How a run ended. The process exits with 0 in every case.
@@ -98,6 +97,8 @@ class Engine final : private QuickSave, private SystemScreens {
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }
+    // The memo's edit field for the save/load screen; null before start-up made it.
+    MemoEdit* memoEdit() { return memoEditor_.get(); }
     ScriptRunner& scriptRunner() { return script_.runner(); }
 
   private:
@@ -129,7 +130,6 @@ class Engine final : private QuickSave, private SystemScreens {
     platform::Platform& platform_;
     EngineObserver& observer_;
     Trace& trace_;
-    MemoEdit* memoEdit_;
     // Where the save folder may be; chosen at start-up.
     std::string namedSaveFolder_;
     std::string gameFolder_;
@@ -174,6 +174,8 @@ class Engine final : private QuickSave, private SystemScreens {
     std::unique_ptr<SaveSlots> saves_;
     GlyphRenderer writerGlyphs_;
     std::unique_ptr<BacklogScreen> backlogScreen_;
+    // The memo's edit field, over the screen seam and the platform's text entry.
+    std::unique_ptr<MemoEditor> memoEditor_;
     std::unique_ptr<SaveLoadScreen> saveScreen_;
     std::unique_ptr<SystemActions> systemActions_;
     std::unique_ptr<MessageDisplay> messageDisplay_;

@@ -21,6 +21,7 @@ class EngineScreenHost final : public ScreenHost {
     bool pumpAndPollInput(InputContext context, const NextDue& due) override {
         return pump_.pumpAndPollInput(context, due);
     }
+    bool pumpOneMessage(platform::Event& event) override { return pump_.pumpOneMessage(event); }
     bool quitSeen() const override { return pump_.quitSeen(); }
     void beforePlayerWait() override { pump_.beforePlayerWait(); }
 

@@ -32,8 +32,12 @@ bool MessagePump::drain(const InputContext* context) {
 }
 
 bool MessagePump::waitAndDispatch() {
-    beginTurn(PumpTurn::Blocking);
     platform::Event event;
+    return waitAndDispatch(event);
+}
+
+bool MessagePump::waitAndDispatch(platform::Event& event) {
+    beginTurn(PumpTurn::Blocking);
     if (!events_.wait(event)) {
         // Nothing can ever arrive (a headless run without a timeline end): treat it as
         // the end of the program rather than blocking for ever.
@@ -46,6 +50,11 @@ bool MessagePump::waitAndDispatch() {
 bool MessagePump::pumpOneMessage() {
     if (quitSeen_) return false;
     return waitAndDispatch();
+}
+
+bool MessagePump::pumpOneMessage(platform::Event& event) {
+    if (quitSeen_) return false;
+    return waitAndDispatch(event);
 }
 
 bool MessagePump::idle() {

@@ -51,6 +51,8 @@ class MessagePump {
     bool pumpMessages();
     // Blocks for one event and dispatches it. False once quit is seen.
     bool pumpOneMessage();
+    // The same, handing the event out too (a field that takes typed text edits with it).
+    bool pumpOneMessage(platform::Event& event);
     // The pump of every interactive wait: idles when asked or when the application is
     // inactive, then drains the queue - each event through the shortcuts of the context
     // first, the others to the window and the input state - and samples mouse and pad
@@ -80,6 +82,7 @@ class MessagePump {
     bool drain(const InputContext* context);
     // Blocks for one event (a turn of its own) and dispatches it.
     bool waitAndDispatch();
+    bool waitAndDispatch(platform::Event& event);
     // The start of a waiting turn: false once quit is seen.
     bool startTurn();
     // The looking half of a waiting turn: the drain through the shortcuts, then the input.

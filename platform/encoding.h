@@ -11,6 +11,9 @@ namespace velmira::platform {
 
 std::string sjisToUtf8(std::string_view sjis);
 std::string utf8ToSjis(std::string_view utf8);
+// The same for text the player typed: a character CP932 cannot hold, and any byte that
+// is not valid UTF-8, is dropped rather than replaced.
+std::string utf8ToSjisDropping(std::string_view utf8);
 
 // One Shift-JIS character code (a byte, or lead << 8 | trail) to its Unicode code point,
 // for the font engine, which asks once per glyph: the converter is opened once and kept.

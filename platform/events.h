@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace velmira::platform {
@@ -43,6 +45,9 @@ enum class EventType : uint8_t {
     Raise,     // another instance asked this one to come to the front
     TrayClick, // a left click on the notification-area icon (platform/tray_icon.h)
     Quit,      // posted by postQuit: ends every message pump
+    // Typed text, only while a field takes it (platform/text_entry.h): TextData.
+    TextInput,   // committed text: what the player typed, or what the input method composed
+    TextEditing, // the input method's text being composed (empty: composing ended)
 };
 
 // Mouse position in client coordinates of the main window; the button that went down or
@@ -69,9 +74,17 @@ struct TimerData {
     int32_t id = 0;
 };
 
+// UTF-8 as the desktop gives it, not checked: it may hold anything. For TextEditing the
+// composing cursor, in characters (code points) from the start of the text.
+struct TextData {
+    std::string text;
+    int32_t cursor = 0;
+};
+
 // One event: its type and the payload that type carries (none for the others).
 struct Event {
-    using Payload = std::variant<std::monostate, MouseData, WheelData, KeyData, TimerData>;
+    using Payload =
+        std::variant<std::monostate, MouseData, WheelData, KeyData, TimerData, TextData>;
 
     Event() = default;
     explicit Event(EventType t, Payload payload = {}) : type(t), data(payload) {}
@@ -84,6 +97,7 @@ struct Event {
     const WheelData& wheel() const { return std::get<WheelData>(data); }
     const KeyData& key() const { return std::get<KeyData>(data); }
     const TimerData& timer() const { return std::get<TimerData>(data); }
+    const TextData& text() const { return std::get<TextData>(data); }
 };
 
 inline Event mouseEvent(EventType type, int32_t x, int32_t y,
@@ -98,6 +112,12 @@ inline Event keyEvent(EventType type, Key key, uint8_t modifiers = 0) {
 }
 inline Event timerEvent(int32_t id) {
     return Event{EventType::Timer, TimerData{id}};
+}
+inline Event textInputEvent(std::string utf8) {
+    return Event{EventType::TextInput, TextData{std::move(utf8), 0}};
+}
+inline Event textEditingEvent(std::string utf8, int32_t cursor) {
+    return Event{EventType::TextEditing, TextData{std::move(utf8), cursor}};
 }
 
 class EventQueue {

@@ -5,8 +5,8 @@
 // Capabilities every platform has are handed out as references. Optional ones - those a
 // machine or desktop may lack - are handed out as pointers that are null where there is
 // none; the engine then takes its failure path (no pad: no pad input), never a stand-in
-// that pretends to work. The movie player, clipboard, configuration dialog and audio
-// device join the pad, the tray icon and the popup menu here as they are built.
+// that pretends to work. The movie player, clipboard and configuration dialog join the pad, the
+// tray icon, the popup menu, the audio output and text entry here as they are built.
 #pragma once
 
 #include "platform/audio_output.h"
@@ -19,6 +19,7 @@
 #include "platform/pad.h"
 #include "platform/popup_menu.h"
 #include "platform/system_facts.h"
+#include "platform/text_entry.h"
 #include "platform/threads.h"
 #include "platform/tray_icon.h"
 #include "platform/window.h"
@@ -51,6 +52,9 @@ class Platform {
     // The sound output; null where the machine has no sound at all (the engine then runs
     // silent). An output that exists may still fail to start (a busy device).
     virtual AudioOutput* audioOutput() { return nullptr; }
+    // Typing into the engine's own fields (a saved game's memo); where it is null no
+    // field can be edited.
+    virtual TextEntry* textEntry() { return nullptr; }
 };
 
 } // namespace velmira::platform

@@ -14,6 +14,7 @@
 #include "graphics/frame_buffers.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/window.h"
 #include "script/input_context.h"
 #include "script/next_due.h"
@@ -34,6 +35,11 @@ class ScreenHost {
     // The same turn for a loop that knows when it next has something to show: it idles
     // until the due time unless an event comes first.
     virtual bool pumpAndPollInput(InputContext context, const NextDue& due) = 0;
+    // The turn of a field that takes typed text: blocks for one event, which reaches the
+    // window and the input state as any event does but never the shortcuts (so the
+    // window's menu commands and keys are swallowed), and hands it to the caller, which
+    // edits with the keys and the text. False once the program quits.
+    virtual bool pumpOneMessage(platform::Event& event) = 0;
     virtual bool quitSeen() const = 0;
     // A wait for the player begins: what must be on the disk before the player acts again
     // (the flag values) is written now.

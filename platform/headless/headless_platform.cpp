@@ -12,7 +12,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       events_(clock_, log_, std::move(options.timeline), options.maxMs),
       chooser_(events_, log_, std::move(options.choose)), window_(clock_, events_, log_),
       dialogs_(log_), pad_(log_), trayIcon_(events_, log_), tray_(options.tray), popupMenu_(log_),
-      fonts_(std::move(options.fonts)) {
+      textEntry_(events_, log_), textEntryOn_(options.textEntry), fonts_(std::move(options.fonts)) {
     events_.setHandler([this](const TimelineEvent& entry) { onTimelineEntry(entry); });
     clock_.setTimeListener([this](uint64_t ms) { audioOutput_.advanceTo(ms); });
     if (!audioOutPath_.empty()) {
@@ -75,6 +75,9 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
         break;
     case Kind::Choose:
         chooser_.choose(entry.number);
+        break;
+    case Kind::Text:
+        textEntry_.type(entry.path, entry.line);
         break;
     case Kind::Input:
         break;

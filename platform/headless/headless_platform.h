@@ -22,8 +22,8 @@
 // FrameRecorder (the window), ScriptedDialogs (the question box answers as the timeline
 // says, Yes by default), ScriptedPad, HeadlessTrayIcon (clicked by the timeline's
 // "trayclick"), ScriptedPopupMenu (answers as the timeline's "menu" says, dismissed by
-// default), and SoloInstanceLock, which always claims: a
-// headless run never meets another copy of itself. RunLog reports what they did.
+// default), ScriptedTextEntry (typed by the timeline's "text"), and SoloInstanceLock, which always
+// claims: a headless run never meets another copy of itself. RunLog reports what they did.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,7 @@
 #include "platform/headless/scripted_dialogs.h"
 #include "platform/headless/scripted_pad.h"
 #include "platform/headless/scripted_popup_menu.h"
+#include "platform/headless/scripted_text_entry.h"
 #include "platform/headless/solo_instance_lock.h"
 #include "platform/headless/timeline.h"
 #include "platform/headless/timeline_queue.h"
@@ -63,6 +64,8 @@ struct HeadlessOptions {
     bool audio = true;
     // Records what the sound output plays into this WAV file (empty: no recording).
     std::string audioOutPath = {};
+    // A platform that takes typed text (false: textEntry() is null).
+    bool textEntry = true;
     // The calendar's date and time at virtual time 0 (--date).
     LocalTime startDate = kHeadlessStartDate;
     // Where the report's lines go as they are written (empty: nowhere; see RunLog).
@@ -91,6 +94,7 @@ class HeadlessPlatform final : public Platform {
     HeadlessTrayIcon* trayIcon() override { return tray_ ? &trayIcon_ : nullptr; }
     ScriptedPopupMenu* popupMenu() override { return &popupMenu_; }
     HeadlessAudioOutput* audioOutput() override { return audio_ ? &audioOutput_ : nullptr; }
+    ScriptedTextEntry* textEntry() override { return textEntryOn_ ? &textEntry_ : nullptr; }
 
     RunLog& log() { return log_; }
     ScriptedChooser& chooser() { return chooser_; }
@@ -124,6 +128,8 @@ class HeadlessPlatform final : public Platform {
     HeadlessTrayIcon trayIcon_;
     bool tray_;
     ScriptedPopupMenu popupMenu_;
+    ScriptedTextEntry textEntry_;
+    bool textEntryOn_;
     SoloInstanceLock lock_;
     FreeTypeFontEngine fonts_;
     std::vector<FailedShot> failedShots_;

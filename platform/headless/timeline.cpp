@@ -178,7 +178,16 @@ bool Timeline::parse(std::string_view text, const std::string& baseFolder, Timel
         if (te.ms < last) return fail("time goes backwards");
         last = te.ms;
         if (w.size() < 2) return fail("missing event");
-        if (std::string why = parseEvent(w, folder, te); !why.empty()) return fail(why);
+        if (w[1] == "text") {
+            // The rest of the line after one blank, spaces and all.
+            std::string_view rest = line.substr(static_cast<size_t>(w[1].end() - line.begin()));
+            if (!rest.empty()) rest.remove_prefix(1);
+            if (rest.empty()) return fail("'text' takes the text to type");
+            te.kind = TimelineEvent::Kind::Text;
+            te.path = std::string(rest);
+        } else if (std::string why = parseEvent(w, folder, te); !why.empty()) {
+            return fail(why);
+        }
         out.events.push_back(std::move(te));
     }
     return true;

@@ -9,7 +9,9 @@
 // on the notification-area icon), restore (the player restores a minimised or hidden
 // window), menu ID (the item the next popup menu answers with, an action code; 0 or none
 // queued dismisses it), kill (the process is killed there, as by SIGKILL: no shutdown runs,
-// so a test sees what a crash keeps), choose N (clicks choice N of the choice menu open then).
+// so a test sees what a crash keeps), choose N (clicks choice N of the choice menu open then),
+// text STRING (types STRING, the rest of the line after one blank, into the text field open
+// then; "#" still starts a comment).
 #pragma once
 
 #include <cstdint>
@@ -33,13 +35,14 @@ struct TimelineEvent {
         Restore,
         MenuAnswer,
         Kill,
-        Choose
+        Choose,
+        Text
     };
     uint32_t ms = 0;
     int line = 0; // 1-based line in the timeline file
     Kind kind = Kind::Input;
     std::vector<Event> events; // Input: what reaches the queue (a click is a press and a release)
-    std::string path;          // Shot: where the PNG goes
+    std::string path;          // Shot: where the PNG goes; Text: what is typed (UTF-8)
     bool yes = true;           // Answer
     int32_t number = 0;   // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id; Choose
     bool pressed = false; // PadButton

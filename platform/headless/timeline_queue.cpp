@@ -25,14 +25,14 @@ void TimelineEventQueue::fireDue() {
     if (maxMs_ != 0 && !maxFired_ && now >= maxMs_) {
         maxFired_ = true;
         log_.write("--max-ms reached: close request");
-        queue_.push_back(Event{EventType::CloseRequest});
+        queue_.emplace_back(EventType::CloseRequest);
     }
     for (Timer& t : timers_) {
         if (!reached(now, t.next)) continue;
         // Like a window-system timer: missed periods, and periods passing while a tick
         // still waits, merge into the one tick.
         if (!t.waiting) {
-            queue_.push_back(timerEvent(t.id));
+            queue_.emplace_back(EventType::Timer, TimerData{t.id});
             t.waiting = true;
         }
         t.next += t.period;

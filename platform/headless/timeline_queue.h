@@ -38,8 +38,8 @@ class TimelineEventQueue final : public EventQueue {
     // --max-ms on the way: an event then waits, or an entry that is no input (the pad, a
     // shot, an answer) fell due and ends the wait as if the engine had polled then.
     bool waitFor(uint32_t ms) override;
-    void postQuit() override { push(Event{EventType::Quit}); }
-    void postClose() override { push(Event{EventType::CloseRequest}); }
+    void postQuit() override { queue_.emplace_back(EventType::Quit); }
+    void postClose() override { queue_.emplace_back(EventType::CloseRequest); }
     void startTimer(int32_t id, uint32_t periodMs) override;
     void stopTimer(int32_t id) override;
 

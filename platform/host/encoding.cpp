@@ -41,6 +41,11 @@ std::string sjisToUtf8(std::string_view sjis) {
 std::string utf8ToSjis(std::string_view utf8) {
     return convert("CP932", "UTF-8", utf8, "?");
 }
+std::string utf8ToSjisDropping(std::string_view utf8) {
+    // A character iconv refuses is skipped a byte at a time: its continuation bytes are
+    // refused in turn, so the whole character goes.
+    return convert("CP932", "UTF-8", utf8, "");
+}
 
 SjisCharDecoder::SjisCharDecoder() : converter_(iconv_open("UTF-32LE", "CP932")) {}
 

@@ -400,6 +400,19 @@ bool SdlEventQueue::translate(const SDL_Event& in, Event& out) {
                        modifiersFrom(in.key.keysym.mod));
         return true;
     }
+    case SDL_TEXTINPUT:
+        // Only while a field takes text (SdlTextEntry); long text comes in several events.
+        out = textInputEvent(in.text.text);
+        return true;
+    case SDL_TEXTEDITING:
+        out = textEditingEvent(in.edit.text, in.edit.start);
+        return true;
+    case SDL_TEXTEDITING_EXT: {
+        // The text is the taker's to free.
+        out = textEditingEvent(in.editExt.text ? in.editExt.text : "", in.editExt.start);
+        SDL_free(in.editExt.text);
+        return true;
+    }
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
         // The pad reads its own state; the queue only tells it about plugging.

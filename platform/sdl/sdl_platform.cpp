@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_pad.h"
+#include "platform/sdl/sdl_text_entry.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/system_threads.h"
@@ -45,6 +46,9 @@ bool prepareHints() {
     // The engine hides the cursor itself; a mouse click that activates the window is
     // also a click in the game, as on the system the engine comes from.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Text an input method composes may be longer than SDL's 32-byte editing event: it
+    // then comes whole, as SDL_TEXTEDITING_EXT, rather than cut short.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     return true;
 }
 
@@ -65,7 +69,7 @@ struct SdlPlatform::Impl {
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
           events(timerSystem.ok() && eventSystem.ok(), window), dialogs(gtk, window),
-          tray(gtk, events), popupMenu(gtk, window),
+          tray(gtk, events), popupMenu(gtk, window), textEntry(window),
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
@@ -109,6 +113,7 @@ struct SdlPlatform::Impl {
     GtkDialogs dialogs;
     GtkTrayIcon tray;
     GtkPopupMenu popupMenu;
+    SdlTextEntry textEntry;
     SingleInstance instance;
     FreeTypeFontEngine fonts; // the face table first, fontconfig where its files are missing
 };
@@ -160,6 +165,10 @@ Threads& SdlPlatform::threads() {
 }
 Calendar& SdlPlatform::calendar() {
     return impl_->calendar;
+}
+TextEntry* SdlPlatform::textEntry() {
+    // Text comes through the window.
+    return impl_->videoSystem.ok() ? &impl_->textEntry : nullptr;
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();

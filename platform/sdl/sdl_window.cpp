@@ -169,6 +169,17 @@ void SdlWindow::fromFrame(int32_t& x, int32_t& y) const {
     y = static_cast<int32_t>(r.y + (2 * fy + 1) * r.h / (2 * int64_t{height_}));
 }
 
+SDL_Rect SdlWindow::toWindow(const FrameRect& f) const {
+    if (!window_ || width_ <= 0 || height_ <= 0) return SDL_Rect{f.x, f.y, f.width, f.height};
+    int areaWidth = 0, areaHeight = 0;
+    SDL_GetWindowSize(window_, &areaWidth, &areaHeight);
+    const SDL_Rect r = frameRect(areaWidth, areaHeight);
+    const auto x = [&](int64_t v) { return static_cast<int>(r.x + v * r.w / width_); };
+    const auto y = [&](int64_t v) { return static_cast<int>(r.y + v * r.h / height_); };
+    const int left = x(f.x), top = y(f.y);
+    return SDL_Rect{left, top, x(int64_t{f.x} + f.width) - left, y(int64_t{f.y} + f.height) - top};
+}
+
 void SdlWindow::moveMouse(int32_t x, int32_t y) {
     if (!window_) return;
     fromFrame(x, y);

@@ -72,6 +72,9 @@ class SdlWindow final : public Window {
     // A frame pixel (clamped to the frame) as the window position of its middle: the way
     // back of toFrame.
     void fromFrame(int32_t& x, int32_t& y) const;
+    // A rectangle of frame pixels as the window's own coordinates (through the scale and
+    // the border).
+    SDL_Rect toWindow(const FrameRect& r) const;
     // Where the frame goes in an area of the given size (window or renderer output): as
     // large as fits with its aspect kept, centred.
     SDL_Rect frameRect(int32_t areaWidth, int32_t areaHeight) const;

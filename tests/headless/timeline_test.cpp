@@ -36,8 +36,11 @@ TEST(Timeline, EventsBecomeQueueEvents) {
                                "12 close\n"
                                "13 answer no\n"
                                "14 menu 20\n"
-                               "15 choose 2\n");
-    ASSERT_EQ(t.events.size(), 15u);
+                               "15 choose 2\n"
+                               "16 text  灯台の 記録 # typed as it stands\n");
+    ASSERT_EQ(t.events.size(), 16u);
+    EXPECT_EQ(t.events[15].kind, TimelineEvent::Kind::Text);
+    EXPECT_EQ(t.events[15].path, " 灯台の 記録 ");
     EXPECT_EQ(t.events[14].kind, TimelineEvent::Kind::Choose);
     EXPECT_EQ(t.events[14].number, 2);
     EXPECT_EQ(t.events[0].line, 3);
@@ -104,6 +107,8 @@ TEST(Timeline, MalformedLinesNameTheLine) {
         {"0 menu 29", "timeline:1: bad menu answer (0-28)"},
         {"0 menu -1", "timeline:1: bad menu answer (0-28)"},
         {"0 choose 0", "timeline:1: bad choice number (1 or more)"},
+        {"0 text", "timeline:1: 'text' takes the text to type"},
+        {"0 text # nothing", "timeline:1: 'text' takes the text to type"},
         {"99999999999 close", "timeline:1: bad time '99999999999'"},
     };
     for (const Case& c : cases) {
@@ -400,6 +405,26 @@ TEST(HeadlessPlatform, PopupMenusTakeTheAnswersTheTimelineQueued) {
               "10 ms: popup menu at 3,4: 21 Load | - | 27 Window [x]; dismissed (5 is no item)");
     ASSERT_EQ(p.popupMenu()->shown().size(), 4u);
     EXPECT_EQ(p.popupMenu()->shown()[1].answer, 21);
+}
+
+TEST(HeadlessPlatform, TypedTextReachesOnlyAnOpenField) {
+    test::RunReport report;
+    HeadlessPlatform p(report.options(withTimeline("10 text early\n20 text 灯台\n")));
+    TextEntry* entry = p.textEntry();
+    ASSERT_NE(entry, nullptr);
+    p.clock().sleep(10);
+    EXPECT_EQ(drain(p), std::vector<EventType>{});
+    EXPECT_EQ(report.last(),
+              "10 ms: text of timeline line 1 typed with no text field open: nothing took it");
+    entry->start(FrameRect{148, 522, 609, 20});
+    EXPECT_EQ(report.last(), "10 ms: text field opened at 148,522 (609 x 20)");
+    p.clock().sleep(10);
+    Event e;
+    ASSERT_TRUE(p.events().poll(e));
+    ASSERT_EQ(e.type, EventType::TextInput);
+    EXPECT_EQ(e.text().text, "灯台");
+    entry->stop();
+    EXPECT_EQ(report.last(), "20 ms: text field closed");
 }
 
 TEST(HeadlessPlatform, MovingTheMouseQueuesAMoveInsideTheWindow) {
