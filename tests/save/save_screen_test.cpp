@@ -17,30 +17,12 @@
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
 #include "support/slot_game.h"
-#include "ui/memo_edit.h"
 
 namespace velmira {
 namespace {
 
 using test::TempGame;
 using ::testing::ElementsAre;
-
-// Answers the memo field's edits in order (UTF-8; nothing: cancelled) and keeps the memos
-// each edit started from.
-struct ScriptedMemo final : MemoEdit {
-    explicit ScriptedMemo(std::vector<std::optional<std::string>> answers)
-        : answers(std::move(answers)) {}
-    std::optional<std::string> edit(std::string_view memo) override {
-        started.push_back(platform::sjisToUtf8(memo));
-        if (answers.empty()) return std::nullopt;
-        std::optional<std::string> answer = answers.front();
-        answers.erase(answers.begin());
-        if (answer) return platform::utf8ToSjis(*answer);
-        return answer;
-    }
-    std::vector<std::optional<std::string>> answers;
-    std::vector<std::string> started;
-};
 
 using test::addSlotGame;
 using test::clickCell;
@@ -53,15 +35,12 @@ struct ScreenRun {
     platform::HeadlessPlatform platform;
     Trace trace;
     test::RecordingObserver events{platform};
-    ScriptedMemo memo;
     Engine engine;
 
-    ScreenRun(const TempGame& game, const std::string& timelineText,
-              std::vector<std::optional<std::string>> memos = {})
+    ScreenRun(const TempGame& game, const std::string& timelineText)
         : platform(report.options(platform::HeadlessOptions{test::timeline(timelineText), 20000})),
-          memo(std::move(memos)),
           engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
-                 events, &memo) {
+                 events) {
         engine.run();
     }
     std::vector<std::string> shown() const {
@@ -140,26 +119,33 @@ TEST(SaveLoadScreen, LoadModeLoadsTheQuickSaveAndOffersNoEmptySlot) {
 TEST(SaveLoadScreen, AConfirmedMemoIsWrittenToTheHeaderAndACancelledOneChangesNothing) {
     TempGame game;
     addSlotGame(game);
-    ScreenRun run(game,
-                  steps({
-                      "key Home",
-                      clickCell(5),
-                      kOk,
-                      kMemo, // confirmed
-                      kMemo, // cancelled
-                      clickCell(7),
-                      kMemo, // an empty slot: no field opens
-                      "rclick 10 10",
-                  }),
-                  {"灯台にて", std::nullopt, "never asked"});
-    EXPECT_THAT(run.memo.started, ElementsAre("", "灯台にて"));
+    ScreenRun run(game, steps({
+                            "key Home",
+                            clickCell(5),
+                            kOk,
+                            kMemo,
+                            "text 灯台にて",
+                            "key Return", // confirmed
+                            kMemo,
+                            "text 消える",
+                            "key Escape", // cancelled: the old memo stays
+                            kMemo,
+                            "text 、夜",
+                            clickCell(6), // a click elsewhere confirms (and selects nothing)
+                            clickCell(7),
+                            kMemo,    // an empty slot: no field opens...
+                            "text x", // ...so nothing takes this
+                            "rclick 10 10",
+                        }));
     EXPECT_THAT(run.events.slotLines(),
-                ElementsAre("screen save opened", "saved slot 5", "slot 5 memo \"灯台にて\""));
+                ElementsAre("screen save opened", "saved slot 5", "slot 5 memo \"灯台にて\"",
+                            "slot 5 memo \"灯台にて、夜\""));
     EXPECT_EQ(run.closed(), 1);
     const std::optional<SlotHeader> h = header(game, 5);
     ASSERT_TRUE(h);
-    EXPECT_EQ(platform::sjisToUtf8(h->text(SlotHeader::Line::Memo)), "灯台にて");
+    EXPECT_EQ(platform::sjisToUtf8(h->text(SlotHeader::Line::Memo)), "灯台にて、夜");
     EXPECT_FALSE(h->isProtected());
+    EXPECT_FALSE(header(game, 7));
 }
 
 TEST(SaveLoadScreen, TheArrowsMoveBetweenSlotsAndEnterTakesTheOneUnderTheMouse) {
