@@ -23,8 +23,8 @@ const Palette kLoad{Colour{150, 200, 226, 235}, Colour{200, 236, 255, 255}};
 // protect box at x 148-167, y 553-572.
 Canvas background(const Palette& p, bool save) {
     Canvas c(800, 600);
-    c.verticalGradient(0, 600, Colour{kNavyTop.r, kNavyTop.g, kNavyTop.b, 225},
-                       Colour{kNavyBottom.r, kNavyBottom.g, kNavyBottom.b, 240});
+    c.verticalGradient(0, 600, Colour{kNavyTop.r, kNavyTop.g, kNavyTop.b, 232},
+                       Colour{kNavyBottom.r, kNavyBottom.g, kNavyBottom.b, 250});
     // The title band and its mark: an arrow into a tray (saving) or out of it (loading).
     c.rect(24, 64, 776, 65, p.accent);
     Canvas big(60 * k, 50 * k);
