@@ -53,7 +53,7 @@ slot() { echo "$work/save/savedata.$(printf %03d "$1")"; }
 has_file() { [ -s "$1" ]; }
 # The script position a slot file holds (its Data_Script section, as save-info shows it).
 position() {
-    "$tool" save-info "$1" 2>/dev/null | awk '/^Data_Script/ { on = 1; next } /^Data_/ { on = 0 } on'
+    "$tool" save-info "$1" 2>/dev/null | awk '/^\[Data_Script\]/ { on = 1; next } /^\[Data_/ { on = 0 } on'
 }
 memo_is() { "$tool" save-info "$(slot 5)" 2>/dev/null | grep -q "memo.*$1"; }
 cell5() { click $((34 + 126 * 5 + 52)) $((94 + 39)); }
