@@ -207,9 +207,19 @@ void MessageDisplay::showFrame(bool waiting) {
                          boxVisible ? 1 : 0};
     // A typing frame changes only when a token was laid out (or the scene moves, or
     // someone else drew): the others are not drawn, nor presented.
-    const FrameLook typingLook{-1, {}, false, static_cast<int32_t>(window_.tokensRevealed())};
-    if (!waiting && !typingGate_.needed(host_, typingLook)) return;
-    if (waiting) {
+    const FrameLook typingLook{static_cast<int32_t>(window_.tokensRevealed()), {}, false, 0};
+    if (!waiting) {
+        if (!typingGate_.needed(host_, typingLook)) return;
+        // Over a still scene that nobody drew on since the last typing frame, the new
+        // characters are drawn and presented alone.
+        LayoutRect typed;
+        const bool onlyCharacters = window_.takeChangedRect(typed);
+        if (onlyCharacters && typingGate_.onlyCellChanged(host_, typingLook) &&
+            redrawCharacters(typed)) {
+            typingGate_.drawn(host_, typingLook);
+            return;
+        }
+    } else {
         if (!waitingGate_.needed(host_, look)) return;
         // When only the icon's cell changed, only the icon is drawn and presented.
         if (waitingGate_.onlyCellChanged(host_, look) && redrawWaitIcon(now)) {
@@ -243,6 +253,30 @@ void MessageDisplay::showFrame(bool waiting) {
         waitingGate_.drawn(host_, look);
     else
         typingGate_.drawn(host_, typingLook);
+}
+
+bool MessageDisplay::redrawCharacters(const LayoutRect& typed) {
+    FrameBuffers& frames = host_.frames();
+    const Surface& scene = frames.scene;
+    Surface& front = frames.front;
+    if (scene.format() != PixelFormat::Bgr24 || front.format() != PixelFormat::Bgr24 ||
+        scene.width() != front.width() || scene.height() != front.height())
+        return false;
+    const int32_t left = std::clamp(typed.left, 0, front.width());
+    const int32_t right = std::clamp(typed.right, left, front.width());
+    const int32_t top = std::clamp(typed.top, 0, front.height());
+    const int32_t bottom = std::clamp(typed.bottom, top, front.height());
+    if (left == right || top == bottom) return true; // nothing visible was drawn
+    // The front buffer holds the scene with the window over it: the scene is put back
+    // under the characters and the window's part drawn over it, as a whole frame has it.
+    paintFrontRect(host_, left, top, right - left, bottom - top, [&](Surface& surface) {
+        const auto rowBytes = static_cast<size_t>(right - left) * 3;
+        for (int32_t y = top; y < bottom; ++y)
+            std::memcpy(surface.row(y) + static_cast<size_t>(left) * 3,
+                        scene.row(y) + static_cast<size_t>(left) * 3, rowBytes);
+        window_.drawRect(surface, {left, top, right, bottom});
+    });
+    return true;
 }
 
 bool MessageDisplay::redrawWaitIcon(uint32_t now) {

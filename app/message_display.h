@@ -23,6 +23,7 @@ namespace velmira {
 
 class Backlog;
 class MessageWindow;
+struct LayoutRect;
 struct UserPreferences;
 
 // What the page display asks of the sound: whether the voice still plays, and stopping it.
@@ -84,6 +85,10 @@ class MessageDisplay final : public MessageSink {
     // back and the new cell drawn on it. False when that frame cannot be had so (its
     // buttons were drawn over the icon, or the frame changed since).
     bool redrawWaitIcon(uint32_t now);
+    // The characters typed since the last typing frame, drawn and presented alone over
+    // that frame: typed is their box on the frame. False when the frame cannot be had so
+    // (the buffers are not the screen's plain pictures).
+    bool redrawCharacters(const LayoutRect& typed);
     bool voicePlaying() const { return voice_ && voice_->voicePlaying(); }
     // Skipping, as this page sees it: not on an unread page unless skipping passes every page.
     bool pageSkipping() const { return host_.skipping() && skipAllowed_; }

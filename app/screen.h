@@ -41,6 +41,13 @@ class Screen final : public EffectHost {
         transitions_.updateScene();
         present();
     }
+    // When the scene next looks different unless an event comes: at every turn while it
+    // moves (a cross-fade, an animated layer, a system screen's animation), never while
+    // it is still.
+    NextDue sceneDue() const {
+        const uint32_t now = clock_.now();
+        return transitions_.sceneSettled() ? NextDue(now) : NextDue::nextTurn(now);
+    }
     // The window needs repainting: the front buffer is shown whatever changed.
     void paint();
     // Presents a front buffer that differs from its version `since` only inside the

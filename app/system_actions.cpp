@@ -77,7 +77,11 @@ bool SystemActions::serve(InputContext context) {
 
 void SystemActions::hideWindow() {
     InputState& input = pump_.input();
-    while (pump_.pumpAndPollInput(InputContext::SystemScreen, IdleSleep::Yes)) {
+    // The scene without the window shows at once; then the turns block until an input, or
+    // keep to the refresh slots while the scene behind moves: a hidden window over a still
+    // scene costs nothing until the player acts.
+    screen_.showFrame();
+    while (pump_.pumpAndPollInput(InputContext::SystemScreen, screen_.sceneDue())) {
         if (input.pendingAction() != 0) break;
         screen_.showFrame();
     }

@@ -5,11 +5,15 @@
 # is below 3 %. With IDLE_SCENE=page the game shows a message page instead and waits for
 # the page to be turned (the wait icon animates); with IDLE_SCENE=choice a choice menu
 # waits for the player to choose; with IDLE_SCENE=effects the script cross-fades between
-# two pictures without end (frames at the display's refresh). IDLE_SCENE=peer measures a
-# minimal SDL2 program instead, opening the same window and blocking in SDL_WaitEvent:
+# two pictures without end (frames at the display's refresh); with IDLE_SCENE=hidden the
+# page is shown, then Tab hides the message window (the scene alone, waiting for any
+# input; needs xdotool); with IDLE_SCENE=typing a novel page of 495 characters is typed
+# on an 800 x 600 screen at the default speed (32 ms a character) through the whole
+# measurement. IDLE_SCENE=peer measures a minimal SDL2 program instead, opening the same
+# window and blocking in SDL_WaitEvent:
 # the floor the engine is compared with.
 #
-# usage: [IDLE_SCENE=page|choice|effects|peer] bench/idle_cost.sh [BUILD_DIR]
+# usage: [IDLE_SCENE=page|hidden|typing|choice|effects|peer] bench/idle_cost.sh [BUILD_DIR]
 #        (default build/release; needs xvfb-run, python3, iconv)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,13 +30,24 @@ source "$root/tests/e2e/xvfb/tiny_game.sh"
 work=$(mktemp -d)
 chmod 700 "$work"
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-make_tiny_game "$work/game" "Idle" "velmira.bench.idle"
-if [ "${IDLE_SCENE:-}" = page ]; then
+# Typing is measured on the message window's own 800 x 600 screen.
+if [ "${IDLE_SCENE:-}" = typing ]; then
+    make_tiny_game "$work/game" "Idle" "velmira.bench.idle" 800 600
+else
+    make_tiny_game "$work/game" "Idle" "velmira.bench.idle"
+fi
+if [ "${IDLE_SCENE:-}" = page ] || [ "${IDLE_SCENE:-}" = hidden ]; then
     # A later archive replaces the start script with one that shows a page and waits.
     mkdir -p "$work/page/script"
     printf '.fade 0\n.img 0 splash.png\n坂の上の灯台が、静かに明かりを灯し始めた。/海が青く深く沈んでいく。\n\n' |
         iconv -t CP932 | sed 's/$/\r/' >"$work/page/script/start.txt"
     "$tool" pack "$work/game/data/page.dat" --revision 2 "$work/page" >/dev/null
+elif [ "${IDLE_SCENE:-}" = typing ]; then
+    mkdir -p "$work/typing/script"
+    line=$(printf '坂の上の灯台が、静かに明かりを灯し始めた。海が青く深く沈んでいく。%.0s' $(seq 15))
+    printf '.fade 0\n.img 0 splash.png\n.mode novel\n%s\n\n' "$line" |
+        iconv -t CP932 | sed 's/$/\r/' >"$work/typing/script/start.txt"
+    "$tool" pack "$work/game/data/typing.dat" --revision 2 "$work/typing" >/dev/null
 elif [ "${IDLE_SCENE:-}" = choice ]; then
     mkdir -p "$work/choice/script"
     printf '.fade 0\n.img 0 splash.png\n.SELECT\n灯り\n海\n.CASE 1\n.ENDSEL\n' |
@@ -68,6 +83,12 @@ else
 fi
 pid=$!
 sleep 2 # start-up is not part of the scene
+if [ "${IDLE_SCENE:-}" = hidden ]; then
+    window=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+    [ -n "$window" ] || { echo "idle_cost: no window to hide the message window in" >&2; exit 1; }
+    xdotool windowfocus --sync "$window" && xdotool key Tab || { echo "idle_cost: cannot press Tab" >&2; exit 1; }
+    sleep 1
+fi
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)

@@ -82,6 +82,7 @@ int32_t MessageWindow::variable(std::string_view name) const {
 // ---- pages and layouts ----------------------------------------------------------------------
 
 void MessageWindow::switchLayout(bool novel) {
+    changedWhole_ = true;
     waitIcon_.load(archives_, "sys_box_prompt.png");
     if (novel) {
         windowX_ = 0;
@@ -122,6 +123,7 @@ void MessageWindow::buildBoxImage() {
 }
 
 void MessageWindow::clearPage(int32_t displayMode) {
+    changedWhole_ = true;
     if (!textLayer_.empty()) std::memset(textLayer_.pixels(), 0, textLayer_.byteCount());
     if (displayMode == 1) {
         rect_ = kNovelRect;
@@ -146,6 +148,7 @@ std::string MessageWindow::backlogText() const {
 }
 
 void MessageWindow::setName(std::string_view name, bool novel) {
+    changedWhole_ = true;
     textColour_ = speakerColours_.colourOf(name, preferences_.textColour);
     if (novel) {
         rect_ = kNovelRect;
@@ -326,8 +329,52 @@ bool MessageWindow::renderGlyph(platform::Font* font, uint32_t code, double scal
 }
 
 void MessageWindow::compositeGlyph(int32_t x, int32_t y) {
-    if (preferences_.textShadow) renderer_.composite(textLayer_, x + 1, y + 1, Rgb{0, 0, 0});
+    const int32_t shadow = preferences_.textShadow ? 1 : 0;
+    if (shadow) renderer_.composite(textLayer_, x + 1, y + 1, Rgb{0, 0, 0});
     renderer_.composite(textLayer_, x, y, textColour_);
+    if (changedWhole_ || renderer_.width() <= 0 || renderer_.height() <= 0) return;
+    // The coverage map's box and its shadow's, clipped to the layer in 64 bits so that
+    // far-off pens cannot wrap.
+    const int64_t left = int64_t{x} + renderer_.xOffset();
+    const int64_t top = int64_t{y} + renderer_.yOffset();
+    const auto clip = [](int64_t v, int32_t limit) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit));
+    };
+    const LayoutRect box{clip(left, textLayer_.width()), clip(top, textLayer_.height()),
+                         clip(left + renderer_.width() + shadow, textLayer_.width()),
+                         clip(top + renderer_.height() + shadow, textLayer_.height())};
+    if (box.left >= box.right || box.top >= box.bottom) return;
+    if (changed_.left >= changed_.right) {
+        changed_ = box;
+        return;
+    }
+    changed_ = {std::min(changed_.left, box.left), std::min(changed_.top, box.top),
+                std::max(changed_.right, box.right), std::max(changed_.bottom, box.bottom)};
+}
+
+bool MessageWindow::takeChangedRect(LayoutRect& changed) {
+    const bool onlyGlyphs = !changedWhole_;
+    changed = {};
+    if (onlyGlyphs && changed_.left < changed_.right)
+        changed = {movePen(windowX_, changed_.left), movePen(windowY_, changed_.top),
+                   movePen(windowX_, changed_.right), movePen(windowY_, changed_.bottom)};
+    changed_ = {};
+    changedWhole_ = false;
+    return onlyGlyphs;
+}
+
+void MessageWindow::drawRect(Surface& frame, const LayoutRect& area) const {
+    // The area on the layer, clipped to it and to the frame.
+    const int64_t left = std::max({int64_t{area.left}, int64_t{windowX_}, int64_t{0}});
+    const int64_t top = std::max({int64_t{area.top}, int64_t{windowY_}, int64_t{0}});
+    const int64_t right = std::min(
+        {int64_t{area.right}, int64_t{windowX_} + textLayer_.width(), int64_t{frame.width()}});
+    const int64_t bottom = std::min(
+        {int64_t{area.bottom}, int64_t{windowY_} + textLayer_.height(), int64_t{frame.height()}});
+    if (left >= right || top >= bottom) return;
+    copyRect(frame, textLayer_, static_cast<int32_t>(left), static_cast<int32_t>(top),
+             static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top),
+             static_cast<int32_t>(left - windowX_), static_cast<int32_t>(top - windowY_));
 }
 
 MessageWindow::Advance MessageWindow::drawGlyph(platform::Font* font, uint32_t code, double scale,

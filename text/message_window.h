@@ -87,6 +87,14 @@ class MessageWindow {
     // Draws the text layer onto the frame at the window position and, with the wait icon,
     // its cell for nowMs at the pen (as drawWaitIcon does).
     void draw(Surface& frame, bool withWaitIcon, uint32_t nowMs) const;
+    // The part of the text layer drawn since the last call, on the frame (the window
+    // position added, not clipped to the frame; empty when nothing was drawn): false when
+    // more than characters changed since (a new page, a name, a layout) and the whole
+    // window must be drawn again.
+    bool takeChangedRect(LayoutRect& changed);
+    // Draws the text layer's part inside `area` (frame coordinates) over the frame as draw
+    // does there, and nothing outside it.
+    void drawRect(Surface& frame, const LayoutRect& area) const;
     // The wait icon's cell for nowMs at the pen, over what the frame holds there.
     void drawWaitIcon(Surface& frame, uint32_t nowMs) const;
     // Where drawWaitIcon draws on the frame (not clipped to it).
@@ -149,6 +157,10 @@ class MessageWindow {
 
     Image boxImage_;
     OwnedSurface textLayer_;
+    // What was drawn on the text layer since takeChangedRect last looked: the box of the
+    // glyphs (layer coordinates, clipped to it), or everything.
+    LayoutRect changed_;
+    bool changedWhole_ = true;
     Image waitIcon_;
     std::vector<uint32_t> tokens_;
     LayoutRect rect_ = kBottomBoxRect;

@@ -205,7 +205,9 @@ bool frameIsAllRed(GameRun& run) {
 
 TEST(MessageDisplay, HidingTheWindowShowsTheSceneUntilTheNextInput) {
     // Tab hides the window; the popup menu's "hide" does the same. The input that ends the
-    // hiding does nothing else, so a second click turns the page.
+    // hiding does nothing else, so a second click turns the page. Over a still scene the
+    // hidden window waits for the input alone: from 1.5 s to 2.9 s nothing is presented
+    // and the pump takes no turns of its own.
     for (const char* hide : {"1000 key Tab\n", "1000 menu 12\n1000 rclick 400 300\n"}) {
         SCOPED_TRACE(hide);
         TempGame game;
@@ -213,6 +215,10 @@ TEST(MessageDisplay, HidingTheWindowShowsTheSceneUntilTheNextInput) {
         GameRun hidden(game, std::string(hide), 1500);
         EXPECT_TRUE(frameIsAllRed(hidden));
         EXPECT_EQ(hidden.endings("頁の文"), std::vector<Kind>{Kind::Left});
+        GameRun longer(game, std::string(hide), 2900);
+        EXPECT_EQ(longer.platform.window().framesPresented(),
+                  hidden.platform.window().framesPresented());
+        EXPECT_LE(longer.platform.clock().moves(), hidden.platform.clock().moves() + 2);
 
         GameRun shown(game, std::string(hide) + "2000 click 10 10\n", 2500);
         EXPECT_FALSE(frameIsAllRed(shown));

@@ -174,12 +174,12 @@ TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
     }
 }
 
-TEST(TextPages, AWaitingPageWithItsIconPresentsOnlyTheIconsCell) {
+TEST(TextPages, TypingPresentsItsCharactersAndAWaitingPageOnlyTheIconsCell) {
     // Typing presents a frame only when a character appeared, not at every turn (the mouse
-    // moves make turns of their own). Once the
-    // page is out, every frame until the end of the run is the wait icon's next cell: 24 x
-    // 24 pixels reach the window, never the whole 800 x 600 frame, and a cell is shown
-    // every 128 ms.
+    // moves make turns of their own), and over the still scene only the new characters'
+    // box after the page's first frame. Once the page is out, every frame until the end of
+    // the run is the wait icon's next cell: 24 x 24 pixels reach the window, never the
+    // whole 800 x 600 frame, and a cell is shown every 128 ms.
     TempGame game;
     ASSERT_TRUE(addWaitingPageGame(game));
 
@@ -192,9 +192,14 @@ TEST(TextPages, AWaitingPageWithItsIconPresentsOnlyTheIconsCell) {
     test::HeadlessEngine engine(game, test::timeline(moves), 6000);
     const platform::FrameRecorder& window = engine.platform.window();
     uint32_t revealedAt = 0, framesBefore = 0, wholeBefore = 0, framesAtShown = 0;
-    uint64_t pixelsBefore = 0;
+    uint32_t wholeAtShown = 0;
+    uint64_t pixelsBefore = 0, pixelsAtShown = 0;
     engine.events.onPage = [&](const PageEvent& page) {
-        if (page.kind == PageEvent::Kind::Shown) framesAtShown = window.framesPresented();
+        if (page.kind == PageEvent::Kind::Shown) {
+            framesAtShown = window.framesPresented();
+            wholeAtShown = window.wholeFramesPresented();
+            pixelsAtShown = window.pixelsPresented();
+        }
         if (page.kind != PageEvent::Kind::Revealed) return;
         revealedAt = engine.platform.clock().now();
         framesBefore = window.framesPresented();
@@ -207,6 +212,12 @@ TEST(TextPages, AWaitingPageWithItsIconPresentsOnlyTheIconsCell) {
     ASSERT_LT(revealedAt, 2000u);
     // 21 characters: the first frame and one a character at most, whatever the moves.
     EXPECT_LE(framesBefore - framesAtShown, 23u);
+    // Only the first typing frame is whole; a character's frame is its glyph's box.
+    const uint32_t wholeTyping = wholeBefore - wholeAtShown;
+    EXPECT_EQ(wholeTyping, 1u);
+    EXPECT_GE(framesBefore - framesAtShown, 6u);
+    EXPECT_LE(pixelsBefore - pixelsAtShown - uint64_t{wholeTyping} * 800 * 600,
+              uint64_t{framesBefore - framesAtShown - wholeTyping} * 32 * 32);
     // The first waiting frame is drawn whole (the box buttons may show), the others are
     // cells.
     const uint32_t whole = window.wholeFramesPresented() - wholeBefore;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -471,6 +472,56 @@ TEST_F(MessageWindowTest, RealFontsAdvanceByTheirOwnGlyphs) {
     EXPECT_GE(rubyLeft, kanjiStart);
     EXPECT_LT(rubyRight, kanjiEnd);
     EXPECT_GT(rubyRight - rubyLeft, (kanjiEnd - kanjiStart) / 2);
+}
+
+TEST_F(MessageWindowTest, CharactersDrawnAloneGiveTheFramesOfWholeDraws) {
+    // Typing draws only what was laid out since the last frame: the scene put back under
+    // the changed box and the layer's part drawn over it. Step by step, with shadows,
+    // ruby, emphasis dots and a wrapped line, in both layouts, that frame is the whole one.
+    const auto engine = test::ipaFontEngine();
+    preferences_.textShadow = true;
+    OwnedSurface scene, whole, typed;
+    for (OwnedSurface* s : {&scene, &whole, &typed})
+        ASSERT_TRUE(s->create(PixelFormat::Bgr24, 800, 600));
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 2400; ++x)
+            scene.row(y)[x] = uint8_t(x * 7 + y * 3);
+    const auto sceneUnder = [&](Surface& frame, const LayoutRect& r) {
+        for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, 600); ++y)
+            for (int32_t x = std::max(r.left, 0); x < std::min(r.right, 800); ++x)
+                std::memcpy(frame.row(y) + x * 3, scene.row(y) + x * 3, 3);
+    };
+    for (const bool novel : {false, true}) {
+        SCOPED_TRACE(novel);
+        MessageWindow window(*engine, renderer_, archives_, preferences_);
+        window.switchLayout(novel);
+        window.clearPage(novel ? 1 : 0);
+        window.setText(sjis("この|灯台守(とうだいもり)の[仕事]は、{夜明けまで}灯りを守ること。"
+                            "行の終わりで折り返す文章は、ここで右端を越える。/二行目。"));
+        window.setName(sjis("老人"), novel);
+        LayoutRect changed;
+        EXPECT_FALSE(window.takeChangedRect(changed)) << "a new page is drawn whole";
+        typed.assign(scene);
+        window.draw(typed, false, 0);
+        int32_t budget = 0, partial = 0;
+        for (bool more = true; more;) {
+            more = window.reveal(++budget);
+            ASSERT_TRUE(window.takeChangedRect(changed)) << budget;
+            if (changed.left < changed.right) {
+                ++partial;
+                EXPECT_LT(int64_t{changed.right - changed.left} * (changed.bottom - changed.top),
+                          800 * 600 / 20);
+            }
+            sceneUnder(typed, changed);
+            window.drawRect(typed, changed);
+            whole.assign(scene);
+            window.draw(whole, false, 0);
+            ASSERT_EQ(std::memcmp(typed.pixels(), whole.pixels(), whole.byteCount()), 0)
+                << "budget " << budget;
+            ASSERT_LT(budget, 100000);
+        }
+        EXPECT_GT(partial, 40);
+    }
 }
 
 class MessageWindowWithoutPictures : public MessageWindowTest {
