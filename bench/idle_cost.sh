@@ -7,13 +7,14 @@
 # waits for the player to choose; with IDLE_SCENE=effects the script cross-fades between
 # two pictures without end (frames at the display's refresh); with IDLE_SCENE=hidden the
 # page is shown, then Tab hides the message window (the scene alone, waiting for any
-# input; needs xdotool); with IDLE_SCENE=typing a novel page of 495 characters is typed
+# input; needs xdotool); with IDLE_SCENE=save the page is shown, then Home opens the save
+# screen, which waits for the player (needs xdotool); with IDLE_SCENE=typing a novel page of 495 characters is typed
 # on an 800 x 600 screen at the default speed (32 ms a character) through the whole
 # measurement. IDLE_SCENE=peer measures a minimal SDL2 program instead, opening the same
 # window and blocking in SDL_WaitEvent:
 # the floor the engine is compared with.
 #
-# usage: [IDLE_SCENE=page|hidden|typing|choice|effects|peer] bench/idle_cost.sh [BUILD_DIR]
+# usage: [IDLE_SCENE=page|hidden|save|typing|choice|effects|peer] bench/idle_cost.sh [BUILD_DIR]
 #        (default build/release; needs xvfb-run, python3, iconv)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +37,7 @@ if [ "${IDLE_SCENE:-}" = typing ]; then
 else
     make_tiny_game "$work/game" "Idle" "velmira.bench.idle"
 fi
-if [ "${IDLE_SCENE:-}" = page ] || [ "${IDLE_SCENE:-}" = hidden ]; then
+if [ "${IDLE_SCENE:-}" = page ] || [ "${IDLE_SCENE:-}" = hidden ] || [ "${IDLE_SCENE:-}" = save ]; then
     # A later archive replaces the start script with one that shows a page and waits.
     mkdir -p "$work/page/script"
     printf '.fade 0\n.img 0 splash.png\n坂の上の灯台が、静かに明かりを灯し始めた。/海が青く深く沈んでいく。\n\n' |
@@ -60,7 +61,9 @@ elif [ "${IDLE_SCENE:-}" = effects ]; then
     "$tool" pack "$work/game/data/effects.dat" --revision 2 "$work/effects" >/dev/null
 fi
 
-export XDG_RUNTIME_DIR=$work SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+# The plain shared-memory framebuffer: SDL would otherwise show the software renderer's
+# frames through OpenGL, which under Xvfb is itself rendered in software.
+export XDG_RUNTIME_DIR=$work SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0
 if [ "${IDLE_SCENE:-}" = peer ]; then
     cc -O2 -o "$work/peer" -x c - $(pkg-config --cflags --libs sdl2) <<'C'
 #include <SDL.h>
@@ -83,10 +86,14 @@ else
 fi
 pid=$!
 sleep 2 # start-up is not part of the scene
-if [ "${IDLE_SCENE:-}" = hidden ]; then
+# The hidden window and the save screen: their key pressed on the waiting page.
+key=
+[ "${IDLE_SCENE:-}" = hidden ] && key=Tab
+[ "${IDLE_SCENE:-}" = save ] && key=Home
+if [ -n "$key" ]; then
     window=$(xdotool search --onlyvisible --pid "$pid" | head -1)
-    [ -n "$window" ] || { echo "idle_cost: no window to hide the message window in" >&2; exit 1; }
-    xdotool windowfocus --sync "$window" && xdotool key Tab || { echo "idle_cost: cannot press Tab" >&2; exit 1; }
+    [ -n "$window" ] || { echo "idle_cost: no window to press $key in" >&2; exit 1; }
+    xdotool windowfocus --sync "$window" && xdotool key "$key" || { echo "idle_cost: cannot press $key" >&2; exit 1; }
     sleep 1
 fi
 
