@@ -30,24 +30,10 @@ using test::steps;
 const std::string &kOk = test::kClickOk, &kDelete = test::kClickDelete,
                   &kProtect = test::kClickProtect, &kMemo = test::kClickMemo;
 
-struct ScreenRun {
-    test::RunReport report;
-    platform::HeadlessPlatform platform;
-    Trace trace;
-    test::RecordingObserver events{platform};
-    Engine engine;
-
+struct ScreenRun : test::HeadlessEngine {
     ScreenRun(const TempGame& game, const std::string& timelineText)
-        : platform(report.options(platform::HeadlessOptions{test::timeline(timelineText), 20000})),
-          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
-                 events) {
+        : HeadlessEngine(game, test::timeline(timelineText), 20000) {
         engine.run();
-    }
-    std::vector<std::string> shown() const {
-        std::vector<std::string> out;
-        for (const test::RecordedPage& p : events.pages)
-            if (p.kind == PageEvent::Kind::Shown) out.push_back(p.text);
-        return out;
     }
     int closed() const {
         int n = 0;

@@ -44,12 +44,6 @@ struct SaveRun : test::HeadlessEngine {
         : HeadlessEngine(game, test::timeline(timelineText), maxMs) {
         engine.run();
     }
-    std::vector<std::string> shown() const {
-        std::vector<std::string> out;
-        for (const test::RecordedPage& p : events.pages)
-            if (p.kind == PageEvent::Kind::Shown) out.push_back(p.text);
-        return out;
-    }
 };
 
 std::vector<uint8_t> slotFile(const TempGame& game, int32_t slot) {

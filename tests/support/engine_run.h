@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/engine.h"
+#include "graphics/png_decoder.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
@@ -170,6 +173,23 @@ struct HeadlessEngine {
         : platform(report.options(platform::HeadlessOptions{std::move(t), maxMs})),
           engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
                  events) {}
+
+    // The texts of the pages shown, in order.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const RecordedPage& p : events.pages)
+            if (p.kind == PageEvent::Kind::Shown) out.push_back(p.text);
+        return out;
+    }
 };
+
+// A shot the timeline wrote into the game folder.
+inline OwnedSurface timelineShot(const TempGame& game, const std::string& name) {
+    std::ifstream in(game.dir() + name, std::ios::binary);
+    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+    OwnedSurface out;
+    EXPECT_TRUE(decodePng(png.data(), png.size(), out)) << name;
+    return out;
+}
 
 } // namespace velmira::test

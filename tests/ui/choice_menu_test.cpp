@@ -94,15 +94,6 @@ struct ChoiceRun : test::HeadlessEngine {
     }
 };
 
-// A shot the timeline wrote into the game folder.
-OwnedSurface shot(const TempGame& game, const std::string& name) {
-    std::ifstream in(game.dir() + name, std::ios::binary);
-    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
-    OwnedSurface out;
-    EXPECT_TRUE(decodePng(png.data(), png.size(), out)) << name;
-    return out;
-}
-
 test::Rgba pixel(const OwnedSurface& frame, int x, int y) {
     const uint8_t* p = frame.row(y) + size_t(x) * 3;
     return {p[0], p[1], p[2], 255};
@@ -171,7 +162,7 @@ TEST(ChoiceMenu, TextsAreCentredOverTheButtonsAndLongOnesCutAtTheListsLeftEdge) 
     };
     run.run();
     EXPECT_TRUE(layerChecked);
-    const OwnedSurface frame = shot(game, "menu.png");
+    const OwnedSurface frame = test::timelineShot(game, "menu.png");
     for (int y = 160; y < 300; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(pixel(frame, x, y), (test::Rgba{0, 0, 0, 255})) << x << ", " << y;
@@ -319,11 +310,11 @@ TEST(ChoiceMenu, MapChoicesShowTheirIconsAndADisabledOneCannotBeTaken) {
 
     // The disabled icon shows its fourth frame and no hover picture; the hovered one its
     // second frame and its place's picture.
-    const OwnedSurface disabled = shot(game, "disabled.png");
+    const OwnedSurface disabled = test::timelineShot(game, "disabled.png");
     const auto bgr = [](test::Rgba c) { return test::Rgba{c[2], c[1], c[0], 255}; };
     EXPECT_EQ(pixel(disabled, 120, 120), bgr(kIconDisabled));
     EXPECT_EQ(pixel(disabled, 310, 50), (test::Rgba{0, 0, 0, 255}));
-    const OwnedSurface hover = shot(game, "hover.png");
+    const OwnedSurface hover = test::timelineShot(game, "hover.png");
     EXPECT_EQ(pixel(hover, 120, 320), bgr({kIconNormal[0], kIconNormal[1], 60, 255}));
     EXPECT_EQ(pixel(hover, 310, 50), bgr(kHover));
     EXPECT_EQ(pixel(hover, 520, 320), bgr(kIconNormal));
@@ -352,9 +343,9 @@ TEST(ChoiceMenu, HidingTheWindowHidesTheMenuUntilTheNextInput) {
     ASSERT_EQ(run.choices.size(), 1u);
     EXPECT_EQ(run.choices[0].chosen, 1);
     EXPECT_GE(run.choices[0].closedMs, 2000u);
-    EXPECT_EQ(pixel(shot(game, "hidden.png"), 120, 170), (test::Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(test::timelineShot(game, "hidden.png"), 120, 170), (test::Rgba{0, 0, 0, 255}));
     // Back, with the choice under the mouse in its hover frame.
-    EXPECT_EQ(pixel(shot(game, "back.png"), 120, 170), (test::Rgba{0, 128, 0, 255}));
+    EXPECT_EQ(pixel(test::timelineShot(game, "back.png"), 120, 170), (test::Rgba{0, 128, 0, 255}));
 }
 
 TEST(ChoiceMap, KeysSplitAtTheFirstColonAndTheRestIsIgnored) {

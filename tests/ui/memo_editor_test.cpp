@@ -57,15 +57,6 @@ void addPagesGame(const TempGame& game) {
     test::addGame(game, "one\n\ntwo\n\nthree\n\n.wait 1000000\n");
 }
 
-// A shot the timeline wrote into the game folder.
-OwnedSurface shot(const TempGame& game, const std::string& name) {
-    std::ifstream in(game.dir() + name, std::ios::binary);
-    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
-    OwnedSurface out;
-    EXPECT_TRUE(decodePng(png.data(), png.size(), out)) << name;
-    return out;
-}
-
 Rgb pixel(const Surface& s, int32_t x, int32_t y) {
     const uint8_t* p = s.row(y) + x * s.bytesPerPixel(); // blue, green, red
     return Rgb{p[2], p[1], p[0]};
@@ -107,7 +98,7 @@ TEST(MemoEditor, TypesConfirmsAndCancelsOverTheRunningGame) {
     EXPECT_EQ(run.events.pages.back().kind, PageEvent::Kind::Left);
 
     const platform::FrameRect area = MemoEditor::kArea;
-    const OwnedSurface typing = shot(game, "typing.png");
+    const OwnedSurface typing = test::timelineShot(game, "typing.png");
     ASSERT_EQ(typing.width(), 800);
     // Right of the text the field is its background; over the text some pixels are white.
     EXPECT_EQ(pixel(typing, area.x + area.width - 2, area.y + 10), MemoEditor::kBackground);
@@ -118,7 +109,7 @@ TEST(MemoEditor, TypesConfirmsAndCancelsOverTheRunningGame) {
             white += pixel(typing, x, y) == MemoEditor::kTextColour;
     EXPECT_GT(white, 40) << "the text is drawn in white";
     // Closed, the field gives back what it covered.
-    const OwnedSurface after = shot(game, "after.png");
+    const OwnedSurface after = test::timelineShot(game, "after.png");
     EXPECT_NE(pixel(after, area.x + area.width - 2, area.y + 10), MemoEditor::kBackground);
 }
 
