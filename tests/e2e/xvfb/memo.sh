@@ -13,15 +13,9 @@ export LC_ALL=C.UTF-8
 probe=$1 tool=$2
 timeout_s=20
 fail() { echo "memo: FAIL: $*" >&2; exit 1; }
-command -v xwd >/dev/null || { echo "memo: skipped: no xwd (x11-apps)"; exit 77; }
-command -v openbox >/dev/null || { echo "memo: skipped: no openbox"; exit 77; }
 
 source "$(dirname "$0")/x11_lib.sh"
-work=$(mktemp -d)
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
-pid=
-trap cleanup EXIT
+start_screenshot_test memo
 
 # A game whose first page waits.
 src=$work/src
@@ -32,7 +26,6 @@ printf 'system.txt\r\n' >"$src/config/config.txt"
 printf 'page\r\n\r\n.wait 20000\r\n' >"$src/script/start.txt"
 "$tool" pack "$work/game/data/system.dat" --revision 1 "$src" >/dev/null || fail "cannot pack the game"
 
-start_wm || fail "the window manager did not start"
 said() { grep -q "^$1\$" "$work/out"; }
 "$probe" "$work/game" "$work/save" >"$work/out" 2> >(tee "$work/err" >&2) &
 pid=$!

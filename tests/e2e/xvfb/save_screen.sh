@@ -19,14 +19,9 @@ velmira=$1 tool=$2 art=$3
 timeout_s=20
 fail() { echo "save_screen: FAIL: $*" >&2; exit 1; }
 note() { echo "save_screen: $*"; }
-command -v openbox >/dev/null || { echo "save_screen: skipped: no openbox"; exit 77; }
 
 source "$(dirname "$0")/x11_lib.sh"
-work=$(mktemp -d)
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work
-pid=
-trap cleanup EXIT
+start_screenshot_test save_screen
 
 src=$work/src
 mkdir -p "$src/config" "$src/script" "$src/img" "$work/game/data"
@@ -37,7 +32,6 @@ printf 'one\r\n\r\ntwo\r\n\r\n.wait 60000\r\n' >"$src/script/start.txt"
 cp "$art"/sys_save_*.png "$art"/sys_load_*.png "$src/img/" || fail "no save/load pictures in $art"
 "$tool" pack "$work/game/data/system.dat" --revision 1 "$src" >/dev/null || fail "cannot pack the game"
 
-start_wm || fail "the window manager did not start"
 "$velmira" --save-dir "$work/save" "$work/game" &
 pid=$!
 await main_window || fail "no window appeared"
