@@ -5,8 +5,8 @@
 // Capabilities every platform has are handed out as references. Optional ones - those a
 // machine or desktop may lack - are handed out as pointers that are null where there is
 // none; the engine then takes its failure path (no pad: no pad input), never a stand-in
-// that pretends to work. The movie player, clipboard and configuration dialog join the pad, the
-// tray icon, the popup menu, the audio output and text entry here as they are built.
+// that pretends to work. The movie player and clipboard join the pad, the tray icon, the popup
+// menu, the audio output, text entry and the form dialog here as they are built.
 #pragma once
 
 #include "platform/audio_output.h"
@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
+#include "platform/form_dialog.h"
 #include "platform/instance_lock.h"
 #include "platform/pad.h"
 #include "platform/popup_menu.h"
@@ -55,6 +56,9 @@ class Platform {
     // Typing into the engine's own fields (a saved game's memo); where it is null no
     // field can be edited.
     virtual TextEntry* textEntry() { return nullptr; }
+    // Modal forms over the main window (the settings dialog); where it is null the
+    // settings cannot be edited in the game.
+    virtual FormDialog* formDialog() { return nullptr; }
 };
 
 } // namespace velmira::platform
