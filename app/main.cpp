@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
 #include "resource/game_folder.h"
+#include "script/choice_numbers.h"
 #include "script/line_ranges.h"
 #include "script/script_messages.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
@@ -106,15 +107,6 @@ std::string describeChoices(std::span<const velmira::OfferedChoice> choices) {
 }
 
 // "2,1,3"
-std::string choiceList(const std::vector<int32_t>& numbers) {
-    std::string text;
-    for (int32_t n : numbers) {
-        if (!text.empty()) text += ',';
-        text += std::to_string(n);
-    }
-    return text;
-}
-
 // The headless program's side of the engine: what the run did, line by line in the run
 // log (with --trace), and the player's hand at the choice menus (--choose, "choose N").
 class HeadlessObserver final : public velmira::EngineObserver {
@@ -135,7 +127,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
         }
         velmira::platform::ScriptedChooser& chooser = platform_.chooser();
         const int32_t wanted = chooser.next();
-        const std::string taken = choiceList(chooser.taken());
+        const std::string taken = velmira::formatChoiceNumbers(chooser.taken());
         switch (chooser.offer(std::move(offers))) {
         case Answer::Chosen:
         case Answer::Waiting:
@@ -308,11 +300,12 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
                              (shutdownRan ? ", shutdown ran" : ""));
     if (options.choose) {
         // The route: the choices taken, how it ended and the lines that failed on it.
-        std::cout << "route [" << choiceList(platform.chooser().taken()) << "]: " << routeEnding
-                  << " at " << platform.clock().now() << " ms\n";
+        std::cout << "route [" << velmira::formatChoiceNumbers(platform.chooser().taken())
+                  << "]: " << routeEnding << " at " << platform.clock().now() << " ms\n";
         for (const std::string& line : failedLines)
             std::cout << "  failed " << line << "\n";
-        if (!offered.empty()) std::cout << "  offered " << choiceList(offered) << "\n";
+        if (!offered.empty())
+            std::cout << "  offered " << velmira::formatChoiceNumbers(offered) << "\n";
         for (const std::string& text : offeredTexts)
             std::cout << "  choice " << text << "\n";
         for (const std::string& line : linesRun)

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "script/choice_numbers.h"
+
 namespace velmira {
 
 std::string helpText(const std::string& keysReference) {
@@ -129,20 +131,12 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             std::string text;
             if (!value(text)) return false;
             // Numbers from 1, separated by commas; an empty list takes no choice at all.
-            std::vector<int32_t> numbers;
-            for (size_t at = 0; at < text.size();) {
-                const size_t comma = std::min(text.find(',', at), text.size());
-                int32_t number = 0;
-                const auto [end, ec] =
-                    std::from_chars(text.data() + at, text.data() + comma, number);
-                if (ec != std::errc() || end != text.data() + comma || number < 1) {
-                    error = "--choose needs choice numbers from 1, separated by commas";
-                    return false;
-                }
-                numbers.push_back(number);
-                at = comma + 1;
+            std::optional<std::vector<int32_t>> numbers = parseChoiceNumbers(text);
+            if (!numbers) {
+                error = "--choose needs choice numbers from 1, separated by commas";
+                return false;
             }
-            options.choose = std::move(numbers);
+            options.choose = std::move(*numbers);
         } else if (arg == "--scale") {
             std::string text;
             if (!value(text)) return false;

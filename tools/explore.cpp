@@ -1,5 +1,5 @@
-// velmira-tool explore [--max-choices N] [--max-minutes M] [--save-dir DIR] [--second-visit]
-//                      GAME_DIR:
+// velmira-tool explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]
+//                      [--graph OUT.dot] [--second-visit] GAME_DIR:
 // plays the game headless through every combination of choices, depth first, and reports
 // each route as its choice sequence and how it ended, with the script lines that failed
 // on it:
@@ -54,6 +54,7 @@
 #include "platform/system_facts.h"
 #include "resource/archive.h"
 #include "resource/trace.h"
+#include "script/choice_numbers.h"
 #include "script/line_ranges.h"
 #include "script/script_library.h"
 #include "script/script_structure.h"
@@ -74,15 +75,6 @@ struct Run {
     std::map<int32_t, std::string> choiceTexts;    // number -> "number text"
     bool ranOut = false;
 };
-
-std::string list(const std::vector<int32_t>& numbers, const char* separator = ",") {
-    std::string text;
-    for (int32_t n : numbers) {
-        if (!text.empty()) text += separator;
-        text += std::to_string(n);
-    }
-    return text;
-}
 
 bool parseNumber(const std::string& text, uint32_t& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -115,9 +107,8 @@ bool parseRun(const std::string& out, Run& run) {
             const int32_t number = static_cast<int32_t>(std::strtol(line.c_str() + 9, nullptr, 10));
             run.choiceTexts[number] = line.substr(9);
         } else if (line.starts_with("  offered ")) {
-            std::istringstream numbers(line.substr(10));
-            for (std::string n; std::getline(numbers, n, ',');)
-                run.offered.push_back(static_cast<int32_t>(std::strtol(n.c_str(), nullptr, 10)));
+            if (auto numbers = parseChoiceNumbers(std::string_view(line).substr(10)))
+                run.offered = std::move(*numbers);
         }
     }
     return haveRoute;
@@ -233,8 +224,8 @@ class Explorer {
     // A second visit hangs from the end of its first, by an edge "second visit".
     void writeGraph(const std::map<Route, std::optional<Run>>& results) {
         auto id = [](const Route& route) {
-            std::string text = "\"r" + list(route.first, "_");
-            if (route.second) text += "_v" + list(*route.second, "_");
+            std::string text = "\"r" + formatChoiceNumbers(route.first, '_');
+            if (route.second) text += "_v" + formatChoiceNumbers(*route.second, '_');
             return text + "\"";
         };
         auto quoted = [](const std::string& text) {
@@ -253,7 +244,8 @@ class Explorer {
         for (const auto& [route, run] : results) {
             const std::vector<int32_t>& choices = route.choices();
             std::string label = route.second ? "second visit" : "";
-            if (!choices.empty()) label += (label.empty() ? "after " : ", after ") + list(choices);
+            if (!choices.empty())
+                label += (label.empty() ? "after " : ", after ") + formatChoiceNumbers(choices);
             if (label.empty()) label = "start";
             if (!run) {
                 label += "\nthe run could not be made";
@@ -305,9 +297,10 @@ class Explorer {
     }
 
     void report(const Route& route, const std::optional<Run>& run) {
-        std::string name = route.first.empty() ? "(none)" : list(route.first);
+        std::string name = route.first.empty() ? "(none)" : formatChoiceNumbers(route.first);
         if (route.second)
-            name += ", second visit " + (route.second->empty() ? "(none)" : list(*route.second));
+            name += ", second visit " +
+                    (route.second->empty() ? "(none)" : formatChoiceNumbers(*route.second));
         if (!run) {
             std::printf("route %s: the run could not be made\n", name.c_str());
             broken_ = true;
@@ -369,7 +362,7 @@ class Explorer {
 
     // Where a first visit's save folder is kept for its second visits.
     fs::path leftBehind(const Route& route) const {
-        return scratch_ / ("left" + list(route.first, "_"));
+        return scratch_ / ("left" + formatChoiceNumbers(route.first, '_'));
     }
 
     bool play(const Route& route, Run& run, size_t number) const {
@@ -386,7 +379,7 @@ class Explorer {
         std::string out;
         const int status = platform::runProgram(
             {engine_, "--headless", "--max-ms", std::to_string(maxMinutes_ * 60000u), "--choose",
-             list(route.choices()), "--save-dir", save.string(), gameDir_},
+             formatChoiceNumbers(route.choices()), "--save-dir", save.string(), gameDir_},
             out);
         bool played = status == 0 && parseRun(out, run);
         if (played && visitedAgain(route, run) && fs::exists(save, ec)) {
