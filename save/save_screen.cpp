@@ -83,13 +83,13 @@ void SaveLoadScreen::open(SlotScreenMode mode) {
     if (background_.createScreen(PixelFormat::Bgr24, size))
         copyFrame(background_, frames.front, size);
     {
-        Image base, empty;
+        Image base;
         if (base.load(archives_, picture("sys_save_base.png", "sys_load_base.png")))
             copy(background_, base, 0, 0);
-        if (empty.load(archives_, picture("sys_save_empty.png", "sys_load_empty.png"))) {
-            for (int32_t slot = 0; slot < kSlots; ++slot)
-                copy(background_, empty, cell(slot).x, cell(slot).y);
-        }
+    }
+    if (emptyCell_.load(archives_, picture("sys_save_empty.png", "sys_load_empty.png"))) {
+        for (int32_t slot = 0; slot < kSlots; ++slot)
+            copy(background_, emptyCell_, cell(slot).x, cell(slot).y);
     }
     paintFront(host_, [&](Surface& front) { copyFrame(front, background_, size); });
     quickMarker_.load(archives_, "sys_save_quick.png");
@@ -111,6 +111,7 @@ void SaveLoadScreen::close() {
     panel_.reset();
     quickMarker_.reset();
     cursor_.reset();
+    emptyCell_.reset();
     headers_.reset();
     open_ = false;
     observer_.screenClosed();
@@ -120,8 +121,6 @@ void SaveLoadScreen::rebuild() {
     ButtonSet& set = host_.buttons().screen;
     set.clear();
     const bool saving = mode_ == SlotScreenMode::Save;
-    Image empty;
-    if (saving) empty.load(archives_, "sys_save_empty.png");
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         SlotHeader& header = (*headers_)[size_t(slot)];
         readable_[size_t(slot)] = slots_.readHeader(slot, header);
@@ -129,7 +128,7 @@ void SaveLoadScreen::rebuild() {
         if (readable_[size_t(slot)])
             image.assign(header.thumbnail());
         else if (saving)
-            image.assign(empty);
+            image.assign(emptyCell_);
         set.add(std::move(image), 1, slot, cell(slot).x, cell(slot).y);
     }
     // The quick save is made by its key alone.

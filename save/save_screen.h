@@ -121,6 +121,7 @@ class SaveLoadScreen {
     OwnedSurface background_; // the picture behind, the mode's background, the empty cells
     OwnedSurface panel_;
     Image quickMarker_, cursor_;
+    Image emptyCell_; // the mode's empty-slot picture, the button of an empty cell in save mode
     int32_t panelVersion_ = 0; // counts the panel's changes
     // The last frame drawn: its look and the front buffer's version after it. The scene
     // behind does not show through, so unlike RedrawGate its moving asks for nothing.
