@@ -258,7 +258,7 @@ void SaveLoadScreen::showFrame() {
     const int32_t hot = buttons.screen.hit(mouse);
     // Only the button under the mouse, the left button, the selection and the description
     // change the picture.
-    const FrameLook look{selection_, Point{hot, panelVersion_}, hot != -1 && host_.leftDown(), 0};
+    const Look look{selection_, hot, hot != -1 && host_.leftDown(), panelVersion_};
     FrameBuffers& frames = host_.frames();
     if (drawn_ && look == look_ && frames.frontVersion == drawnVersion_) return;
     const ScreenSize size = frames.size;

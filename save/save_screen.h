@@ -123,10 +123,19 @@ class SaveLoadScreen {
     Image quickMarker_, cursor_;
     Image emptyCell_; // the mode's empty-slot picture, the button of an empty cell in save mode
     int32_t panelVersion_ = 0; // counts the panel's changes
+    // What changes the picture: the selection, the button under the mouse and whether it is
+    // pressed, and the description panel.
+    struct Look {
+        int32_t selection = -1;
+        int32_t hot = -1;
+        bool pressed = false;
+        int32_t panelVersion = 0;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
     // The last frame drawn: its look and the front buffer's version after it. The scene
     // behind does not show through, so unlike RedrawGate its moving asks for nothing.
     bool drawn_ = false;
-    FrameLook look_;
+    Look look_;
     uint64_t drawnVersion_ = 0;
 };
 
