@@ -68,29 +68,44 @@ bool TextWriter::drawString(Surface& surface, std::string_view text, Wrap wrap) 
     return true;
 }
 
+bool TextWriter::measure(uint32_t code, int32_t& width) {
+    if (code == kSpace) {
+        width = size_ / 2;
+        return false;
+    }
+    if (code == kFullWidthSpace) {
+        width = size_;
+        return false;
+    }
+    if (!renderer_.render(font_.get(), code, 1.0)) {
+        // Nothing to draw (the renderer still holds the previous glyph, which must not
+        // appear here): leave the blank the character would have filled.
+        width = code > 0xFF ? size_ : size_ / 2;
+        return false;
+    }
+    width = renderer_.advanceX();
+    return true;
+}
+
+int32_t TextWriter::advance(uint32_t code) {
+    int32_t width = 0;
+    measure(code, width);
+    return width;
+}
+
 void TextWriter::drawCharacter(Surface& surface, uint32_t code, Wrap wrap) {
     if (code == kLineFeed) {
         newLine();
         return;
     }
-    if (code == kSpace) {
-        penX = moved(penX, size_ / 2);
-        return;
+    const bool space = code == kSpace || code == kFullWidthSpace;
+    if (!space && wrap == Wrap::On && int64_t(penX) + size_ > right) newLine();
+    int32_t width = 0;
+    if (measure(code, width)) {
+        renderer_.composite(surface, penX, penY, colour);
+        penY = moved(penY, renderer_.advanceY());
     }
-    if (code == kFullWidthSpace) {
-        penX = moved(penX, size_);
-        return;
-    }
-    if (wrap == Wrap::On && int64_t(penX) + size_ > right) newLine();
-    if (!renderer_.render(font_.get(), code, 1.0)) {
-        // Nothing to draw (the renderer still holds the previous glyph, which must not
-        // appear here): leave the blank the character would have filled.
-        penX = moved(penX, code > 0xFF ? size_ : size_ / 2);
-        return;
-    }
-    renderer_.composite(surface, penX, penY, colour);
-    penX = moved(penX, renderer_.advanceX());
-    penY = moved(penY, renderer_.advanceY());
+    penX = moved(penX, width);
 }
 
 } // namespace velmira

@@ -51,6 +51,9 @@ class TextWriter {
     // advance. A character the font cannot draw leaves a blank of half the size (one-byte
     // code) or the size (two-byte code), as wide as the cell it would fill.
     void drawCharacter(Surface& surface, uint32_t code, Wrap wrap);
+    // How far drawCharacter moves the pen across a character (10 aside): what a field
+    // that places its caret between characters measures.
+    int32_t advance(uint32_t code);
 
     int32_t size() const { return size_; }
     int32_t lineHeight() const { return lineHeight_; }
@@ -62,6 +65,10 @@ class TextWriter {
     Rgb colour{255, 255, 255};
 
   private:
+    // The pen's move past code into width; true when the renderer now holds the glyph to
+    // draw (not for a space, nor a character the font cannot draw).
+    bool measure(uint32_t code, int32_t& width);
+
     platform::FontEngine& fonts_;
     GlyphRenderer& renderer_;
     std::unique_ptr<platform::Font> font_;

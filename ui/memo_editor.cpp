@@ -9,31 +9,23 @@
 namespace velmira {
 namespace {
 
-constexpr uint32_t kSpace = 0x20;
-constexpr uint32_t kFullWidthSpace = 0x8140;
 constexpr int32_t kMaxAdvance = 4 * MemoEditor::kTextSize;
 
 } // namespace
 
 MemoEditor::MemoEditor(ScreenHost& host, platform::TextEntry* entry, platform::FontEngine& fonts,
                        GlyphRenderer& glyphs, const Trace& trace)
-    : host_(host), entry_(entry), glyphs_(glyphs), trace_(trace),
+    : host_(host), entry_(entry), trace_(trace),
       writer_(fonts, glyphs, ScreenSize{kArea.width, kArea.height}) {
     writer_.setFont(kTextSize, 0);
     writer_.colour = kTextColour;
 }
 
 int32_t MemoEditor::advance(uint32_t code) {
-    // As the writer moves its pen (TextWriter::drawCharacter).
-    if (code == kSpace) return kTextSize / 2;
-    if (code == kFullWidthSpace) return kTextSize;
     const auto known = advances_.find(code);
     if (known != advances_.end()) return known->second;
-    int32_t width = glyphs_.render(writer_.font(), code, 1.0)
-                        ? glyphs_.advanceX()
-                        : (code > 0xFF ? kTextSize : kTextSize / 2);
     // A game's broken font cannot move the line's positions out of reach.
-    width = std::clamp(width, 0, kMaxAdvance);
+    const int32_t width = std::clamp(writer_.advance(code), 0, kMaxAdvance);
     advances_.emplace(code, width);
     return width;
 }

@@ -70,7 +70,6 @@ class MemoEditor final : public MemoEdit {
 
     ScreenHost& host_;
     platform::TextEntry* entry_;
-    GlyphRenderer& glyphs_;
     const Trace& trace_;
     TextWriter writer_;
     OwnedSurface field_;  // the field's picture, drawn off screen and copied in one piece

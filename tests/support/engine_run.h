@@ -126,7 +126,8 @@ class RecordingObserver final : public EngineObserver {
                                                       platform::sjisToUtf8(memo) + "\""});
     }
     void historyOpened() override {
-        screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::HistoryOpened});
+        screens.push_back(
+            {platform_.clock().now(), RecordedScreenEvent::Kind::HistoryOpened, {}, false});
         if (onHistoryOpened) onHistoryOpened();
     }
     void voiceReplayed(std::string_view voice, bool played) override {
@@ -134,7 +135,7 @@ class RecordingObserver final : public EngineObserver {
                            platform::sjisToUtf8(voice), played});
     }
     void screenClosed() override {
-        screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::Closed});
+        screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::Closed, {}, false});
     }
 
     std::vector<RecordedPage> pages;
