@@ -56,7 +56,10 @@ struct GameRun : test::HeadlessEngine {
     Page event(std::string_view text, Kind kind) const {
         for (const Page& p : page(text))
             if (p.kind == kind) return p;
-        return {UINT32_MAX, kind, {}};
+        Page none;
+        none.ms = UINT32_MAX;
+        none.kind = kind;
+        return none;
     }
     uint32_t at(std::string_view text, Kind kind) const { return event(text, kind).ms; }
     std::vector<Kind> endings(std::string_view text) const {

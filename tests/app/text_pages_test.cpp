@@ -170,7 +170,9 @@ TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
     EXPECT_EQ(presented[0], presented[1]);
     for (size_t i = 0; i < frames[0].size(); ++i) {
         EXPECT_TRUE(frames[0][i] == frames[1][i]) << "cell " << 24 + i;
-        if (i > 0) EXPECT_FALSE(frames[0][i] == frames[0][i - 1]) << "no icon change";
+        if (i > 0) {
+            EXPECT_FALSE(frames[0][i] == frames[0][i - 1]) << "no icon change";
+        }
     }
 }
 
