@@ -10,11 +10,13 @@
 # input; needs xdotool); with IDLE_SCENE=save the page is shown, then Home opens the save
 # screen, which waits for the player (needs xdotool); with IDLE_SCENE=typing a novel page of 495 characters is typed
 # on an 800 x 600 screen at the default speed (32 ms a character) through the whole
-# measurement. IDLE_SCENE=peer measures a minimal SDL2 program instead, opening the same
+# measurement. IDLE_SCENE=sample plays the sample game itself (as the build made it) from
+# its start for 12 seconds, clicking once a second as a reader does (needs xdotool); its
+# start-up is part of the measurement. IDLE_SCENE=peer measures a minimal SDL2 program instead, opening the same
 # window and blocking in SDL_WaitEvent:
 # the floor the engine is compared with.
 #
-# usage: [IDLE_SCENE=page|hidden|save|typing|choice|effects|peer] bench/idle_cost.sh [BUILD_DIR]
+# usage: [IDLE_SCENE=page|hidden|save|typing|choice|effects|sample|peer] bench/idle_cost.sh [BUILD_DIR]
 #        (default build/release; needs xvfb-run, python3, iconv)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,10 +83,35 @@ int main(void) {
 }
 C
     "$work/peer" &
+elif [ "${IDLE_SCENE:-}" = sample ]; then
+    [ -d "$build/sample_game" ] || { echo "idle_cost: build the sample game first" >&2; exit 2; }
+    "$velmira" --save-dir "$work/save" "$build/sample_game" 2>/dev/null &
 else
     "$velmira" --save-dir "$work/save" "$work/game" 2>/dev/null &
 fi
 pid=$!
+if [ "${IDLE_SCENE:-}" = sample ]; then
+    # From the start: a click a second, the first once the window is there.
+    t0=0 w0=$(date +%s.%N)
+    window=
+    for _ in $(seq 50); do
+        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "idle_cost: the sample game shows no window" >&2; exit 1; }
+    while python3 -c "import sys; sys.exit(0 if $(date +%s.%N) - $w0 < 12 else 1)"; do
+        xdotool mousemove --window "$window" 400 300 click 1 2>/dev/null || true
+        sleep 1
+    done
+    t1=$(awk '{print $14 + $15}' "/proc/$pid/stat") w1=$(date +%s.%N)
+    kill -0 "$pid" 2>/dev/null || { echo "idle_cost: the game ended early" >&2; exit 1; }
+    python3 -c "
+cpu = $t1 / $(getconf CLK_TCK)
+wall = $w1 - $w0
+print(f'idle_cost: {cpu:.2f} s of processor in the first {wall:.1f} s: {100 * cpu / wall:.1f} % of one core')
+"
+    exit 0
+fi
 sleep 2 # start-up is not part of the scene
 # The hidden window and the save screen: their key pressed on the waiting page.
 key=
