@@ -23,6 +23,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
       script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_,
               observer),
+      picturePrefetch_(archives_, platform.threads(), script_.runner(), pictureCache_),
       soundDevice_(platform.audioOutput()),
       soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()) {
     window_.setPaintHandler([this] { paint(); });
@@ -38,6 +39,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
         else
             flags.flushIfDue(platform_.clock().now());
         readMarks_.saveIfDue(platform_.clock().now());
+        picturePrefetch_.lookAhead();
     });
 }
 
@@ -77,9 +79,9 @@ Engine::Ending Engine::run() {
 bool Engine::initialiseEngine() {
     // 1. Screen buffers. They keep the screen size of the first settings reading, as the
     //    window does; a failure only leaves the screen unpainted.
-    screen_ = std::make_unique<Screen>(platform_.window(), platform_.clock(), pump_, archives_,
-                                       preferences_,
-                                       ScreenSize{settings_.screenWidth, settings_.screenHeight});
+    screen_ = std::make_unique<Screen>(
+        platform_.window(), platform_.clock(), pump_, archives_, preferences_,
+        ScreenSize{settings_.screenWidth, settings_.screenHeight}, &pictureCache_);
     screen_->createBuffers();
     screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
                                                      platform_.clock());

@@ -13,12 +13,14 @@
 #include "app/main_window.h"
 #include "app/message_display.h"
 #include "app/message_pump.h"
+#include "app/picture_prefetch.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
 #include "app/sound_commands.h"
 #include "app/system_actions.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_device.h"
+#include "graphics/picture_cache.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"
 #include "resource/archive.h"
@@ -82,6 +84,8 @@ class Engine final : private QuickSave, private SystemScreens {
     const EngineSettings& settings() const { return settings_; }
     const MessagePump& pump() const { return pump_; }
     // Null before start-up made the screen.
+    // The pictures decoded ahead of the script.
+    const PictureCache& pictureCache() const { return pictureCache_; }
     const Screen* screen() const { return screen_.get(); }
     Screen* screen() { return screen_.get(); }
     // Null before start-up made the message window.
@@ -149,6 +153,10 @@ class Engine final : private QuickSave, private SystemScreens {
     ButtonSets buttons_;
     MessagePump pump_;
     EngineScriptHost script_;
+    // The pictures the script's next `img` lines load, decoded while it waits (the
+    // layers take them from the cache).
+    PictureCache pictureCache_;
+    PicturePrefetch picturePrefetch_;
 
     // The mixer over the platform's sound output (none: silent) and the four channels
     // that play into it; the channels go first.

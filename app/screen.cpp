@@ -5,9 +5,11 @@
 namespace velmira {
 
 Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
-               const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size)
+               const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
+               PictureCache* readAhead)
     : window_(window), clock_(clock), pump_(pump), preferences_(preferences),
-      layers_(archives, clock, size), transitions_(frames_, layers_, clock, *this, archives) {
+      layers_(archives, clock, size, readAhead),
+      transitions_(frames_, layers_, clock, *this, archives) {
     frames_.size = size;
 }
 

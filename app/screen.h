@@ -18,12 +18,16 @@
 namespace velmira {
 
 class ArchiveIndex;
+class PictureCache;
 struct UserPreferences;
 
 class Screen final : public EffectHost {
   public:
+    // readAhead: the pictures decoded ahead of the script, for the layers (none: each is
+    // decoded when it is loaded).
     Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
-           const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size);
+           const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
+           PictureCache* readAhead = nullptr);
 
     // Start-up: the three buffers at the screen size (the first settings reading's).
     bool createBuffers();

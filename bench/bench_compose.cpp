@@ -11,6 +11,9 @@
 // paths); the r8g8b8 frame, the engine's own 3-byte layout, is measured as well. pixman is
 // not asked to clear the frame first: the background covers it.
 //
+// BM_ImgToFirstFrame times an `img` line's picture to its first frame, decoded ahead of the
+// line or by it.
+//
 // Counters: ms_per_frame for each, and in the side-by-side run (the two interleaved frame
 // by frame, so both see the same machine load) ours_ms, pixman_ms, ratio = ours / pixman
 // and max_diff, the largest channel difference between the two finished frames.
@@ -32,6 +35,7 @@
 
 #include "graphics/blitter.h"
 #include "graphics/layers.h"
+#include "graphics/picture_cache.h"
 #include "graphics/transitions.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/virtual_clock.h"
@@ -461,6 +465,42 @@ void BM_FullFrame(benchmark::State& state) {
     state.counters["ms_per_frame"] = milliseconds(total) / double(state.iterations());
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+
+// `.img 0 bg.png` to its first frame: the 800 x 600 photo-like background loaded and the
+// frame composed, with the picture decoded while the script waited before the line (cached
+// 1: the engine's read-ahead, read and decoded outside the timing as a waiting page does)
+// or decoded by the load itself (cached 0).
+void BM_ImgToFirstFrame(benchmark::State& state) {
+    const bool cached = state.range(0) != 0;
+    Trace trace;
+    ArchiveIndex archives{scene().dataFolder(), trace};
+    archives.mountAll();
+    platform::VirtualClock clock;
+    OwnedSurface frame;
+    frame.createScreen(PixelFormat::Bgr24, {kW, kH});
+    for (auto _ : state) {
+        state.PauseTiming();
+        PictureCache cache;
+        LayerStack stack{archives, clock, {kW, kH}, &cache};
+        if (cached) {
+            MemberStamp stamp;
+            std::vector<uint8_t> bytes;
+            ArchiveReader reader(archives);
+            if (!archives.stamp("img", "bg.png", stamp) || !reader.open("img", "bg.png") ||
+                !reader.readAll(bytes, uint32_t{64} << 20))
+                state.SkipWithError("cannot read bg.png");
+            cache.request("bg.png", stamp, std::move(bytes));
+            while (cache.decodeNext()) {
+            }
+        }
+        state.ResumeTiming();
+        if (!stack.load(0, "bg.png")) state.SkipWithError("bg.png did not load");
+        stack.compose(frame);
+        benchmark::ClobberMemory();
+        if (cache.served() != (cached ? 1u : 0u)) state.SkipWithError("the cache was not used");
+    }
+}
+BENCHMARK(BM_ImgToFirstFrame)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmira

@@ -8,6 +8,7 @@
 
 #include "graphics/blitter.h"
 #include "graphics/named_colours.h"
+#include "graphics/picture_cache.h"
 #include "graphics/png_decoder.h"
 #include "resource/archive.h"
 #include "resource/config.h"
@@ -323,8 +324,9 @@ void runProgram(const Layer& layer, AnimationVariables& variables, double elapse
 
 // ---- the stack -----------------------------------------------------------------------------
 
-LayerStack::LayerStack(const ArchiveIndex& archives, platform::Clock& clock, ScreenSize screen)
-    : archives_(archives), clock_(clock), screen_(screen) {}
+LayerStack::LayerStack(const ArchiveIndex& archives, platform::Clock& clock, ScreenSize screen,
+                       PictureCache* readAhead)
+    : archives_(archives), readAhead_(readAhead), clock_(clock), screen_(screen) {}
 
 uint64_t LayerStack::pictureBytes() const {
     uint64_t bytes = 0;
@@ -350,6 +352,9 @@ bool LayerStack::loadPicture(int32_t n, Image& picture, std::string_view name) {
                                  std::string(name).c_str(), static_cast<int>(kPictureBudget >> 20));
         return false;
     }
+    MemberStamp stamp;
+    if (readAhead_ && archives_.stamp("img", name, stamp) && readAhead_->take(name, stamp, picture))
+        return true;
     return picture.load(archives_, name);
 }
 

@@ -24,6 +24,7 @@
 namespace velmira {
 
 class ArchiveIndex;
+class PictureCache;
 class RecordContainer;
 
 enum class LayerType : uint8_t {
@@ -114,7 +115,10 @@ class LayerStack final : public SceneSource {
     // (keeping its name, as a failed load does) and the trace says so.
     static constexpr uint64_t kPictureBudget = uint64_t{512} << 20;
 
-    LayerStack(const ArchiveIndex& archives, platform::Clock& clock, ScreenSize screen);
+    // readAhead: the pictures decoded ahead of the script, taken before decoding one
+    // (none: every picture is decoded when it is loaded).
+    LayerStack(const ArchiveIndex& archives, platform::Clock& clock, ScreenSize screen,
+               PictureCache* readAhead = nullptr);
 
     // Called with every name load is given, before anything else (record flags).
     void setNameSeenHandler(std::function<void(std::string_view)> handler) {
@@ -164,6 +168,7 @@ class LayerStack final : public SceneSource {
     bool parseDefinition(int32_t n, int32_t frame);
 
     const ArchiveIndex& archives_;
+    PictureCache* readAhead_;
     platform::Clock& clock_;
     ScreenSize screen_;
     std::function<void(std::string_view)> nameSeen_;

@@ -156,6 +156,12 @@ class Image : public BufferedSurface {
     // even when that earlier decode failed, because the name is stored before decoding.
     // Otherwise the image is reset, the name stored and the decoder's result returned.
     bool load(const ArchiveIndex& archives, std::string_view name);
+    // Takes the pixels of a picture decoded elsewhere (ahead of the script) as the picture
+    // loaded from name.
+    void adopt(std::string_view name, Image&& decoded) {
+        *this = std::move(decoded);
+        name_.assign(name);
+    }
 
   private:
     std::string name_;
