@@ -125,6 +125,7 @@ bool Engine::initialiseEngine() {
     loadGameFonts();
     createMessageDisplay();
     createChoiceMenu();
+    createClickChallenge();
     script_.initialise(settings_, config_);
     bindSceneCommands();
     // 17. The save folder was chosen before the preferences (the save slots use it, made
@@ -214,6 +215,18 @@ void Engine::createChoiceMenu() {
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
     runner.setChooser(*choiceMenu_);
+}
+
+void Engine::createClickChallenge() {
+    ScriptRunner& runner = script_.runner();
+    clickChallenge_ =
+        std::make_unique<ClickChallenge>(*screenHost_, archives_, *messageWindow_, soundChannels_,
+                                         runner.flags(), preferences_, trace_, observer_);
+    // custom RESULT ENABLE: the script goes on with its next line whatever happened.
+    runner.commands().bind("custom", [this](const TokenList& args) {
+        clickChallenge_->run(args.token(0), args.token(1));
+        return true;
+    });
 }
 
 bool Engine::quickSave() {

@@ -38,6 +38,7 @@
 #include "ui/backlog_screen.h"
 #include "ui/button_set.h"
 #include "ui/choice_menu.h"
+#include "ui/click_challenge.h"
 #include "ui/engine_observer.h"
 #include "ui/memo_editor.h"
 
@@ -122,6 +123,8 @@ class Engine final : private QuickSave, private SystemScreens {
     void createMessageDisplay();
     // The choice menu over the screen seam, wired to the script runner.
     void createChoiceMenu();
+    // The timed click challenge over the screen seam, the script's `custom`.
+    void createClickChallenge();
     // QuickSave: the boss key's quick save, through the system actions.
     bool quickSave() override;
     // SystemScreens
@@ -189,6 +192,8 @@ class Engine final : private QuickSave, private SystemScreens {
     std::unique_ptr<MessageDisplay> messageDisplay_;
     // The choice menu, which `SELECT` shows.
     std::unique_ptr<ChoiceMenu> choiceMenu_;
+    // The timed click challenge, which `custom` runs.
+    std::unique_ptr<ClickChallenge> clickChallenge_;
 
     Ending ending_ = Ending::NotRun;
     bool readMarksLoaded_ = false;

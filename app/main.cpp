@@ -119,38 +119,19 @@ class HeadlessObserver final : public velmira::EngineObserver {
         if (event.kind == velmira::PageEvent::Kind::Revealed) platform_.chooser().pageRevealed();
     }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
-        using Answer = velmira::platform::ScriptedChooser::Answer;
-        report(describeChoices(choices));
+        const std::string shown = describeChoices(choices);
+        report(shown);
         std::vector<velmira::platform::ScriptedChooser::Offer> offers;
+        std::vector<std::string> texts;
         for (const velmira::OfferedChoice& c : choices) {
-            if (c.enabled && c.x >= 0) offers.push_back({c.number, c.x, c.y});
+            if (!c.enabled || c.x < 0) continue;
+            offers.push_back({c.number, c.x, c.y});
+            std::string text =
+                std::to_string(c.number) + " " + velmira::platform::sjisToUtf8(c.text);
+            if (!c.place.empty()) text += " at " + velmira::platform::sjisToUtf8(c.place);
+            texts.push_back(std::move(text));
         }
-        velmira::platform::ScriptedChooser& chooser = platform_.chooser();
-        const int32_t wanted = chooser.next();
-        const std::string taken = velmira::formatChoiceNumbers(chooser.taken());
-        switch (chooser.offer(std::move(offers))) {
-        case Answer::Chosen:
-        case Answer::Waiting:
-            return;
-        case Answer::RanOut:
-            ending_ = "choices used up at " + describeChoices(choices);
-            for (const velmira::OfferedChoice& c : choices) {
-                if (c.enabled && c.x >= 0) {
-                    offered_.push_back(c.number);
-                    std::string text =
-                        std::to_string(c.number) + " " + velmira::platform::sjisToUtf8(c.text);
-                    if (!c.place.empty()) text += " at " + velmira::platform::sjisToUtf8(c.place);
-                    offeredTexts_.push_back(std::move(text));
-                }
-            }
-            break;
-        case Answer::NotOffered:
-            ending_ =
-                "choice " + std::to_string(wanted) + " not offered at " + describeChoices(choices);
-            break;
-        }
-        // The run has done what it was asked.
-        platform_.events().postQuit();
+        offer(std::move(offers), std::move(texts), shown);
     }
     void choiceChosen(int32_t number) override {
         report(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
@@ -211,8 +192,66 @@ class HeadlessObserver final : public velmira::EngineObserver {
                "\"");
     }
     void screenClosed() override { report("screen closed"); }
+    void challenge(velmira::ChallengeEvent event) override {
+        using velmira::ChallengeEvent;
+        switch (event) {
+        case ChallengeEvent::Disabled:
+            report("challenge not run: its enable variable is 0");
+            break;
+        case ChallengeEvent::AlreadyDone:
+            report("challenge not run: its result variable is already set");
+            break;
+        case ChallengeEvent::Started: {
+            report("challenge started");
+            // A route takes a challenge as a choice: 1 clicks the clock, 2 lets the time
+            // run out (nothing to click).
+            const velmira::Point clock = velmira::ClickChallenge::kTarget;
+            offer({{1, clock.x, clock.y}, {2, -1, -1}},
+                  {"1 click the clock", "2 let the time run out"},
+                  "challenge: 1 click the clock, 2 let the time run out");
+            return;
+        }
+        case ChallengeEvent::Succeeded:
+            report("challenge succeeded");
+            break;
+        case ChallengeEvent::TimedOut:
+            report("challenge timed out");
+            break;
+        case ChallengeEvent::Left:
+            report("challenge left");
+            break;
+        }
+        platform_.chooser().closed();
+    }
 
   private:
+    // Offers a choice point (a menu, a challenge) to the chooser: with a --choose list it
+    // takes the next number, or ends the run where the list runs out or names no offer.
+    void offer(std::vector<velmira::platform::ScriptedChooser::Offer> offers,
+               std::vector<std::string> texts, const std::string& shown) {
+        using Answer = velmira::platform::ScriptedChooser::Answer;
+        velmira::platform::ScriptedChooser& chooser = platform_.chooser();
+        const int32_t wanted = chooser.next();
+        std::vector<int32_t> numbers;
+        for (const auto& o : offers)
+            numbers.push_back(o.number);
+        switch (chooser.offer(std::move(offers))) {
+        case Answer::Chosen:
+        case Answer::Waiting:
+            return;
+        case Answer::RanOut:
+            ending_ = "choices used up at " + shown;
+            offered_ = std::move(numbers);
+            offeredTexts_ = std::move(texts);
+            break;
+        case Answer::NotOffered:
+            ending_ = "choice " + std::to_string(wanted) + " not offered at " + shown;
+            break;
+        }
+        // The run has done what it was asked.
+        platform_.events().postQuit();
+    }
+
     // A line of the run log, written with --trace only.
     void report(const std::string& line) {
         if (report_) log_.write(line);

@@ -6,7 +6,8 @@
 # the layout of a game folder (data/ inside), so velmira-tool lint checks it as it stands.
 add_executable(make_sample_art ${CMAKE_SOURCE_DIR}/tools/sample_art/make_sample_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/sample_art/history_art.cpp
-               ${CMAKE_SOURCE_DIR}/tools/sample_art/save_art.cpp)
+               ${CMAKE_SOURCE_DIR}/tools/sample_art/save_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/sample_art/challenge_art.cpp)
 # The captions of the map choice are written with the engine's own text writer.
 target_link_libraries(make_sample_art PRIVATE velmira_core velmira_fonts PkgConfig::LIBPNG)
 

@@ -1,6 +1,7 @@
 // velmira-tool explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]
 //                      [--graph OUT.dot] [--second-visit] GAME_DIR:
-// plays the game headless through every combination of choices, depth first, and reports
+// plays the game headless through every combination of choices (a click challenge is one:
+// won or left to run out), depth first, and reports
 // each route as its choice sequence and how it ended, with the script lines that failed
 // on it:
 //

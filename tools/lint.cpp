@@ -54,6 +54,7 @@
 #include "tools/commands.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
+#include "ui/click_challenge.h"
 
 namespace velmira::tool {
 namespace {
@@ -508,6 +509,8 @@ class Linter {
             }
         } else if (keyword == "env" || keyword == "se") {
             if (!first.empty()) checkMember(number, keyword, first, "sound");
+        } else if (keyword == "custom") {
+            lintChallenge(number, first, args.token(1));
         } else if (keyword == "voice") {
             if (!first.empty() && first[0] == '\\') {
                 voiceFolder_.assign(first.substr(1));
@@ -518,6 +521,29 @@ class Linter {
                 checkMember(number, "voice", path, "voice");
             }
         }
+    }
+
+    // custom RESULT ENABLE: the challenge sets RESULT and runs only while ENABLE is not 0.
+    void lintChallenge(uint32_t number, std::string_view result, std::string_view enable) {
+        if (result.empty() || startsWithDigit(result)) {
+            report(number, "custom sets no variable: its result is lost");
+        } else if (!flags_.isAssignable(result)) {
+            report(number, (flags_.isDefined(result) ? "custom sets record flag '"
+                                                     : "custom sets undefined variable '") +
+                               utf8(result) + "': its result is lost");
+        }
+        if (enable.empty()) {
+            report(number, "custom without an enable variable never runs");
+        } else if (!startsWithDigit(enable) && !flags_.isDefined(enable)) {
+            report(number, "undefined variable '" + utf8(enable) + "'");
+        }
+        // Its pictures and sounds are the same for every challenge: checked at the first.
+        if (challengeChecked_) return;
+        challengeChecked_ = true;
+        checkMember(number, "img", ClickChallenge::kClockImage, "picture");
+        checkMember(number, "img", ClickChallenge::kFlashImage, "picture");
+        checkMember(number, "se", ClickChallenge::kStartSound, "sound");
+        checkMember(number, "se", ClickChallenge::kSuccessSound, "sound");
     }
 
     // A name whose capitals make the archive lookup miss the member it means (stored in
@@ -594,6 +620,8 @@ class Linter {
     std::set<std::string> visited_;
     const ScriptFile* script_ = nullptr;
     std::string voiceFolder_;
+    // The click challenge's pictures and sounds were looked for.
+    bool challengeChecked_ = false;
     std::vector<Report> reports_;
     bool reported_ = false;
 

@@ -40,6 +40,16 @@ struct OfferedChoice {
     int32_t x = -1, y = -1; // a screen point a click takes it at (-1: none, it cannot be)
 };
 
+// What became of a timed click challenge (the script's `custom`).
+enum class ChallengeEvent : uint8_t {
+    Disabled,    // not run: its enable variable is 0
+    AlreadyDone, // not run: its result variable is already set
+    Started,     // the clock shows and the start sound plays
+    Succeeded,   // the player hit the clock in time: the result variable is 1
+    TimedOut,    // the four seconds ran out
+    Left,        // the program quits (counted as a time-out)
+};
+
 class EngineObserver : public LineRecorder {
   public:
     virtual ~EngineObserver() = default;
@@ -72,6 +82,8 @@ class EngineObserver : public LineRecorder {
     virtual void screenClosed() {}
     // The root script ran to its end; the next turn starts "start.txt" again.
     virtual void rootScriptEnded() {}
+    // A timed click challenge: whether it ran, its start and how it ended.
+    virtual void challenge(ChallengeEvent event) {}
 };
 
 } // namespace velmira

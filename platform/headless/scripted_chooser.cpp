@@ -52,6 +52,10 @@ bool ScriptedChooser::click(int32_t number) {
     const auto it = std::find_if(offers_.begin(), offers_.end(),
                                  [number](const Offer& o) { return o.number == number; });
     if (it == offers_.end()) return false;
+    if (it->x < 0) { // taken by doing nothing (a challenge left to run out)
+        offers_.clear();
+        return true;
+    }
     events_.push(mouseEvent(EventType::MouseMove, it->x, it->y));
     events_.push(mouseEvent(EventType::MouseDown, it->x, it->y));
     events_.push(mouseEvent(EventType::MouseUp, it->x, it->y));

@@ -1,8 +1,9 @@
-// The headless player's hand at the choice menus. Choices come from a list (--choose 2,1,3:
-// one taken as each menu opens, in order) or from the timeline ("choose N": taken by the
-// menu open when it falls due). A choice is taken as a player takes it, by clicking it: a
-// move, a press and a release at the point the menu gave for it. While a list is given,
-// Ctrl is held from the first page on, so that pages go by as skipping passes them.
+// The headless player's hand at the choice menus and click challenges. Choices come from a
+// list (--choose 2,1,3: one taken as each menu or challenge opens, in order) or from the
+// timeline ("choose N": taken by the menu open when it falls due). A choice is taken as a
+// player takes it, by clicking it: a move, a press and a release at the point the menu gave
+// for it; a choice without a point (a challenge left to run out) by doing nothing. While a list is
+// given, Ctrl is held from the first page on, so that pages go by as skipping passes them.
 //
 // When the list runs out at a menu, or names a choice the menu does not offer, the run
 // has done what it was asked: the answer says so and the caller ends the run.
@@ -19,7 +20,8 @@ class TimelineEventQueue;
 
 class ScriptedChooser {
   public:
-    // One choice of an open menu: its number and a point of the screen that takes it.
+    // One choice of an open menu: its number and a point of the screen that takes it (x < 0:
+    // none, the choice is taken by doing nothing).
     struct Offer {
         int32_t number = 0;
         int32_t x = 0, y = 0;

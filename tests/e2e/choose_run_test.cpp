@@ -185,5 +185,38 @@ TEST(Explore, ASecondVisitPlaysEachRouteAgainOverTheGlobalFlagsItLeft) {
     EXPECT_NE(dot.find("\"r1_v\" -> \"r1_v2\" [label=\"2 二\"];"), std::string::npos) << dot;
 }
 
+TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
+    // Both branches of a challenge are routes, so neither is reported unreached; a
+    // timeline's "choose 1" wins it as a click on the clock would.
+    TempGame game;
+    addStory(game,
+             ".custom 勝った 1\n"
+             ".IF 勝った\n"
+             ".wait 10\n"
+             ".ELSE\n"
+             ".wait 20\n",
+             "[Define.Flag]\nL000=勝った\n");
+    const CommandRun explored =
+        runCommand(std::string(VELMIRA_TOOL_PATH) + " explore " + game.dir());
+    EXPECT_EQ(explored.status, 0) << explored.out;
+    EXPECT_EQ(reportLines(explored.out),
+              (std::vector<std::string>{"route 1: the root script ended",
+                                        "route 2: the root script ended",
+                                        "2 routes in 0.1 virtual minutes: no failing line"}))
+        << explored.out;
+
+    for (const char* choice : {"1", "2"}) {
+        SCOPED_TRACE(choice);
+        game.writeFile("timeline.txt", std::string("1000 choose ") + choice + "\n");
+        const CommandRun run = runVelmira("--headless --trace --max-ms 6000 --timeline " +
+                                          game.dir() + "timeline.txt --save-dir " + game.dir() +
+                                          "save " + game.dir() + " 2>&1 >/dev/null");
+        EXPECT_NE(run.out.find(std::string("challenge ") +
+                               (choice[0] == '1' ? "succeeded" : "timed out")),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
 } // namespace
 } // namespace velmira::test

@@ -156,6 +156,15 @@ TEST(LintTest, FindsWhatBreaksAGame) {
         {"a novel page of fifteen lines", novelPage,
          "start.txt:30: message runs below the novel page, which holds 14 lines: end the page "
          "before it ('.' alone)\n"},
+        {"click challenges whose variables do not work",
+         ".custom won 1\n.custom 1 nobody\n.custom\n",
+         "start.txt:1: custom sets undefined variable 'won': its result is lost\n"
+         "start.txt:1: missing picture 'img\\sys_box_clock_c.png'\n"
+         "start.txt:1: missing picture 'img\\sys_box_flash.png'\n"
+         "start.txt:2: custom sets no variable: its result is lost\n"
+         "start.txt:2: undefined variable 'nobody'\n"
+         "start.txt:3: custom sets no variable: its result is lost\n"
+         "start.txt:3: custom without an enable variable never runs\n"},
         {"names whose capitals miss a member", ".img 1 BG.png bg.png\n.img 1 Movie.IMG\n",
          "start.txt:1: 'img\\BG.png' misses the archive member 'img\\bg.png': member names are "
          "stored in lower case\n"

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/engine_screen_host.h"
 #include "app/main_window.h"
 #include "app/message_pump.h"
 #include "app/scene_commands.h"
@@ -18,6 +19,8 @@
 #include "resource/settings.h"
 #include "script_fixture.h"
 #include "text/backlog.h"
+#include "text/message_window.h"
+#include "ui/click_challenge.h"
 
 namespace velmira::test {
 namespace {
@@ -91,6 +94,18 @@ class SampleGame : public ::testing::Test {
                                                  preferences_);
         sound_->loadVoiceCodes(config_);
         sound_->bind(runner_.commands());
+        // The click challenge, which no one clicks here: its time runs out.
+        screenHost_ = std::make_unique<EngineScreenHost>(*pump_, *screen_, buttons_,
+                                                         platform_.window(), platform_.clock());
+        messageWindow_ =
+            std::make_unique<MessageWindow>(platform_.fonts(), glyphs_, archives_, preferences_);
+        challenge_ =
+            std::make_unique<ClickChallenge>(*screenHost_, archives_, *messageWindow_, *channels_,
+                                             runner_.flags(), preferences_, trace_, observer_);
+        runner_.commands().bind("custom", [this](const TokenList& args) {
+            challenges_.push_back(challenge_->run(args.token(0), args.token(1)));
+            return true;
+        });
     }
 
     TempDir saves_;
@@ -118,6 +133,13 @@ class SampleGame : public ::testing::Test {
     std::unique_ptr<SoundDevice> device_;
     std::unique_ptr<SoundChannels> channels_;
     std::unique_ptr<SoundCommands> sound_;
+    ButtonSets buttons_;
+    GlyphRenderer glyphs_;
+    EngineObserver observer_;
+    std::unique_ptr<EngineScreenHost> screenHost_;
+    std::unique_ptr<MessageWindow> messageWindow_;
+    std::unique_ptr<ClickChallenge> challenge_;
+    std::vector<ChallengeEvent> challenges_;
 };
 
 TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
@@ -145,6 +167,11 @@ TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
     EXPECT_THAT(sink_.log, Contains(ending));
     EXPECT_THAT(sink_.log, Contains(again));
     EXPECT_EQ(runner_.flags().lookup(sjis("灯りを見た")), 1);
+    // Nobody clicked the clock while the lamp turned: the keeper wound it himself.
+    EXPECT_THAT(challenges_, ElementsAre(ChallengeEvent::TimedOut));
+    EXPECT_EQ(runner_.flags().lookup(sjis("時計を巻いた")), 0);
+    EXPECT_THAT(sink_.log, Contains(sjis("老人の太い指が、慣れた手つきでつまみを押し込んだ。/"
+                                         "光はまた、ゆっくりと回りだした。")));
     EXPECT_EQ(runner_.scriptMode(), ScriptMode::Adv);
     EXPECT_TRUE(traces_.empty()) << traces_.front();
     // The game ends on a fade to black, after the night scene and its waits.

@@ -137,6 +137,10 @@ class RecordingObserver final : public EngineObserver {
     void screenClosed() override {
         screens.push_back({platform_.clock().now(), RecordedScreenEvent::Kind::Closed, {}, false});
     }
+    void challenge(ChallengeEvent event) override {
+        challenges.push_back({platform_.clock().now(), event});
+        if (onChallenge) onChallenge(event);
+    }
 
     std::vector<RecordedPage> pages;
     std::function<void(const PageEvent&)> onPage;
@@ -158,6 +162,14 @@ class RecordingObserver final : public EngineObserver {
     std::vector<RecordedScreenEvent> screens;
     // Hears the history open (to look at the engine at that moment).
     std::function<void()> onHistoryOpened;
+    // The click challenges' events, with their virtual times.
+    struct ChallengeRecord {
+        uint32_t ms = 0;
+        ChallengeEvent event = ChallengeEvent::Disabled;
+    };
+    std::vector<ChallengeRecord> challenges;
+    // Hears each challenge event as it happens (to look at the engine at that moment).
+    std::function<void(ChallengeEvent)> onChallenge;
 
   private:
     platform::HeadlessPlatform& platform_;

@@ -122,7 +122,12 @@ TEST(SampleSoundTest, EverySoundHasItsFormatLengthAndLevelAndNeverClips) {
         {"se/lamp.ogg", 1, 44100, 1, 4, -40, -12},
         {"se/page.ogg", 1, 44100, 0.3, 2, -45, -12},
         {"se/cat.ogg", 1, 44100, 0.5, 2, -40, -12},
+        {"se/se_020.ogg", 1, 44100, 4, 4.5, -40, -12}, // the challenge's four seconds
+        {"se/se_017.ogg", 1, 44100, 1, 3, -40, -12},
     };
+    // The sound test's loop, from each channel's folder.
+    for (const char* folder : {"bgm", "env", "se", "voice"})
+        table.push_back({std::string(folder) + "/sample.ogg", 2, 44100, 8, 10, -15, -13});
     // Every voiced line, as many as the build spoke.
     size_t voices = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kData + "voice/keeper")) {
@@ -225,6 +230,22 @@ TEST(SampleSoundTest, AmbienceWrapsFromItsLastFrameToItsFirstWithoutAClickOrAJum
         EXPECT_LE(levelStep(0), quantile(steps, 0.75));
         EXPECT_LE(joinRoughness(s, n - 1, next), quantile(roughness, 0.9));
     }
+}
+
+TEST(SampleSoundTest, TheSoundTestTuneWrapsAsSmoothlyAsItsBarLinesJoin) {
+    // Four bars of equal length, played whole and again from the first frame: the wrap is a
+    // bar line like the three inside (where notes start as they do at the first frame), and
+    // must be no rougher than the roughest of them; a cut a few frames off a bar line makes a
+    // step in the wave that is tens of times rougher.
+    Sound s;
+    ASSERT_TRUE(decode(kData + "env/sample.ogg", s));
+    const size_t n = s.frames(), bar = n / 4;
+    ASSERT_EQ(n % 4, 0u);
+    auto next = [n](size_t f) { return (f + 1) % n; };
+    double roughest = 0;
+    for (size_t k = 1; k < 4; ++k)
+        roughest = std::max(roughest, joinRoughness(s, k * bar - 1, next));
+    EXPECT_LE(joinRoughness(s, n - 1, next), 2 * roughest);
 }
 
 } // namespace

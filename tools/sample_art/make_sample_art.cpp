@@ -2,8 +2,8 @@
 // the blend modes, the lighthouse beam of the animated night scene, two wipe rules, the
 // message window's box pictures, clock faces and hands, wait icon and settings button, the
 // text choices' button and the lamp room's icons with their captions; the history screen's
-// pictures come from history_art.cpp and the save and load screens' from save_art.cpp,
-// over the shared canvas.h. All of them are made
+// pictures come from history_art.cpp, the save and load screens' from save_art.cpp and the
+// click challenge's from challenge_art.cpp, over the shared canvas.h. All of them are made
 // here from shapes and gradients, the captions' words with the engine's own text writer
 // over the IPA fonts, so the game carries no borrowed art. Usage: make_sample_art OUT_DIR
 // (writes OUT_DIR/<name>.png).
@@ -23,6 +23,7 @@
 #include "text/glyph_renderer.h"
 #include "text/text_writer.h"
 #include "tools/sample_art/canvas.h"
+#include "tools/sample_art/challenge_art.h"
 #include "tools/sample_art/history_art.h"
 #include "tools/sample_art/save_art.h"
 
@@ -872,7 +873,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (const auto& pictures : {historyPictures(), savePictures()}) {
+    for (const auto& pictures : {historyPictures(), savePictures(), challengePictures()}) {
         for (const Picture& picture : pictures) {
             if (!picture.canvas.save(dir + picture.name, picture.kind)) {
                 std::fprintf(stderr, "make_sample_art: cannot write %s%s\n", dir.c_str(),

@@ -1,12 +1,14 @@
 // Makes the sample game's sounds: two pieces of music with loop points, the sea and the
-// wind at the cape as ambient loops, and the effects of the story (door, steps, bell, lamp,
-// page, cat). Everything is synthesised here from oscillators, filtered noise and a small
+// wind at the cape as ambient loops, the effects of the story (door, steps, bell, lamp,
+// page, cat, the click challenge's ticking watch and chime), and the sound test's short
+// loop "sample.ogg". Everything is synthesised here from oscillators, filtered noise and a small
 // reverb and encoded with libvorbisenc, so the game carries no borrowed sound. The output is
 // the same on every run: every noise comes from a fixed seed and every Ogg stream has a
 // fixed serial number.
 //
 // Usage:
 //   make_sample_sound OUT_DIR                  writes OUT_DIR/bgm, OUT_DIR/env, OUT_DIR/se
+//                                              and OUT_DIR/voice/sample.ogg
 //   make_sample_sound --voice IN.wav OUT.ogg   turns one spoken line (a 16-bit PCM WAV, as
 //                                              the build's speech synthesiser writes it)
 //                                              into a voice file
@@ -1314,6 +1316,76 @@ Stereo cat(Rng& rng) {
 // ---------------------------------------------------------------------------------------
 // Voices
 
+// The click challenge's start: a pocket watch ticking fast for four seconds (the time the
+// player has), tick and tock a little apart in pitch, growing more urgent towards the end,
+// after a small bright strike that says "now".
+Stereo ticking(Rng& rng) {
+    const double length = 4.2;
+    Stereo s(size_t(frames(length)));
+    Mono m(s.size());
+    Biquad click(Biquad::Kind::BandPass, 3000, 2.0);
+    for (int k = 0; k < 16; ++k) {
+        const long at = frames(0.1 + 0.25 * k);
+        const double hz = k % 2 == 0 ? 2400 : 2000;
+        const double gain = 0.45 + 0.035 * k;
+        Partial ring(hz, rng.uniform()), body(hz * 0.37, rng.uniform());
+        for (long i = 0; i < frames(0.03) && at + i < long(m.size()); ++i) {
+            const double t = double(i) / kRate;
+            const double env = std::exp(-t / 0.004);
+            m[size_t(at + i)] += float(gain * (0.6 * click(rng.bipolar()) * env +
+                                               0.5 * ring.next() * std::exp(-t / 0.008) +
+                                               0.3 * body.next() * std::exp(-t / 0.012)));
+        }
+    }
+    // The strike at the start: a high bell-like ping over the first tick.
+    for (const double hz : {1568.0, 2349.0}) {
+        Partial p(hz, rng.uniform());
+        for (size_t i = 0; i < size_t(frames(1.2)); ++i) {
+            const double t = double(i) / kRate;
+            m[i] += float(0.25 * p.next() * std::exp(-t / 0.35) * smoothstep(t / 0.002));
+        }
+    }
+    s.add(m, 0, 1.0, 0);
+    addRoom(s, 0.7, 0.4, 0.12);
+    return s;
+}
+
+// The click challenge won: a bright rising chime of three harp notes and a shimmer.
+Stereo chime(Rng& rng) {
+    const double length = 2.2;
+    Stereo s(size_t(frames(length)));
+    const double notes[] = {1046.5, 1318.5, 1568.0}; // C6 E6 G6
+    for (int k = 0; k < 3; ++k)
+        s.add(harp(notes[k], 0.9, 1.8, rng), frames(0.07 * k), 1.0, -0.3 + 0.3 * k);
+    s.add(musicBox(2093.0, 0.5, rng), frames(0.21), 0.6, 0.2);
+    addRoom(s, 0.8, 0.35, 0.25);
+    return s;
+}
+
+// "sample.ogg", which the settings dialog's sound test plays on every channel: four bars of
+// an easy-going waltz-like tune in G, cut from its render exactly at the loop's start and
+// end, so that the whole file loops seamlessly (the bars before the cut's start are those
+// before its end).
+Piece soundTestTune() {
+    return {"Sound test",
+            105,
+            4,
+            Lead::MusicBox,
+            Accompaniment::Harp,
+            {0, 1, 2, 1, 3, 1, 2, 1},
+            2200,
+            0.8,
+            0.7,
+            31,
+            {
+                {"G", "B4:1 D5:1 G5:1.5 F#5:.5"},
+                {"Em", "E5:1.5 D5:.5 B4:2"},
+                {"C", "C5:1 E5:1 G5:1 E5:1"},
+                {"D", "F#5:1.5 E5:.5 D5:2"},
+            },
+            {"G", "G5:2 D5:6"}};
+}
+
 // Reads a 16-bit PCM WAV, mono or stereo (folded to mono). The file is outside data: every
 // chunk is checked against the bytes that are there; a data chunk that claims more than the
 // file holds (as a stream written to a pipe does) is taken as far as it goes.
@@ -1443,8 +1515,19 @@ bool writeEffect(const std::string& path, Stereo (*make)(Rng&), const char* titl
     return writeMono(path, s, 0.4f, {{"TITLE", title}});
 }
 
+// The loop alone, the whole file: it wraps from its last frame to its first.
+bool writeLoop(const std::string& path, const Piece& piece) {
+    const Rendered r = renderPiece(piece);
+    Stereo loop(size_t(r.loopEnd - r.loopStart));
+    for (size_t i = 0; i < loop.size(); ++i) {
+        loop.l[i] = r.sound.l[size_t(r.loopStart) + i];
+        loop.r[i] = r.sound.r[size_t(r.loopStart) + i];
+    }
+    return writeStereo(path, loop, 0.4f, {{"TITLE", piece.title}});
+}
+
 int makeAll(const std::string& dir) {
-    for (const char* sub : {"bgm", "env", "se"}) {
+    for (const char* sub : {"bgm", "env", "se", "voice"}) {
         std::error_code ec;
         std::filesystem::create_directories(dir + "/" + sub, ec);
         if (ec) {
@@ -1470,6 +1553,15 @@ int makeAll(const std::string& dir) {
         {"se/lamp.ogg", [](const std::string& p) { return writeEffect(p, lamp, "Lamp", -4, 304); }},
         {"se/page.ogg", [](const std::string& p) { return writeEffect(p, page, "Page", -8, 305); }},
         {"se/cat.ogg", [](const std::string& p) { return writeEffect(p, cat, "Cat", -5, 306); }},
+        {"se/se_020.ogg",
+         [](const std::string& p) { return writeEffect(p, ticking, "Ticking watch", -4, 307); }},
+        {"se/se_017.ogg",
+         [](const std::string& p) { return writeEffect(p, chime, "Chime", -4, 308); }},
+        // The sound test plays the same tune from each channel's folder.
+        {"bgm/sample.ogg", [](const std::string& p) { return writeLoop(p, soundTestTune()); }},
+        {"env/sample.ogg", [](const std::string& p) { return writeLoop(p, soundTestTune()); }},
+        {"se/sample.ogg", [](const std::string& p) { return writeLoop(p, soundTestTune()); }},
+        {"voice/sample.ogg", [](const std::string& p) { return writeLoop(p, soundTestTune()); }},
     };
     // Two workers: the pieces of music are the slow part and go first, one each.
     std::vector<int> failed(jobs.size(), 0);
