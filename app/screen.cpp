@@ -5,9 +5,11 @@
 namespace velmira {
 
 Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
-               const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size)
+               const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
+               const platform::MoviePlayer* movie)
     : window_(window), clock_(clock), pump_(pump), preferences_(preferences),
-      layers_(archives, clock, size), transitions_(frames_, layers_, clock, *this, archives) {
+      layers_(archives, clock, size), transitions_(frames_, layers_, clock, *this, archives),
+      movie_(movie) {
     frames_.size = size;
 }
 
@@ -20,6 +22,7 @@ bool Screen::effectsOn() const {
 }
 
 void Screen::present() {
+    if (movie_ && movie_->playing()) return;
     if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
     presentedVersion_ = frames_.frontVersion;
     awaitRefreshSlot();
@@ -27,6 +30,7 @@ void Screen::present() {
 }
 
 void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> changed) {
+    if (movie_ && movie_->playing()) return;
     if (presentedVersion_ != since) {
         present();
         return;

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/message_pump.h"
+#include "app/movie_command.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
 #include "app/sound_commands.h"
@@ -79,7 +80,7 @@ class SampleGame : public ::testing::Test {
                                               preferences_);
         const ScreenSize size{settings_.screenWidth, settings_.screenHeight};
         screen_ = std::make_unique<Screen>(platform_.window(), platform_.clock(), *pump_, archives_,
-                                           preferences_, size);
+                                           preferences_, size, platform_.moviePlayer());
         ASSERT_TRUE(screen_->createBuffers());
         scene_ = std::make_unique<SceneCommands>(*screen_, *pump_, platform_.clock(), runner_);
         scene_->bind(runner_.commands());
@@ -91,6 +92,11 @@ class SampleGame : public ::testing::Test {
                                                  preferences_);
         sound_->loadVoiceCodes(config_);
         sound_->bind(runner_.commands());
+        // Movies lie in the game folder, beside data/.
+        movie_ = std::make_unique<MovieCommand>(*screen_, *pump_, *window_, platform_.clock(),
+                                                *channels_, preferences_, platform_.moviePlayer(),
+                                                trace_, std::string(VELMIRA_SAMPLE_GAME_DIR) + "/");
+        movie_->bind(runner_.commands());
     }
 
     TempDir saves_;
@@ -118,6 +124,7 @@ class SampleGame : public ::testing::Test {
     std::unique_ptr<SoundDevice> device_;
     std::unique_ptr<SoundChannels> channels_;
     std::unique_ptr<SoundCommands> sound_;
+    std::unique_ptr<MovieCommand> movie_;
 };
 
 TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
@@ -147,7 +154,8 @@ TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
     EXPECT_EQ(runner_.flags().lookup(sjis("灯りを見た")), 1);
     EXPECT_EQ(runner_.scriptMode(), ScriptMode::Adv);
     EXPECT_TRUE(traces_.empty()) << traces_.front();
-    // The game ends on a fade to black, after the night scene and its waits.
+    // The game ends on a fade to black and the dawn's movie, after the night scene and its
+    // waits.
     EXPECT_GT(platform_.clock().now(), 15000u);
     const std::vector<uint8_t>& frame = platform_.window().lastFrame();
     ASSERT_EQ(frame.size(), size_t(800) * 600 * 3);
