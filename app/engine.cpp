@@ -13,13 +13,13 @@ namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
                EngineObserver& observer)
-    : platform_(platform), observer_(observer), trace_(trace),
+    : platform_(platform), moviePlayer_(platform.moviePlayer()), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       userDataFolder_(std::move(paths.userDataFolder)),
       archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
       readMarks_(saveFolder_, trace),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
-              settings_, preferences_, *this),
+              settings_, preferences_, *this, moviePlayer_),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
       script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_,
               observer),
@@ -81,7 +81,7 @@ bool Engine::initialiseEngine() {
     //    window does; a failure only leaves the screen unpainted.
     screen_ = std::make_unique<Screen>(
         platform_.window(), platform_.clock(), pump_, archives_, preferences_,
-        ScreenSize{settings_.screenWidth, settings_.screenHeight}, &pictureCache_);
+        ScreenSize{settings_.screenWidth, settings_.screenHeight}, moviePlayer_, &pictureCache_);
     screen_->createBuffers();
     screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
                                                      platform_.clock());
@@ -150,9 +150,10 @@ void Engine::shutdownEngine() {
     // The flag files hold every value the script assigned.
     script_.runner().flags().flush();
     // 1. The read marks (only once start-up read them: an unread file is never replaced by
-    //    an empty store). 2. A playing movie arrives with its subsystem; 3. the shortcut
-    //    tables are constant data.
+    //    an empty store). 2. A movie still playing stops; 3. the shortcut tables are
+    //    constant data.
     if (readMarksLoaded_) readMarks_.save();
+    if (moviePlayer_) moviePlayer_->close();
     // 4. Sound: every channel stops (the music's thread is joined), then the device.
     soundChannels_.shutdown();
     soundDevice_.close();
@@ -266,6 +267,10 @@ void Engine::bindSceneCommands() {
     sceneCommands_->bind(runner.commands());
     sceneCommands_->setScreenModeActions(
         [this](int32_t action) { return window_.serveScreenModeAction(action); });
+    movieCommand_ =
+        std::make_unique<MovieCommand>(*screen_, pump_, window_, platform_.clock(), soundChannels_,
+                                       preferences_, moviePlayer_, trace_, gameFolder_);
+    movieCommand_->bind(runner.commands());
 }
 
 } // namespace velmira

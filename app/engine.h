@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/message_display.h"
 #include "app/message_pump.h"
+#include "app/movie_command.h"
 #include "app/picture_prefetch.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
@@ -105,6 +106,9 @@ class Engine final : private QuickSave, private SystemScreens {
     // The memo's edit field for the save/load screen; null before start-up made it.
     MemoEdit* memoEdit() { return memoEditor_.get(); }
     ScriptRunner& scriptRunner() { return script_.runner(); }
+    // The platform plays movies (false: every `movie` line continues at once, and the
+    // version report says movies cannot be played).
+    bool moviesPlayable() const { return moviePlayer_ != nullptr; }
 
   private:
     void loadSettings();
@@ -135,6 +139,9 @@ class Engine final : private QuickSave, private SystemScreens {
     void bindSystemCommand();
 
     platform::Platform& platform_;
+    // The platform's movie player (null: none); the window and the screen leave the
+    // window to a playing movie.
+    platform::MoviePlayer* moviePlayer_;
     EngineObserver& observer_;
     Trace& trace_;
     // Where the save folder may be; chosen at start-up.
@@ -173,6 +180,7 @@ class Engine final : private QuickSave, private SystemScreens {
     // What the engine's own screens ask of it, over the screen (made with it).
     std::unique_ptr<EngineScreenHost> screenHost_;
     std::unique_ptr<SceneCommands> sceneCommands_;
+    std::unique_ptr<MovieCommand> movieCommand_;
 
     // The last 60 messages; the message window with its own glyph renderer; the glyph
     // renderer every text writer of the engine's screens shares; the history; the

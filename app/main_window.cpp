@@ -26,9 +26,9 @@ enum BossKeyMode : uint8_t { kBossTray = 0, kBossNotepad = 1, kBossQuickSaveQuit
 MainWindow::MainWindow(platform::Window& window, platform::EventQueue& events,
                        platform::Dialogs& dialogs, platform::TrayIcon* trayIcon,
                        const EngineSettings& settings, UserPreferences& preferences,
-                       QuickSave& quickSave)
+                       QuickSave& quickSave, const platform::MoviePlayer* movie)
     : window_(window), events_(events), dialogs_(dialogs), trayIcon_(trayIcon), settings_(settings),
-      preferences_(preferences), quickSave_(quickSave) {}
+      preferences_(preferences), quickSave_(quickSave), movie_(movie) {}
 
 bool MainWindow::create() {
     if (settings_.screenWidth <= 0 || settings_.screenHeight <= 0) return false;
@@ -140,6 +140,8 @@ void MainWindow::handleEvent(const platform::Event& event) {
         onClose();
         break;
     case EventType::Expose:
+        // A playing movie draws itself (the engine's frame lies under it).
+        if (movie_ && movie_->playing()) break;
         // The window still holds the last frame presented, which is the front buffer as
         // long as the engine presents every change; only before the first one is there
         // nothing to show again.

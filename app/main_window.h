@@ -42,10 +42,12 @@ class MainWindow {
 
     // trayIcon: null where the platform has none (the boss key then minimises).
     // preferences: the window keeps `fullScreen` in step with its mode. quickSave: what
-    // the boss key's mode 2 saves before it closes the window.
+    // the boss key's mode 2 saves before it closes the window. movie: the platform's movie
+    // player (null: none); while it plays, an expose is left to it.
     MainWindow(platform::Window& window, platform::EventQueue& events, platform::Dialogs& dialogs,
                platform::TrayIcon* trayIcon, const EngineSettings& settings,
-               UserPreferences& preferences, QuickSave& quickSave);
+               UserPreferences& preferences, QuickSave& quickSave,
+               const platform::MoviePlayer* movie = nullptr);
 
     // Client area ScreenWidth x ScreenHeight, centred, no resizing, the game's icon;
     // starts the 2 s timer.
@@ -122,6 +124,7 @@ class MainWindow {
     std::function<void()> paint_;
     std::function<bool()> pumpOneMessage_;
     QuickSave& quickSave_;
+    const platform::MoviePlayer* movie_;
     bool active_ = true;
     bool fullScreen_ = false;
     bool enabled_ = true;

@@ -6,10 +6,10 @@ namespace velmira {
 
 Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
                const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
-               PictureCache* readAhead)
+               const platform::MoviePlayer* movie, PictureCache* readAhead)
     : window_(window), clock_(clock), pump_(pump), preferences_(preferences),
       layers_(archives, clock, size, readAhead),
-      transitions_(frames_, layers_, clock, *this, archives) {
+      transitions_(frames_, layers_, clock, *this, archives), movie_(movie) {
     frames_.size = size;
 }
 
@@ -22,6 +22,7 @@ bool Screen::effectsOn() const {
 }
 
 void Screen::present() {
+    if (movie_ && movie_->playing()) return;
     if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
     presentedVersion_ = frames_.frontVersion;
     awaitRefreshSlot();
@@ -29,6 +30,7 @@ void Screen::present() {
 }
 
 void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> changed) {
+    if (movie_ && movie_->playing()) return;
     if (presentedVersion_ != since) {
         present();
         return;

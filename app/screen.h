@@ -23,11 +23,12 @@ struct UserPreferences;
 
 class Screen final : public EffectHost {
   public:
-    // readAhead: the pictures decoded ahead of the script, for the layers (none: each is
-    // decoded when it is loaded).
+    // movie: the platform's movie player (null: none); while it plays, nothing is
+    // presented and the window shows the movie. readAhead: the pictures decoded ahead of
+    // the script, for the layers (none: each is decoded when it is loaded).
     Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
            const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
-           PictureCache* readAhead = nullptr);
+           const platform::MoviePlayer* movie = nullptr, PictureCache* readAhead = nullptr);
 
     // Start-up: the three buffers at the screen size (the first settings reading's).
     bool createBuffers();
@@ -66,6 +67,7 @@ class Screen final : public EffectHost {
     bool skipping() const override { return pump_.input().isSkipping(); }
     bool effectsOn() const override;
     SceneMode sceneMode() const override { return sceneMode_ ? sceneMode_() : SceneMode::Story; }
+    // Nothing while a movie plays: the window is the movie's.
     void present() override;
 
   private:
@@ -80,6 +82,7 @@ class Screen final : public EffectHost {
     LayerStack layers_;
     Transitions transitions_;
     std::function<SceneMode()> sceneMode_;
+    const platform::MoviePlayer* movie_;
     uint64_t presentedVersion_ = ~uint64_t{0};
 };
 

@@ -21,6 +21,8 @@ install(TARGETS velmira velmira-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 install(PROGRAMS ${dist}/velmira-sample DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/data/system.dat
         DESTINATION ${CMAKE_INSTALL_DATADIR}/velmira/sample/data)
+install(FILES ${CMAKE_BINARY_DIR}/sample_movie/dawn.ogv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/velmira/sample/movie)
 install(FILES ${dist_out}/${VELMIRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${dist_out}/${VELMIRA_APP_ID}.metainfo.xml
@@ -41,5 +43,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The message text is drawn with the IPA fonts; no library names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+# Movies need GStreamer's plug-ins, which the programs load at run time (dpkg-shlibdeps
+# cannot see them): Ogg, Theora, Vorbis, conversion and scaling come with -base, the
+# desktop's audio sink with -good.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

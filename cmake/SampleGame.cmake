@@ -57,6 +57,27 @@ foreach(entry ${voice_entries})
   list(APPEND voice_files ${voice_ogg})
 endforeach()
 
+# The sample's movie, the dawn after the ending: GStreamer's test sources (the colour bars
+# scrolling left, a quiet 440 Hz tone), four seconds at the screen size, encoded to Ogg
+# Theora with Vorbis sound. Movies are plain files, not archive members: it lies in
+# movie/ of the game folder (beside data/), where the engine finds a relative movie path
+# that the working directory does not hold.
+find_program(GST_LAUNCH gst-launch-1.0 REQUIRED)
+set(sample_movie_dir ${CMAKE_BINARY_DIR}/sample_movie)
+set(sample_movie ${sample_movie_dir}/dawn.ogv)
+add_custom_command(
+  OUTPUT ${sample_movie}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sample_movie_dir}
+  COMMAND ${GST_LAUNCH} -q videotestsrc num-buffers=100 pattern=smpte horizontal-speed=8
+          ! video/x-raw,width=800,height=600,framerate=25/1 ! theoraenc quality=16 ! queue
+          ! oggmux name=mux ! filesink location=${sample_movie}.part
+          audiotestsrc num-buffers=172 samplesperbuffer=1024 freq=440 volume=0.2
+          ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! vorbisenc quality=0.1 ! queue
+          ! mux.
+  COMMAND ${CMAKE_COMMAND} -E rename ${sample_movie}.part ${sample_movie}
+  COMMENT "Making the sample game's movie"
+  VERBATIM)
+
 file(GLOB_RECURSE sample_game_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*)
 set(sample_game_dir ${CMAKE_BINARY_DIR}/sample_game/data)
 set(sample_game_stamp ${CMAKE_BINARY_DIR}/sample_game.stamp)
@@ -70,8 +91,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${sample_sound_dir}/env ${sample_game_dir}/env
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${sample_sound_dir}/se ${sample_game_dir}/se
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${sample_sound_dir}/voice ${sample_game_dir}/voice
+  COMMAND ${CMAKE_COMMAND} -E copy ${sample_movie} ${CMAKE_BINARY_DIR}/sample_game/movie/dawn.ogv
+  COMMAND ${CMAKE_COMMAND} -E copy ${sample_movie} ${CMAKE_BINARY_DIR}/movie/dawn.ogv
   COMMAND ${CMAKE_COMMAND} -E touch ${sample_game_stamp}
-  DEPENDS make_sample_art ${sample_game_files} ${sample_sound_stamp} ${voice_files}
+  DEPENDS make_sample_art ${sample_game_files} ${sample_sound_stamp} ${voice_files} ${sample_movie}
   COMMENT "Gathering the sample game, drawing its pictures and adding its sounds"
   VERBATIM)
 add_custom_command(

@@ -5,8 +5,8 @@
 // Capabilities every platform has are handed out as references. Optional ones - those a
 // machine or desktop may lack - are handed out as pointers that are null where there is
 // none; the engine then takes its failure path (no pad: no pad input), never a stand-in
-// that pretends to work. The movie player and clipboard join the pad, the tray icon, the popup
-// menu, the audio output, text entry and the form dialog here as they are built.
+// that pretends to work. The clipboard joins the pad, the tray icon, the popup menu, the
+// audio output, text entry, the form dialog and the movie player here as it is built.
 #pragma once
 
 #include "platform/audio_output.h"
@@ -17,6 +17,7 @@
 #include "platform/fonts.h"
 #include "platform/form_dialog.h"
 #include "platform/instance_lock.h"
+#include "platform/movie_player.h"
 #include "platform/pad.h"
 #include "platform/popup_menu.h"
 #include "platform/system_facts.h"
@@ -59,6 +60,9 @@ class Platform {
     // Modal forms over the main window (the settings dialog); where it is null the
     // settings cannot be edited in the game.
     virtual FormDialog* formDialog() { return nullptr; }
+    // Movies over the main window; null where the machine cannot play any (no GStreamer,
+    // or not the parts every movie needs): `movie` lines then continue at once.
+    virtual MoviePlayer* moviePlayer() { return nullptr; }
 };
 
 } // namespace velmira::platform

@@ -142,6 +142,13 @@ bool FrameRecorder::presentRects(const uint8_t* bgr, int32_t stride,
     return true;
 }
 
+void FrameRecorder::showMovieFrame(const uint8_t* bgr, int32_t stride) {
+    if (!exists_ || !bgr || stride / 3 < width_) return;
+    const size_t row = static_cast<size_t>(width_) * 3;
+    for (int32_t y = 0; y < height_; ++y)
+        std::memcpy(frame_.data() + row * y, bgr + static_cast<size_t>(stride) * y, row);
+}
+
 bool FrameRecorder::writeShot(const std::string& path) {
     // Before the first present the window shows black, as a real one does.
     std::string error = "there is no window";

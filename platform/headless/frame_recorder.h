@@ -37,6 +37,10 @@ class FrameRecorder final : public Window {
     bool presentRects(const uint8_t* bgr, int32_t stride,
                       std::span<const FrameRect> changed) override;
     bool repaint() override;
+    // A movie's frame (platform/headless/headless_movie_player.h): kept as the window's
+    // picture like a presented one, but drawn by the movie itself, so it costs no virtual
+    // time and is not counted among the frames the engine presented.
+    void showMovieFrame(const uint8_t* bgr, int32_t stride);
     // Restores a minimised window, as raise() does on a real desktop.
     void raise() override { restore(); }
     bool setFullScreen(bool on) override;

@@ -12,7 +12,8 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       events_(clock_, log_, std::move(options.timeline), options.maxMs),
       chooser_(events_, log_, std::move(options.choose)), window_(clock_, events_, log_),
       dialogs_(log_), pad_(log_), trayIcon_(events_, log_), tray_(options.tray), popupMenu_(log_),
-      textEntry_(events_, log_), textEntryOn_(options.textEntry), fonts_(std::move(options.fonts)) {
+      textEntry_(events_, log_), textEntryOn_(options.textEntry), fonts_(std::move(options.fonts)),
+      movie_(clock_, window_, log_), movies_(options.movies) {
     events_.setHandler([this](const TimelineEvent& entry) { onTimelineEntry(entry); });
     clock_.setTimeListener([this](uint64_t ms) { audioOutput_.advanceTo(ms); });
     if (!audioOutPath_.empty()) {
@@ -24,6 +25,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
+    movie_.close();
     clock_.setTimeListener(nullptr);
 }
 
@@ -40,6 +42,8 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
     using Kind = TimelineEvent::Kind;
     switch (entry.kind) {
     case Kind::Shot:
+        // A movie draws itself: the shot shows its frame of this instant.
+        movie_.catchUp();
         if (!window_.writeShot(entry.path)) failedShots_.push_back({entry.path, entry.line});
         break;
     case Kind::Answer:

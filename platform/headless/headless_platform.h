@@ -22,7 +22,8 @@
 // FrameRecorder (the window), ScriptedDialogs (the question box answers as the timeline
 // says, Yes by default), ScriptedPad, HeadlessTrayIcon (clicked by the timeline's
 // "trayclick"), ScriptedPopupMenu (answers as the timeline's "menu" says, dismissed by
-// default), ScriptedTextEntry (typed by the timeline's "text"), and SoloInstanceLock, which always
+// default), ScriptedTextEntry (typed by the timeline's "text"), HeadlessMoviePlayer (movies
+// decoded for real and played on the virtual clock), and SoloInstanceLock, which always
 // claims: a headless run never meets another copy of itself. RunLog reports what they did.
 #pragma once
 
@@ -34,6 +35,7 @@
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/headless/frame_recorder.h"
 #include "platform/headless/headless_audio_output.h"
+#include "platform/headless/headless_movie_player.h"
 #include "platform/headless/headless_tray_icon.h"
 #include "platform/headless/run_log.h"
 #include "platform/headless/scripted_chooser.h"
@@ -66,6 +68,9 @@ struct HeadlessOptions {
     std::string audioOutPath = {};
     // A platform that takes typed text (false: textEntry() is null).
     bool textEntry = true;
+    // A machine that plays movies (false: moviePlayer() is null, as where GStreamer is
+    // missing).
+    bool movies = true;
     // The calendar's date and time at virtual time 0 (--date).
     LocalTime startDate = kHeadlessStartDate;
     // Where the report's lines go as they are written (empty: nowhere; see RunLog).
@@ -95,6 +100,10 @@ class HeadlessPlatform final : public Platform {
     ScriptedPopupMenu* popupMenu() override { return &popupMenu_; }
     HeadlessAudioOutput* audioOutput() override { return audio_ ? &audioOutput_ : nullptr; }
     ScriptedTextEntry* textEntry() override { return textEntryOn_ ? &textEntry_ : nullptr; }
+    // Null where GStreamer cannot play movies on this machine, or the options say so.
+    HeadlessMoviePlayer* moviePlayer() override {
+        return movies_ && gstMoviesAvailable() ? &movie_ : nullptr;
+    }
 
     RunLog& log() { return log_; }
     ScriptedChooser& chooser() { return chooser_; }
@@ -132,6 +141,8 @@ class HeadlessPlatform final : public Platform {
     bool textEntryOn_;
     SoloInstanceLock lock_;
     FreeTypeFontEngine fonts_;
+    HeadlessMoviePlayer movie_;
+    bool movies_;
     std::vector<FailedShot> failedShots_;
 };
 

@@ -145,8 +145,8 @@ uint64_t pumpClock() {
 
 } // namespace
 
-SdlEventQueue::SdlEventQueue(bool eventsReady, SdlWindow& window)
-    : ready_(eventsReady), window_(window) {
+SdlEventQueue::SdlEventQueue(bool eventsReady, SdlWindow& window, SdlEventFilter* filter)
+    : ready_(eventsReady), window_(window), filter_(filter) {
     if (ready_) {
         userType_ = SDL_RegisterEvents(1);
         ready_ = userType_ != static_cast<Uint32>(-1);
@@ -296,6 +296,7 @@ bool SdlEventQueue::waitFor(uint32_t ms) {
 }
 
 bool SdlEventQueue::translate(const SDL_Event& in, Event& out) {
+    if (filter_ && filter_->filter(in)) return false;
     if (in.type == userType_) {
         switch (in.user.code) {
         case kQuit:

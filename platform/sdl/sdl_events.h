@@ -19,10 +19,21 @@ namespace velmira::platform {
 
 class SdlPad;
 
+// Takes the SDL events of a part of the backend that lives beside the queue (the movie
+// player: its frames, pushed from GStreamer's thread, are drawn on the main thread as the
+// queue meets them). Sees every event before it is translated.
+class SdlEventFilter {
+  public:
+    virtual ~SdlEventFilter() = default;
+    // True when the event was the filter's own and goes no further.
+    virtual bool filter(const SDL_Event& event) = 0;
+};
+
 class SdlEventQueue final : public EventQueue {
   public:
     // eventsReady: SDL's events subsystem started; without it no event ever arrives.
-    SdlEventQueue(bool eventsReady, SdlWindow& window);
+    // filter: sees every event first (null: none).
+    SdlEventQueue(bool eventsReady, SdlWindow& window, SdlEventFilter* filter = nullptr);
     ~SdlEventQueue() override;
     SdlEventQueue(const SdlEventQueue&) = delete;
     SdlEventQueue& operator=(const SdlEventQueue&) = delete;
@@ -72,6 +83,7 @@ class SdlEventQueue final : public EventQueue {
     std::atomic<uint32_t> pushes_{0}; // user events pushed, from any thread
     uint32_t seenPushes_ = 0;
     SdlPad* pad_ = nullptr;
+    SdlEventFilter* filter_;
     std::function<void()> sideLoop_;
 };
 

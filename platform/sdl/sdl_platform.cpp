@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_movie_player.h"
 #include "platform/sdl/sdl_pad.h"
 #include "platform/sdl/sdl_text_entry.h"
 #include "platform/sdl/sdl_window.h"
@@ -68,8 +69,8 @@ struct SdlPlatform::Impl {
           audioFailure(audioSystem.ok() ? "" : SDL_GetError()), audio(options.note),
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
-          events(timerSystem.ok() && eventSystem.ok(), window), dialogs(gtk, window),
-          tray(gtk, events), popupMenu(gtk, window), textEntry(window),
+          movie(window), events(timerSystem.ok() && eventSystem.ok(), window, &movie),
+          dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window), textEntry(window),
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
@@ -81,6 +82,7 @@ struct SdlPlatform::Impl {
         // timer thread is stopped before the queue goes.
         instance.release();
         tray.remove();
+        movie.close();
         window.destroy();
         events.setPad(nullptr);
         pad.close();
@@ -107,6 +109,7 @@ struct SdlPlatform::Impl {
     SystemFacts facts = hostSystemFacts();
     SdlClock clock;
     SdlWindow window;
+    SdlMoviePlayer movie; // before the queue, which hands it its events
     SdlEventQueue events;
     SdlPad pad;
     GtkRuntime gtk;
@@ -169,6 +172,9 @@ Calendar& SdlPlatform::calendar() {
 TextEntry* SdlPlatform::textEntry() {
     // Text comes through the window.
     return impl_->videoSystem.ok() ? &impl_->textEntry : nullptr;
+}
+MoviePlayer* SdlPlatform::moviePlayer() {
+    return impl_->videoSystem.ok() && gstMoviesAvailable() ? &impl_->movie : nullptr;
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();

@@ -1,9 +1,10 @@
 // The real-window backend: SDL2 for the window, events, timers, clock, pad and sound
 // output, GTK 3 for message boxes, the tray icon and the popup menu, a lock file and a
 // Unix-domain socket for the single-instance identity, std::thread for the engine's
-// threads. One class per capability (sdl_window, sdl_events, sdl_pad, sdl_clock,
-// sdl_audio_output, system_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
-// gtk_popup_menu, sdl_text_entry, single_instance); this one only builds and wires them. This
+// threads, GStreamer for movies. One class per capability (sdl_window, sdl_events, sdl_pad,
+// sdl_clock, sdl_audio_output, system_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
+// gtk_popup_menu, sdl_text_entry, sdl_movie_player, single_instance); this one only builds
+// and wires them. This
 // header names no SDL or GTK type, so the program's entry can include it.
 //
 // A machine without a display still gets a working clock, event queue and timers;
@@ -68,6 +69,9 @@ class SdlPlatform final : public Platform {
     AudioOutput* audioOutput() override;
     // SDL's text input with the desktop's input method; null without video.
     TextEntry* textEntry() override;
+    // GStreamer's playbin drawing into the window's texture; null without video, or where
+    // GStreamer or the parts every movie needs are missing.
+    MoviePlayer* moviePlayer() override;
     Threads& threads() override;
     // The system's local time.
     Calendar& calendar() override;

@@ -78,6 +78,9 @@ class SdlWindow final : public Window {
     // Where the frame goes in an area of the given size (window or renderer output): as
     // large as fits with its aspect kept, centred.
     SDL_Rect frameRect(int32_t areaWidth, int32_t areaHeight) const;
+    // The frame size the window was made for (0 without a window).
+    int32_t frameWidth() const { return window_ ? width_ : 0; }
+    int32_t frameHeight() const { return window_ ? height_ : 0; }
     // The scale the window opened at (after fitting).
     int32_t scale() const { return scale_; }
     // The largest whole number n (1 to kMaxScale, at least 1) for which a window of n

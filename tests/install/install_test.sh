@@ -31,6 +31,7 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 |
 # 1. The files.
 id=org.velmira.Velmira
 for f in bin/velmira bin/velmira-tool bin/velmira-sample share/velmira/sample/data/system.dat \
+    share/velmira/sample/movie/dawn.ogv \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/man/man6/velmira.6 \
     share/man/man1/velmira-tool.1 share/doc/velmira/README.md; do
@@ -94,7 +95,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libgtk-3 libvorbisfile libc6 fonts-ipafont-gothic; do
     echo "$depends" | grep -q "$lib" || fail "the package does not depend on $lib: $depends"
 done
-dpkg-deb -c "$deb" | grep -q "./usr/share/velmira/sample/data/system.dat" ||
-    fail "the package lacks the sample game"
+# grep reads the whole listing: one that stopped at the first match would leave dpkg-deb
+# writing into a closed pipe.
+contents=$(dpkg-deb -c "$deb")
+for f in data/system.dat movie/dawn.ogv; do
+    echo "$contents" | grep -q "./usr/share/velmira/sample/$f" || fail "the package lacks the sample's $f"
+done
 note "package $(basename "$deb"): Depends: $depends"
 echo "install: passed"

@@ -10,6 +10,7 @@
 #include "app/engine_screen_host.h"
 #include "app/main_window.h"
 #include "app/message_pump.h"
+#include "app/movie_command.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
 #include "app/sound_commands.h"
@@ -82,7 +83,7 @@ class SampleGame : public ::testing::Test {
                                               preferences_);
         const ScreenSize size{settings_.screenWidth, settings_.screenHeight};
         screen_ = std::make_unique<Screen>(platform_.window(), platform_.clock(), *pump_, archives_,
-                                           preferences_, size);
+                                           preferences_, size, platform_.moviePlayer());
         ASSERT_TRUE(screen_->createBuffers());
         scene_ = std::make_unique<SceneCommands>(*screen_, *pump_, platform_.clock(), runner_);
         scene_->bind(runner_.commands());
@@ -106,6 +107,11 @@ class SampleGame : public ::testing::Test {
             challenges_.push_back(challenge_->run(args.token(0), args.token(1)));
             return true;
         });
+        // Movies lie in the game folder, beside data/.
+        movie_ = std::make_unique<MovieCommand>(*screen_, *pump_, *window_, platform_.clock(),
+                                                *channels_, preferences_, platform_.moviePlayer(),
+                                                trace_, std::string(VELMIRA_SAMPLE_GAME_DIR) + "/");
+        movie_->bind(runner_.commands());
     }
 
     TempDir saves_;
@@ -140,6 +146,7 @@ class SampleGame : public ::testing::Test {
     std::unique_ptr<MessageWindow> messageWindow_;
     std::unique_ptr<ClickChallenge> challenge_;
     std::vector<ChallengeEvent> challenges_;
+    std::unique_ptr<MovieCommand> movie_;
 };
 
 TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
@@ -174,7 +181,8 @@ TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
                                          "光はまた、ゆっくりと回りだした。")));
     EXPECT_EQ(runner_.scriptMode(), ScriptMode::Adv);
     EXPECT_TRUE(traces_.empty()) << traces_.front();
-    // The game ends on a fade to black, after the night scene and its waits.
+    // The game ends on a fade to black and the dawn's movie, after the night scene and its
+    // waits.
     EXPECT_GT(platform_.clock().now(), 15000u);
     const std::vector<uint8_t>& frame = platform_.window().lastFrame();
     ASSERT_EQ(frame.size(), size_t(800) * 600 * 3);

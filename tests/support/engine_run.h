@@ -182,10 +182,19 @@ struct HeadlessEngine {
     RecordingObserver events{platform};
     Engine engine;
 
-    HeadlessEngine(const TempGame& game, platform::Timeline t, uint32_t maxMs)
-        : platform(report.options(platform::HeadlessOptions{std::move(t), maxMs})),
+    // options: the platform's, but for the timeline, --max-ms and the log.
+    HeadlessEngine(const TempGame& game, platform::Timeline t, uint32_t maxMs,
+                   platform::HeadlessOptions options = {})
+        : platform(report.options(withRun(std::move(options), std::move(t), maxMs))),
           engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
                  events) {}
+
+    static platform::HeadlessOptions withRun(platform::HeadlessOptions options,
+                                             platform::Timeline t, uint32_t maxMs) {
+        options.timeline = std::move(t);
+        options.maxMs = maxMs;
+        return options;
+    }
 
     // The texts of the pages shown, in order.
     std::vector<std::string> shown() const {

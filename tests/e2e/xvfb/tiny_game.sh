@@ -1,16 +1,17 @@
-# Sourced: make_tiny_game DIR TITLE PRODUCT_ID [W H] builds a game of W x H (by default
-# 160 x 120) in DIR/data/ whose splash is red on its left half and blue on its right, and
-# whose start script shows the same picture as its background (at once, without a
-# cross-fade) and waits.
+# Sourced: make_tiny_game DIR TITLE PRODUCT_ID [W H [SCRIPT]] builds a game of W x H (by
+# default 160 x 120) in DIR/data/ whose splash is red on its left half and blue on its
+# right, and whose start script shows the same picture as its background (at once,
+# without a cross-fade) and waits; or is SCRIPT (lines ending with CR LF).
 # Needs $tool (velmira-tool) and python3.
 make_tiny_game() {
     local dir=$1 title=$2 product=$3 width=${4:-160} height=${5:-120} src
+    local script=${6:-$'.fade 0\r\n.img 0 splash.png\r\n.wait 20000\r\n'}
     src=$(mktemp -d)
     mkdir -p "$src/config" "$src/img" "$src/script" "$dir/data"
     printf '[System.Info]\r\nTitle=%s\r\n[.Setting]\r\nScreenWidth=%s\r\nScreenHeight=%s\r\nProductID=%s\r\n[.Option]\r\nSplashImage=splash.png\r\n' \
         "$title" "$width" "$height" "$product" >"$src/config/system.txt"
     printf 'system.txt\r\n' >"$src/config/config.txt"
-    printf '.fade 0\r\n.img 0 splash.png\r\n.wait 20000\r\n' >"$src/script/start.txt"
+    printf '%s' "$script" >"$src/script/start.txt"
     python3 - "$src/img/splash.png" "$width" "$height" <<'PY'
 import struct, sys, zlib
 w, h = int(sys.argv[2]), int(sys.argv[3])

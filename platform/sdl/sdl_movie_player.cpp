@@ -1,0 +1,69 @@
+#include "platform/sdl/sdl_movie_player.h"
+
+#include <utility>
+
+namespace velmira::platform {
+
+SdlMoviePlayer::SdlMoviePlayer(SdlWindow& window)
+    : window_(window), frameEvent_(SDL_RegisterEvents(1)), movie_(GstMovie::Pace::RealTime, this) {}
+
+bool SdlMoviePlayer::open(const std::string& path, int32_t volume, std::string& cause) {
+    close();
+    if (frameEvent_ == static_cast<Uint32>(-1) || !window_.exists()) {
+        cause = "no window to show it in";
+        return false;
+    }
+    if (!movie_.open(path, window_.frameWidth(), window_.frameHeight(), cause)) return false;
+    movie_.setVolume(volume);
+    movie_.play();
+    return true;
+}
+
+bool SdlMoviePlayer::poll() {
+    if (!movie_.isOpen()) return false;
+    // An error while playing ends the movie as its end does: the script goes on.
+    if (movie_.pollBus() != GstMovie::Status::Playing) close();
+    return true;
+}
+
+void SdlMoviePlayer::close() {
+    // Stopping the pipeline joins its threads: no frame arrives after this.
+    movie_.close();
+    std::lock_guard lock(mutex_);
+    announced_ = false;
+}
+
+void SdlMoviePlayer::frameArrived(const uint8_t* bgr, int32_t stride) {
+    const size_t size = static_cast<size_t>(stride) * (window_.frameHeight() - 1) +
+                        static_cast<size_t>(window_.frameWidth()) * 3;
+    std::lock_guard lock(mutex_);
+    arrived_.assign(bgr, bgr + size);
+    arrivedStride_ = stride;
+    if (announced_) return; // the waiting event shows this newer frame
+    SDL_Event e{};
+    e.type = frameEvent_;
+    announced_ = SDL_PushEvent(&e) == 1;
+}
+
+bool SdlMoviePlayer::filter(const SDL_Event& event) {
+    if (event.type == frameEvent_) {
+        int32_t stride = 0;
+        {
+            std::lock_guard lock(mutex_);
+            announced_ = false;
+            std::swap(shown_, arrived_);
+            stride = arrivedStride_;
+        }
+        // A frame that arrived before the movie was closed is not shown over the game.
+        if (movie_.isOpen() && !shown_.empty() && window_.present(shown_.data(), stride))
+            ++framesShown_;
+        return true;
+    }
+    if (event.type == SDL_WINDOWEVENT && movie_.isOpen() &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        window_.repaint();
+    return false;
+}
+
+} // namespace velmira::platform
