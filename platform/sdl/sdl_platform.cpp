@@ -6,6 +6,7 @@
 
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/sdl/gtk_dialogs.h"
+#include "platform/sdl/gtk_form_dialog.h"
 #include "platform/sdl/gtk_popup_menu.h"
 #include "platform/sdl/gtk_runtime.h"
 #include "platform/sdl/gtk_tray_icon.h"
@@ -69,7 +70,7 @@ struct SdlPlatform::Impl {
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
           events(timerSystem.ok() && eventSystem.ok(), window), dialogs(gtk, window),
-          tray(gtk, events), popupMenu(gtk, window), textEntry(window),
+          tray(gtk, events), popupMenu(gtk, window), formDialog(gtk, window), textEntry(window),
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
@@ -113,6 +114,7 @@ struct SdlPlatform::Impl {
     GtkDialogs dialogs;
     GtkTrayIcon tray;
     GtkPopupMenu popupMenu;
+    GtkFormDialog formDialog;
     SdlTextEntry textEntry;
     SingleInstance instance;
     FreeTypeFontEngine fonts; // the face table first, fontconfig where its files are missing
@@ -156,6 +158,10 @@ TrayIcon* SdlPlatform::trayIcon() {
 PopupMenu* SdlPlatform::popupMenu() {
     // The GTK menu is placed over the game window through X11.
     return onX11() ? &impl_->popupMenu : nullptr;
+}
+FormDialog* SdlPlatform::formDialog() {
+    // A GTK window made the game window's transient through X11; asking starts GTK.
+    return onX11() && impl_->gtk.ready() ? &impl_->formDialog : nullptr;
 }
 AudioOutput* SdlPlatform::audioOutput() {
     return impl_->audioSystem.ok() ? &impl_->audio : nullptr;
