@@ -16,23 +16,31 @@
 namespace velmira::platform {
 namespace {
 
-// The dialog's size: the notebook's area and the button row below it.
+// The dialog's size: the notebook's area at least, and the button row below it.
 constexpr int kNotebookWidth = 617, kNotebookHeight = 417;
 constexpr int kBorder = 6;
-// What a page offers its groups inside the notebook (the tabs and the margins taken).
-constexpr int kPageWidth = kNotebookWidth - 2 * kBorder - 8;
+// What a page offers its groups inside the notebook (the tabs and the margins taken). A
+// page may grow a little wider than the notebook's own width: GTK's controls are larger
+// than the system's the dialog was drawn for, and two columns of groups beat a page that
+// scrolls.
+constexpr int kPageWidth = kNotebookWidth - 2 * kBorder - 8 + 60;
 constexpr int kPageHeight = kNotebookHeight - 36 - 2 * kBorder;
 constexpr int kGroupSpacing = 6;
-// Scales whose ranges have no more steps than this get a mark at every step.
-constexpr int kMarkedSteps = 10;
+constexpr size_t kMaxColumns = 3;
+// Radio rows wider than this stack their options.
+constexpr int kWideRadioRow = kPageWidth / 2 - 100;
+// OK and cancel.
+constexpr int kButtonWidth = 113, kButtonHeight = 25;
 constexpr guint kTickMs = 1000;
 constexpr guint kWatchMs = 50;
 
 // The dialog's text in the Gothic face; the font's size is the desktop's own.
 constexpr char kCss[] = R"(
-.velmira-form, .velmira-form * { font-family: "IPAPGothic", "IPAGothic", sans-serif; }
+.velmira-form, .velmira-form * { font-family: "IPAPGothic", "IPAGothic", sans-serif; font-size: 9pt; }
 .velmira-form frame > label { font-weight: bold; }
-.velmira-form scale { min-width: 120px; }
+.velmira-form scale { min-width: 80px; padding-top: 8px; padding-bottom: 8px; }
+.velmira-form button { min-height: 0; padding-top: 2px; padding-bottom: 2px; }
+.velmira-form checkbutton, .velmira-form radiobutton { padding-top: 1px; padding-bottom: 1px; }
 )";
 constexpr char kFormClass[] = "velmira-form";
 
@@ -59,12 +67,14 @@ struct BoundGroup {
 };
 
 struct Session {
-    Session(Form& f, FormHandler& h) : form(f), handler(h) {}
+    Session(Form& f, FormHandler& h, SdlWindow& w) : form(f), handler(h), owner(w) {}
     Form& form;
     FormHandler& handler;
+    SdlWindow& owner;
     GMainLoop* loop = nullptr;
     std::optional<FormResult> result;
     bool gameWindowClosed = false;
+    bool gameWindowExposed = false;
     Uint32 gameWindowId = 0;
     bool refreshing = false;
     GtkWidget* window = nullptr;
@@ -280,11 +290,26 @@ gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     return FALSE;
 }
 
-// A quit request, or the window manager closing the game window, ends the form. Both are
-// left in (or put back into) SDL's queue for the engine.
+int SDLCALL takeExposes(void* data, SDL_Event* event) {
+    auto& s = *static_cast<Session*>(data);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != s.gameWindowId ||
+        event->window.event != SDL_WINDOWEVENT_EXPOSED)
+        return 1;
+    s.gameWindowExposed = true;
+    return 0;
+}
+
+// The game window is drawn again where the dialog uncovered it (its last frame, no new
+// one). A quit request, or the window manager closing the game window, ends the form;
+// both are left in (or put back into) SDL's queue for the engine.
 gboolean watchGameWindow(gpointer data) {
     auto& s = *static_cast<Session*>(data);
     if (s.result) return G_SOURCE_CONTINUE;
+    SDL_FilterEvents(takeExposes, &s);
+    if (s.gameWindowExposed) {
+        s.gameWindowExposed = false;
+        s.owner.repaint();
+    }
     if (SDL_HasEvent(SDL_QUIT)) {
         finish(s, FormResult::Quit);
         return G_SOURCE_CONTINUE;
@@ -321,9 +346,6 @@ GtkWidget* makeControl(Bound& b, const FormControl& c) {
         gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
         gtk_range_set_round_digits(GTK_RANGE(scale), 0);
         gtk_range_set_increments(GTK_RANGE(scale), 1, std::max(1, (high - low) / 10));
-        if (high - low <= kMarkedSteps)
-            for (int32_t v = low; v <= high; ++v)
-                gtk_scale_add_mark(GTK_SCALE(scale), v, GTK_POS_BOTTOM, nullptr);
         gtk_widget_set_hexpand(scale, TRUE);
         b.widget = scale;
         b.minimumLabel = gtk_label_new(c.minimumText.c_str());
@@ -341,7 +363,7 @@ GtkWidget* makeControl(Bound& b, const FormControl& c) {
         g_signal_connect(b.widget, "toggled", G_CALLBACK(onCheckToggled), &b);
         return b.widget;
     case FormControlKind::Radio: {
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
         GtkWidget* previous = nullptr;
         for (size_t i = 0; i <= c.options.size(); ++i) {
             GtkWidget* radio =
@@ -359,6 +381,16 @@ GtkWidget* makeControl(Bound& b, const FormControl& c) {
             g_signal_connect(radio, "toggled", G_CALLBACK(onRadioToggled), &b);
             b.radios.push_back(radio);
             previous = radio;
+        }
+        // Options too long for a row beside a label and another column of groups go
+        // one under another.
+        gtk_widget_show_all(box);
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(box, &minimum, &natural);
+        if (natural > kWideRadioRow) {
+            gtk_orientable_set_orientation(GTK_ORIENTABLE(box), GTK_ORIENTATION_VERTICAL);
+            gtk_box_set_spacing(GTK_BOX(box), 0);
+            if (b.label) gtk_widget_set_valign(b.label, GTK_ALIGN_START);
         }
         b.widget = box;
         return box;
@@ -387,9 +419,48 @@ GtkWidget* makeControl(Bound& b, const FormControl& c) {
     return nullptr;
 }
 
-// A group: a frame round a grid, a row per control and the controls placed beside it
-// (sameRow) in the columns after it. A row's label takes a column of its own, so the
-// labels line up at the left.
+// Places one row of a group. A row that begins with its label: the label in the labels'
+// column, the controls side by side in the next. A row that begins with a control
+// without a label (a check box before its scale): all of it across both columns, its
+// first control as wide as the first of the group's other such rows, so that what follows
+// lines up. A scale widens with the row, the rest keep their size.
+void attachRow(GtkWidget* grid, int row, const std::vector<GtkWidget*>& cells, bool labelled,
+               GtkSizeGroup* leaders) {
+    if (cells.size() == 1) {
+        gtk_widget_set_valign(cells[0], GTK_ALIGN_CENTER);
+        gtk_grid_attach(GTK_GRID(grid), cells[0], 0, row, 2, 1);
+        return;
+    }
+    gtk_widget_set_valign(cells[0], GTK_ALIGN_CENTER);
+    if (labelled && cells.size() == 2) {
+        gtk_widget_set_valign(cells[1], GTK_ALIGN_CENTER);
+        gtk_grid_attach(GTK_GRID(grid), cells[0], 0, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(grid), cells[1], 1, row, 1, 1);
+        // The room that rows across both columns need goes to the controls' column.
+        gtk_widget_set_hexpand(cells[1], TRUE);
+        return;
+    }
+    if (!labelled) gtk_size_group_add_widget(leaders, cells[0]);
+    // The controls of a row share its height, so that Tab visits them from left to
+    // right (GTK orders the focus by the controls' top edges first).
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kBorder);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    if (!labelled) gtk_widget_set_valign(cells[0], GTK_ALIGN_FILL);
+    for (size_t i = labelled ? 1 : 0; i < cells.size(); ++i) {
+        const bool grows = gtk_widget_get_hexpand(cells[i]);
+        gtk_box_pack_start(GTK_BOX(box), cells[i], grows, grows, 0);
+    }
+    if (labelled) {
+        gtk_grid_attach(GTK_GRID(grid), cells[0], 0, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(grid), box, 1, row, 1, 1);
+        gtk_widget_set_hexpand(box, TRUE);
+    } else {
+        gtk_grid_attach(GTK_GRID(grid), box, 0, row, 2, 1);
+    }
+}
+
+// A group: a frame round a grid of two columns, the rows' labels at the left (so that
+// they line up) and the controls at the right, those of one row (sameRow) side by side.
 GtkWidget* makeGroup(Session& s, size_t pageIndex, size_t groupIndex, const FormGroup& group) {
     GtkWidget* frame = gtk_frame_new(group.title.empty() ? nullptr : group.title.c_str());
     GtkWidget* grid = gtk_grid_new();
@@ -399,19 +470,17 @@ GtkWidget* makeGroup(Session& s, size_t pageIndex, size_t groupIndex, const Form
     gtk_container_add(GTK_CONTAINER(frame), grid);
     s.groups.push_back(BoundGroup{pageIndex, groupIndex, frame});
 
-    // The widest row, for the texts that stand alone.
-    int columns = 1, row = -1, column = 0;
-    for (const FormControl& c : group.controls) {
-        if (!c.sameRow || row < 0) {
-            ++row;
-            column = 0;
-        }
-        column += c.label.empty() ? 1 : 2;
-        columns = std::max(columns, column);
-    }
-    row = -1;
+    GtkSizeGroup* leaders = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+    int row = 0;
+    bool labelled = false;
+    std::vector<GtkWidget*> cells;
     for (size_t i = 0; i < group.controls.size(); ++i) {
         const FormControl& c = group.controls[i];
+        if (!c.sameRow && !cells.empty()) {
+            attachRow(grid, row++, cells, labelled, leaders);
+            cells.clear();
+        }
+        if (cells.empty()) labelled = !c.label.empty();
         auto bound = std::make_unique<Bound>();
         bound->session = &s;
         bound->page = pageIndex;
@@ -420,62 +489,35 @@ GtkWidget* makeGroup(Session& s, size_t pageIndex, size_t groupIndex, const Form
         bound->kind = c.kind;
         GtkWidget* widget = makeControl(*bound, c);
         refreshControl(*bound); // filled in before the page is measured
-        if (!c.sameRow || row < 0) {
-            ++row;
-            column = 0;
-        }
-        if (bound->label) gtk_grid_attach(GTK_GRID(grid), bound->label, column++, row, 1, 1);
-        // A control alone on its row without a label (a text, a button) takes the
-        // whole width rather than widening the labels' column.
-        const bool lastOfRow = i + 1 == group.controls.size() || !group.controls[i + 1].sameRow;
-        const int width = column == 0 && lastOfRow ? columns : 1;
-        gtk_grid_attach(GTK_GRID(grid), widget, column, row, width, 1);
-        column += width;
+        if (bound->label) cells.push_back(bound->label);
+        cells.push_back(widget);
         s.controls.push_back(std::move(bound));
     }
+    if (!cells.empty()) attachRow(grid, row, cells, labelled, leaders);
+    g_object_unref(leaders); // its widgets keep it
     return frame;
 }
 
-// A page's groups, from the top down; where they are taller than the page, in two
-// columns (the first groups at the left) when two fit its width. Whatever still does not
-// fit scrolls.
-// The frames are measured where they are (in the window, where the dialog's style
-// applies) and then taken from there.
+// A page's groups in the columns formColumns chooses; what still does not fit the page
+// scrolls. The frames are measured where they are (in the window, where the dialog's
+// style applies) and then taken from there.
 GtkWidget* arrangeGroups(const std::vector<GtkWidget*>& frames) {
-    std::vector<int> widths, heights;
-    int total = 0;
+    std::vector<FormGroupSize> sizes;
     for (GtkWidget* frame : frames) {
         gtk_widget_show_all(frame);
         GtkRequisition minimum, natural;
         gtk_widget_get_preferred_size(frame, &minimum, &natural);
-        widths.push_back(natural.width);
-        heights.push_back(natural.height);
-        total += natural.height + kGroupSpacing;
+        sizes.push_back(FormGroupSize{minimum.width, natural.height});
         g_object_ref(frame);
         gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(frame)), frame);
     }
-    size_t split = frames.size();
-    if (total > kPageHeight && frames.size() > 1) {
-        int best = total;
-        for (size_t k = 1; k < frames.size(); ++k) {
-            int leftWidth = 0, rightWidth = 0, leftHeight = 0, rightHeight = 0;
-            for (size_t i = 0; i < frames.size(); ++i) {
-                (i < k ? leftWidth : rightWidth) =
-                    std::max(i < k ? leftWidth : rightWidth, widths[i]);
-                (i < k ? leftHeight : rightHeight) += heights[i] + kGroupSpacing;
-            }
-            const int height = std::max(leftHeight, rightHeight);
-            if (leftWidth + rightWidth + kGroupSpacing <= kPageWidth && height < best) {
-                best = height;
-                split = k;
-            }
-        }
-    }
+    const std::vector<size_t> starts =
+        formColumns(sizes, kPageWidth, kPageHeight, kGroupSpacing, kMaxColumns);
     GtkWidget* columns = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kGroupSpacing);
     g_object_set(columns, "margin", kBorder, nullptr);
     GtkWidget* column = nullptr;
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (i == 0 || i == split) {
+        if (!column || std::find(starts.begin(), starts.end(), i) != starts.end()) {
             column = gtk_box_new(GTK_ORIENTATION_VERTICAL, kGroupSpacing);
             gtk_box_pack_start(GTK_BOX(columns), column, TRUE, TRUE, 0);
         }
@@ -544,6 +586,8 @@ void build(Session& s) {
     gtk_container_add(GTK_CONTAINER(buttons), s.ok);
     gtk_container_add(GTK_CONTAINER(buttons), s.cancel);
     gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 0);
+    gtk_widget_set_size_request(s.ok, kButtonWidth, kButtonHeight);
+    gtk_widget_set_size_request(s.cancel, kButtonWidth, kButtonHeight);
     gtk_widget_set_can_default(s.ok, TRUE);
     gtk_window_set_default(window, s.ok);
 
@@ -576,9 +620,53 @@ void focusFirst(Session& s) {
 
 } // namespace
 
+std::vector<size_t> formColumns(std::span<const FormGroupSize> groups, int width, int height,
+                                int spacing, size_t maxColumns) {
+    const size_t n = groups.size();
+    std::vector<size_t> best{0};
+    if (n == 0) return best;
+    int bestHeight = -1;
+    // Every way of cutting the groups into `count` runs, the cuts in `starts`.
+    std::vector<size_t> starts;
+    auto measure = [&](auto& self, size_t from, size_t count, int usedWidth, int tallest,
+                       std::vector<size_t>& chosen, int& chosenHeight) -> void {
+        if (count == 0) {
+            if (from == n && (chosenHeight < 0 || tallest < chosenHeight)) {
+                chosenHeight = tallest;
+                chosen = starts;
+            }
+            return;
+        }
+        // The next column holds groups from..to-1; the last takes all that are left.
+        int columnWidth = 0, columnHeight = -spacing;
+        for (size_t to = from + 1; to + count - 1 <= n; ++to) {
+            columnWidth = std::max(columnWidth, groups[to - 1].width);
+            columnHeight += groups[to - 1].height + spacing;
+            const int total = usedWidth + (from > 0 ? spacing : 0) + columnWidth;
+            if (total > width) break;
+            if (count == 1 && to != n) continue;
+            starts.push_back(from);
+            self(self, to, count - 1, total, std::max(tallest, columnHeight), chosen, chosenHeight);
+            starts.pop_back();
+        }
+    };
+    for (size_t count = 1; count <= std::min(n, std::max<size_t>(maxColumns, 1)); ++count) {
+        std::vector<size_t> chosen;
+        int chosenHeight = -1;
+        measure(measure, 0, count, 0, 0, chosen, chosenHeight);
+        if (chosenHeight < 0) continue; // too wide
+        if (chosenHeight <= height) return chosen;
+        if (bestHeight < 0 || chosenHeight < bestHeight) {
+            bestHeight = chosenHeight;
+            best = chosen;
+        }
+    }
+    return best;
+}
+
 FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
     if (!gtk_.ready()) return FormResult::Cancel;
-    Session s(form, handler);
+    Session s(form, handler, owner_);
     s.gameWindowId = owner_.handle() ? SDL_GetWindowID(owner_.handle()) : 0;
     build(s);
     refresh(s);

@@ -8,6 +8,10 @@
 // dropped.
 #pragma once
 
+#include <cstddef>
+#include <span>
+#include <vector>
+
 #include "platform/form_dialog.h"
 
 namespace velmira::platform {
@@ -30,5 +34,16 @@ class GtkFormDialog final : public FormDialog {
     GtkRuntime& gtk_;
     SdlWindow& owner_;
 };
+
+// Where a page's groups go, as the index of the first group of each column: the groups
+// keep their order, down each column and then on to the next. One column where they fit
+// the height; else the fewest columns (up to maxColumns) that fit both the width and the
+// height, the cuts chosen for the lowest page; where no arrangement fits the height, the
+// lowest of those that fit the width; where none fits the width, one column.
+struct FormGroupSize {
+    int width = 0, height = 0;
+};
+std::vector<size_t> formColumns(std::span<const FormGroupSize> groups, int width, int height,
+                                int spacing, size_t maxColumns);
 
 } // namespace velmira::platform

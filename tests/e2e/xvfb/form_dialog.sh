@@ -71,6 +71,19 @@ shot() {
     SHOT=$1 pixels >/dev/null || fail "no screenshot"
 }
 
+# 0. Screenshots of the pages as they open (the tabs reached with shift+Tab from the
+#    first control, and Right).
+if [ -n "${FORM_SHOTS:-}" ]; then
+    open shots
+    shot "$FORM_SHOTS/basic.png"
+    keys shots shift+Tab Right
+    shot "$FORM_SHOTS/input.png"
+    keys shots Right
+    shot "$FORM_SHOTS/version.png"
+    keys shots Escape
+    closed shots cancel
+fi
+
 # 1. Keys through the controls, then OK.
 open ok
 read -r _ _ w h <<<"$(window=$dialog geometry)"
@@ -80,18 +93,10 @@ read -r _ _ w h <<<"$(window=$dialog geometry)"
 xprop -id "$dialog" WM_NORMAL_HINTS | grep -q "program specified minimum size: $w by $h" &&
     xprop -id "$dialog" WM_NORMAL_HINTS | grep -q "program specified maximum size: $w by $h" ||
     fail "ok: the dialog can be resized"
-[ -z "${FORM_SHOTS:-}" ] || shot "$FORM_SHOTS/basic.png"
 keys ok Right Tab Right Tab space Tab space
 await said "pressed bgmPlay" || fail "ok: the button was not pressed ($(cat "$work/out"))"
 await said tick || fail "ok: no tick within ${timeout_s}s"
-if [ -n "${FORM_SHOTS:-}" ]; then
-    shot "$FORM_SHOTS/basic_changed.png"
-    keys ok ctrl+Page_Down
-    shot "$FORM_SHOTS/input.png"
-    keys ok ctrl+Page_Down
-    shot "$FORM_SHOTS/version.png"
-    keys ok ctrl+Page_Up ctrl+Page_Up
-fi
+[ -z "${FORM_SHOTS:-}" ] || shot "$FORM_SHOTS/basic_changed.png"
 # From the last control of the page the focus goes on to OK.
 keys ok Tab Return
 closed ok ok
