@@ -10,6 +10,7 @@
 #include "platform/sdl/gtk_runtime.h"
 #include "platform/sdl/gtk_tray_icon.h"
 #include "platform/sdl/sdl_audio_output.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_pad.h"
@@ -58,6 +59,21 @@ bool onX11() {
     return driver && std::string_view(driver) == "x11";
 }
 
+// The host's facts and SDL's: its version, the video and audio drivers it runs on.
+SystemFacts sdlFacts(bool video, bool audio) {
+    SystemFacts facts = hostSystemFacts();
+    SDL_version v{};
+    SDL_GetVersion(&v);
+    const char* videoDriver = video ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* audioDriver = audio ? SDL_GetCurrentAudioDriver() : nullptr;
+    facts.mediaBackends = "SDL " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                          std::to_string(v.patch) + " " +
+                          (videoDriver ? videoDriver : "(no video)") + " / " +
+                          (audioDriver ? audioDriver : "(no audio)");
+    facts.audioBackend = audioDriver ? std::string("SDL ") + audioDriver : "SDL";
+    return facts;
+}
+
 } // namespace
 
 struct SdlPlatform::Impl {
@@ -104,7 +120,7 @@ struct SdlPlatform::Impl {
     SdlAudioOutput audio;
     SystemThreads threads;
     HostCalendar calendar;
-    SystemFacts facts = hostSystemFacts();
+    SystemFacts facts = sdlFacts(videoSystem.ok(), audioSystem.ok());
     SdlClock clock;
     SdlWindow window;
     SdlEventQueue events;
@@ -114,6 +130,7 @@ struct SdlPlatform::Impl {
     GtkTrayIcon tray;
     GtkPopupMenu popupMenu;
     SdlTextEntry textEntry;
+    SdlClipboard clipboard;
     SingleInstance instance;
     FreeTypeFontEngine fonts; // the face table first, fontconfig where its files are missing
 };
@@ -169,6 +186,10 @@ Calendar& SdlPlatform::calendar() {
 TextEntry* SdlPlatform::textEntry() {
     // Text comes through the window.
     return impl_->videoSystem.ok() ? &impl_->textEntry : nullptr;
+}
+Clipboard* SdlPlatform::clipboard() {
+    // The clipboard belongs to the video subsystem.
+    return impl_->videoSystem.ok() ? &impl_->clipboard : nullptr;
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();
