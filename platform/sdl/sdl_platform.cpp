@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/system_threads.h"
+#include "platform/sdl/x11_pointer.h"
 
 namespace velmira::platform {
 namespace {
@@ -59,7 +60,8 @@ bool onX11() {
     return driver && std::string_view(driver) == "x11";
 }
 
-// The host's facts and SDL's: its version, the video and audio drivers it runs on.
+// The host's facts and SDL's: its version, the video and audio drivers it runs on; on
+// X11 whether the mouse buttons are swapped.
 SystemFacts sdlFacts(bool video, bool audio) {
     SystemFacts facts = hostSystemFacts();
     SDL_version v{};
@@ -71,6 +73,8 @@ SystemFacts sdlFacts(bool video, bool audio) {
                           (videoDriver ? videoDriver : "(no video)") + " / " +
                           (audioDriver ? audioDriver : "(no audio)");
     facts.audioBackend = audioDriver ? std::string("SDL ") + audioDriver : "SDL";
+    facts.mouseButtonsSwapped =
+        videoDriver && std::string_view(videoDriver) == "x11" && x11MouseButtonsSwapped();
     return facts;
 }
 
