@@ -5,12 +5,13 @@
 // Capabilities every platform has are handed out as references. Optional ones - those a
 // machine or desktop may lack - are handed out as pointers that are null where there is
 // none; the engine then takes its failure path (no pad: no pad input), never a stand-in
-// that pretends to work. The movie player and clipboard join the pad, the tray icon, the popup
-// menu, the audio output, text entry and the form dialog here as they are built.
+// that pretends to work. The movie player joins the pad, the tray icon, the popup
+// menu, the audio output, text entry, the form dialog and the clipboard here as they are built.
 #pragma once
 
 #include "platform/audio_output.h"
 #include "platform/calendar.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -59,6 +60,8 @@ class Platform {
     // Modal forms over the main window (the settings dialog); where it is null the
     // settings cannot be edited in the game.
     virtual FormDialog* formDialog() { return nullptr; }
+    // The clipboard; where it is null nothing can be copied out of the game.
+    virtual Clipboard* clipboard() { return nullptr; }
 };
 
 } // namespace velmira::platform

@@ -11,6 +11,7 @@
 #include "platform/sdl/gtk_runtime.h"
 #include "platform/sdl/gtk_tray_icon.h"
 #include "platform/sdl/sdl_audio_output.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_pad.h"
@@ -18,6 +19,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/system_threads.h"
+#include "platform/sdl/x11_pointer.h"
 
 namespace velmira::platform {
 namespace {
@@ -57,6 +59,24 @@ bool prepareHints() {
 bool onX11() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::string_view(driver) == "x11";
+}
+
+// The host's facts and SDL's: its version, the video and audio drivers it runs on; on
+// X11 whether the mouse buttons are swapped.
+SystemFacts sdlFacts(bool video, bool audio) {
+    SystemFacts facts = hostSystemFacts();
+    SDL_version v{};
+    SDL_GetVersion(&v);
+    const char* videoDriver = video ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* audioDriver = audio ? SDL_GetCurrentAudioDriver() : nullptr;
+    facts.mediaBackends = "SDL " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                          std::to_string(v.patch) + " " +
+                          (videoDriver ? videoDriver : "(no video)") + " / " +
+                          (audioDriver ? audioDriver : "(no audio)");
+    facts.audioBackend = audioDriver ? std::string("SDL ") + audioDriver : "SDL";
+    facts.mouseButtonsSwapped =
+        videoDriver && std::string_view(videoDriver) == "x11" && x11MouseButtonsSwapped();
+    return facts;
 }
 
 } // namespace
@@ -105,7 +125,7 @@ struct SdlPlatform::Impl {
     SdlAudioOutput audio;
     SystemThreads threads;
     HostCalendar calendar;
-    SystemFacts facts = hostSystemFacts();
+    SystemFacts facts = sdlFacts(videoSystem.ok(), audioSystem.ok());
     SdlClock clock;
     SdlWindow window;
     SdlEventQueue events;
@@ -116,6 +136,7 @@ struct SdlPlatform::Impl {
     GtkPopupMenu popupMenu;
     GtkFormDialog formDialog;
     SdlTextEntry textEntry;
+    SdlClipboard clipboard;
     SingleInstance instance;
     FreeTypeFontEngine fonts; // the face table first, fontconfig where its files are missing
 };
@@ -175,6 +196,10 @@ Calendar& SdlPlatform::calendar() {
 TextEntry* SdlPlatform::textEntry() {
     // Text comes through the window.
     return impl_->videoSystem.ok() ? &impl_->textEntry : nullptr;
+}
+Clipboard* SdlPlatform::clipboard() {
+    // The clipboard belongs to the video subsystem.
+    return impl_->videoSystem.ok() ? &impl_->clipboard : nullptr;
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();

@@ -3,8 +3,9 @@
 // Unix-domain socket for the single-instance identity, std::thread for the engine's
 // threads. One class per capability (sdl_window, sdl_events, sdl_pad, sdl_clock,
 // sdl_audio_output, system_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
-// gtk_popup_menu, gtk_form_dialog, sdl_text_entry, single_instance); this one only builds and wires
-// them. This header names no SDL or GTK type, so the program's entry can include it.
+// gtk_popup_menu, gtk_form_dialog, sdl_text_entry, sdl_clipboard, single_instance); this one
+// only builds and wires them. This header names no SDL or GTK type, so the program's entry can
+// include it.
 //
 // A machine without a display still gets a working clock, event queue and timers;
 // only Window::create fails (and the program then ends, as it does when its window
@@ -70,6 +71,8 @@ class SdlPlatform final : public Platform {
     AudioOutput* audioOutput() override;
     // SDL's text input with the desktop's input method; null without video.
     TextEntry* textEntry() override;
+    // SDL's clipboard; null without video.
+    Clipboard* clipboard() override;
     Threads& threads() override;
     // The system's local time.
     Calendar& calendar() override;
