@@ -4,10 +4,12 @@
 
 #include "app/popup_menu.h"
 #include "graphics/blitter.h"
+#include "platform/encoding.h"
 #include "resource/member_limits.h"
 #include "resource/sjis.h"
 #include "script/flag_store.h"
 #include "text/game_fonts.h"
+#include "ui/settings_dialog.h"
 
 namespace velmira {
 
@@ -243,8 +245,32 @@ bool Engine::showSlots(SlotScreenMode mode) {
 }
 
 bool Engine::showSettings() {
-    trace_.write("the settings dialog is not there yet");
-    return false;
+    platform::FormDialog* view = platform_.formDialog();
+    if (!view) {
+        trace_.write("the settings dialog: this platform shows no dialogs");
+        return false;
+    }
+    VersionFacts version{platform::sjisToUtf8(settings_.title),
+                         platform::sjisToUtf8(settings_.vendor),
+                         platform::sjisToUtf8(settings_.version),
+                         platform::sjisToUtf8(settings_.date),
+                         __DATE__,
+                         platform_.systemFacts(),
+                         0,
+                         soundChannels_.available(),
+                         false};
+    SettingsDialog dialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),
+                          platform_.clipboard(), std::move(version), trace_);
+    window_.setEnabled(false);
+    const platform::FormResult result = dialog.run(*view);
+    window_.setEnabled(true);
+    // The dialog's own loop swallowed the keys and buttons released while it was open.
+    pump_.input().forgetHeldInput();
+    // A screen mode chosen in the dialog takes effect at once, as the player expects of OK.
+    if (result == platform::FormResult::Ok && preferences_.fullScreen != window_.fullScreen())
+        window_.setFullScreen(preferences_.fullScreen);
+    window_.refreshTitle();
+    return true;
 }
 
 void Engine::bindSystemCommand() {

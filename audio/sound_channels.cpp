@@ -220,6 +220,14 @@ void SoundChannels::resumeBgm() {
     playBgm(name, loopBgm_);
 }
 
+void SoundChannels::restoreNames(const SoundState& state) {
+    if (!sjis::equalsIgnoringCase(nameEnv_, state.nameEnv)) stopEnv(KeepName::No);
+    if (!sjis::equalsIgnoringCase(nameBgm_, state.nameBgm)) stopBgm(KeepName::No);
+    nameEnv_ = state.nameEnv;
+    nameBgm_ = state.nameBgm;
+    loopBgm_ = state.loopBgm;
+}
+
 bool SoundChannels::voicePlaying() const {
     return isPlaying(voice_);
 }

@@ -107,6 +107,11 @@ class SoundChannels {
     // stops the channel.
     void resumeEnv();
     void resumeBgm();
+    // Takes back the ambient and music names (and the music's loop flag) of `state`, as
+    // they were before something else played on those channels (the settings dialog's
+    // sound test): a channel that plays another sound is stopped. Nothing is resumed;
+    // applyPreferences or resumeEnv/resumeBgm do that.
+    void restoreNames(const SoundState& state);
 
     bool voicePlaying() const;
     bool envPlaying() const;

@@ -5,12 +5,12 @@
 // Capabilities every platform has are handed out as references. Optional ones - those a
 // machine or desktop may lack - are handed out as pointers that are null where there is
 // none; the engine then takes its failure path (no pad: no pad input), never a stand-in
-// that pretends to work. The clipboard joins the pad, the tray icon, the popup menu, the
-// audio output, text entry, the form dialog and the movie player here as it is built.
+// that pretends to work.
 #pragma once
 
 #include "platform/audio_output.h"
 #include "platform/calendar.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -63,6 +63,8 @@ class Platform {
     // Movies over the main window; null where the machine cannot play any (no GStreamer,
     // or not the parts every movie needs): `movie` lines then continue at once.
     virtual MoviePlayer* moviePlayer() { return nullptr; }
+    // The clipboard; where it is null nothing can be copied out of the game.
+    virtual Clipboard* clipboard() { return nullptr; }
 };
 
 } // namespace velmira::platform

@@ -12,8 +12,12 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       events_(clock_, log_, std::move(options.timeline), options.maxMs),
       chooser_(events_, log_, std::move(options.choose)), window_(clock_, events_, log_),
       dialogs_(log_), pad_(log_), trayIcon_(events_, log_), tray_(options.tray), popupMenu_(log_),
-      textEntry_(events_, log_), textEntryOn_(options.textEntry), fonts_(std::move(options.fonts)),
-      movie_(clock_, window_, log_), movies_(options.movies) {
+      textEntry_(events_, log_), textEntryOn_(options.textEntry), formDialog_(log_),
+      formDialogOn_(options.formDialog), clipboard_(log_), clipboardOn_(options.clipboard),
+      fonts_(std::move(options.fonts)), movie_(clock_, window_, log_), movies_(options.movies) {
+    // The report's backend rows name the headless backend where the facts name none.
+    if (facts_.mediaBackends.empty()) facts_.mediaBackends = "headless";
+    if (facts_.audioBackend.empty()) facts_.audioBackend = "headless";
     events_.setHandler([this](const TimelineEvent& entry) { onTimelineEntry(entry); });
     clock_.setTimeListener([this](uint64_t ms) { audioOutput_.advanceTo(ms); });
     if (!audioOutPath_.empty()) {
@@ -82,6 +86,18 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
         break;
     case Kind::Text:
         textEntry_.type(entry.path, entry.line);
+        break;
+    case Kind::Dialog:
+        if (formDialogOn_) {
+            using Step = ScriptedFormDialog::Step;
+            static constexpr Step::Kind kKinds[] = {Step::Kind::Set, Step::Kind::Press,
+                                                    Step::Kind::Ok, Step::Kind::Cancel};
+            formDialog_.queue(
+                Step{kKinds[static_cast<size_t>(entry.step)], entry.name, entry.value, entry.line});
+        } else {
+            log_.write("dialog step of timeline line " + std::to_string(entry.line) +
+                       ": this run shows no dialogs");
+        }
         break;
     case Kind::Input:
         break;

@@ -22,8 +22,10 @@
 // FrameRecorder (the window), ScriptedDialogs (the question box answers as the timeline
 // says, Yes by default), ScriptedPad, HeadlessTrayIcon (clicked by the timeline's
 // "trayclick"), ScriptedPopupMenu (answers as the timeline's "menu" says, dismissed by
-// default), ScriptedTextEntry (typed by the timeline's "text"), HeadlessMoviePlayer (movies
-// decoded for real and played on the virtual clock), and SoloInstanceLock, which always
+// default), ScriptedTextEntry (typed by the timeline's "text"), ScriptedFormDialog (the
+// settings dialog, driven by the timeline's "dialog" steps), HeadlessClipboard (what is
+// copied goes to the run log), HeadlessMoviePlayer (movies decoded for real and played on
+// the virtual clock), and SoloInstanceLock, which always
 // claims: a headless run never meets another copy of itself. RunLog reports what they did.
 #pragma once
 
@@ -35,11 +37,13 @@
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/headless/frame_recorder.h"
 #include "platform/headless/headless_audio_output.h"
+#include "platform/headless/headless_clipboard.h"
 #include "platform/headless/headless_movie_player.h"
 #include "platform/headless/headless_tray_icon.h"
 #include "platform/headless/run_log.h"
 #include "platform/headless/scripted_chooser.h"
 #include "platform/headless/scripted_dialogs.h"
+#include "platform/headless/scripted_form_dialog.h"
 #include "platform/headless/scripted_pad.h"
 #include "platform/headless/scripted_popup_menu.h"
 #include "platform/headless/scripted_text_entry.h"
@@ -77,6 +81,10 @@ struct HeadlessOptions {
     RunLog::Sink log = {};
     // The choices to take, one as each menu opens (--choose; none: menus wait).
     std::optional<std::vector<int32_t>> choose = {};
+    // A platform that shows forms (false: formDialog() is null).
+    bool formDialog = true;
+    // A platform with a clipboard (false: clipboard() is null).
+    bool clipboard = true;
 };
 
 class HeadlessPlatform final : public Platform {
@@ -104,6 +112,8 @@ class HeadlessPlatform final : public Platform {
     HeadlessMoviePlayer* moviePlayer() override {
         return movies_ && gstMoviesAvailable() ? &movie_ : nullptr;
     }
+    ScriptedFormDialog* formDialog() override { return formDialogOn_ ? &formDialog_ : nullptr; }
+    HeadlessClipboard* clipboard() override { return clipboardOn_ ? &clipboard_ : nullptr; }
 
     RunLog& log() { return log_; }
     ScriptedChooser& chooser() { return chooser_; }
@@ -139,6 +149,10 @@ class HeadlessPlatform final : public Platform {
     ScriptedPopupMenu popupMenu_;
     ScriptedTextEntry textEntry_;
     bool textEntryOn_;
+    ScriptedFormDialog formDialog_;
+    bool formDialogOn_;
+    HeadlessClipboard clipboard_;
+    bool clipboardOn_;
     SoloInstanceLock lock_;
     FreeTypeFontEngine fonts_;
     HeadlessMoviePlayer movie_;

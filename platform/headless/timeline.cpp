@@ -129,6 +129,25 @@ std::string parseEvent(const std::vector<std::string_view>& w, const std::string
         if (std::string e = needArgs(1); !e.empty()) return e;
         te.kind = TimelineEvent::Kind::Choose;
         if (!number(w[2], te.number) || te.number < 1) return "bad choice number (1 or more)";
+    } else if (name == "dialog") {
+        te.kind = TimelineEvent::Kind::Dialog;
+        const std::string_view step = args > 0 ? w[2] : std::string_view();
+        if (step == "set") {
+            if (args != 3) return "'dialog set' takes a control's name and a value";
+            if (!number(w[4], te.value)) return "bad dialog value '" + std::string(w[4]) + "'";
+            te.step = TimelineEvent::DialogStep::Set;
+            te.name = w[3];
+        } else if (step == "press") {
+            if (args != 2) return "'dialog press' takes a button's name";
+            te.step = TimelineEvent::DialogStep::Press;
+            te.name = w[3];
+        } else if (step == "ok" || step == "cancel") {
+            if (args != 1) return "'dialog " + std::string(step) + "' takes no argument";
+            te.step =
+                step == "ok" ? TimelineEvent::DialogStep::Ok : TimelineEvent::DialogStep::Cancel;
+        } else {
+            return "dialog needs set, press, ok or cancel";
+        }
     } else if (name == "shot") {
         if (std::string e = needArgs(1); !e.empty()) return e;
         te.kind = TimelineEvent::Kind::Shot;

@@ -11,7 +11,9 @@
 // queued dismisses it), kill (the process is killed there, as by SIGKILL: no shutdown runs,
 // so a test sees what a crash keeps), choose N (clicks choice N of the choice menu open then),
 // text STRING (types STRING, the rest of the line after one blank, into the text field open
-// then; "#" still starts a comment).
+// then; "#" still starts a comment), dialog set NAME VALUE | dialog press NAME | dialog ok |
+// dialog cancel (queued for the next form dialog: a control set to a value, a button
+// pressed, the dialog confirmed or cancelled).
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,10 @@ struct TimelineEvent {
         MenuAnswer,
         Kill,
         Choose,
-        Text
+        Text,
+        Dialog
     };
+    enum class DialogStep : uint8_t { Set, Press, Ok, Cancel };
     uint32_t ms = 0;
     int line = 0; // 1-based line in the timeline file
     Kind kind = Kind::Input;
@@ -47,6 +51,9 @@ struct TimelineEvent {
     int32_t number = 0;   // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id; Choose
     bool pressed = false; // PadButton
     int32_t x = 0, y = 0; // PadAxis
+    DialogStep step = DialogStep::Ok; // Dialog
+    std::string name;                 // Dialog: the control set or pressed
+    int32_t value = 0;                // Dialog: the value set
 };
 
 struct Timeline {

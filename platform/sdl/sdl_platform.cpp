@@ -6,10 +6,12 @@
 
 #include "platform/fonts/freetype_fonts.h"
 #include "platform/sdl/gtk_dialogs.h"
+#include "platform/sdl/gtk_form_dialog.h"
 #include "platform/sdl/gtk_popup_menu.h"
 #include "platform/sdl/gtk_runtime.h"
 #include "platform/sdl/gtk_tray_icon.h"
 #include "platform/sdl/sdl_audio_output.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_movie_player.h"
@@ -18,6 +20,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/single_instance.h"
 #include "platform/sdl/system_threads.h"
+#include "platform/sdl/x11_pointer.h"
 
 namespace velmira::platform {
 namespace {
@@ -59,6 +62,24 @@ bool onX11() {
     return driver && std::string_view(driver) == "x11";
 }
 
+// The host's facts and SDL's: its version, the video and audio drivers it runs on; on
+// X11 whether the mouse buttons are swapped.
+SystemFacts sdlFacts(bool video, bool audio) {
+    SystemFacts facts = hostSystemFacts();
+    SDL_version v{};
+    SDL_GetVersion(&v);
+    const char* videoDriver = video ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* audioDriver = audio ? SDL_GetCurrentAudioDriver() : nullptr;
+    facts.mediaBackends = "SDL " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                          std::to_string(v.patch) + " " +
+                          (videoDriver ? videoDriver : "(no video)") + " / " +
+                          (audioDriver ? audioDriver : "(no audio)");
+    facts.audioBackend = audioDriver ? std::string("SDL ") + audioDriver : "SDL";
+    facts.mouseButtonsSwapped =
+        videoDriver && std::string_view(videoDriver) == "x11" && x11MouseButtonsSwapped();
+    return facts;
+}
+
 } // namespace
 
 struct SdlPlatform::Impl {
@@ -70,7 +91,8 @@ struct SdlPlatform::Impl {
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
           movie(window), events(timerSystem.ok() && eventSystem.ok(), window, &movie),
-          dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window), textEntry(window),
+          dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window), formDialog(gtk, window),
+          textEntry(window),
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
@@ -106,7 +128,7 @@ struct SdlPlatform::Impl {
     SdlAudioOutput audio;
     SystemThreads threads;
     HostCalendar calendar;
-    SystemFacts facts = hostSystemFacts();
+    SystemFacts facts = sdlFacts(videoSystem.ok(), audioSystem.ok());
     SdlClock clock;
     SdlWindow window;
     SdlMoviePlayer movie; // before the queue, which hands it its events
@@ -116,7 +138,9 @@ struct SdlPlatform::Impl {
     GtkDialogs dialogs;
     GtkTrayIcon tray;
     GtkPopupMenu popupMenu;
+    GtkFormDialog formDialog;
     SdlTextEntry textEntry;
+    SdlClipboard clipboard;
     SingleInstance instance;
     FreeTypeFontEngine fonts; // the face table first, fontconfig where its files are missing
 };
@@ -160,6 +184,10 @@ PopupMenu* SdlPlatform::popupMenu() {
     // The GTK menu is placed over the game window through X11.
     return onX11() ? &impl_->popupMenu : nullptr;
 }
+FormDialog* SdlPlatform::formDialog() {
+    // A GTK window made the game window's transient through X11; asking starts GTK.
+    return onX11() && impl_->gtk.ready() ? &impl_->formDialog : nullptr;
+}
 AudioOutput* SdlPlatform::audioOutput() {
     return impl_->audioSystem.ok() ? &impl_->audio : nullptr;
 }
@@ -175,6 +203,10 @@ TextEntry* SdlPlatform::textEntry() {
 }
 MoviePlayer* SdlPlatform::moviePlayer() {
     return impl_->videoSystem.ok() && gstMoviesAvailable() ? &impl_->movie : nullptr;
+}
+Clipboard* SdlPlatform::clipboard() {
+    // The clipboard belongs to the video subsystem.
+    return impl_->videoSystem.ok() ? &impl_->clipboard : nullptr;
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();

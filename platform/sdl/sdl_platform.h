@@ -1,11 +1,11 @@
 // The real-window backend: SDL2 for the window, events, timers, clock, pad and sound
-// output, GTK 3 for message boxes, the tray icon and the popup menu, a lock file and a
+// output, GTK 3 for message boxes, the tray icon, the popup menu and forms, a lock file and a
 // Unix-domain socket for the single-instance identity, std::thread for the engine's
 // threads, GStreamer for movies. One class per capability (sdl_window, sdl_events, sdl_pad,
 // sdl_clock, sdl_audio_output, system_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
-// gtk_popup_menu, sdl_text_entry, sdl_movie_player, single_instance); this one only builds
-// and wires them. This
-// header names no SDL or GTK type, so the program's entry can include it.
+// gtk_popup_menu, gtk_form_dialog, sdl_text_entry, sdl_clipboard, sdl_movie_player,
+// single_instance); this one only builds and wires them. This header names no SDL or GTK
+// type, so the program's entry can include it.
 //
 // A machine without a display still gets a working clock, event queue and timers;
 // only Window::create fails (and the program then ends, as it does when its window
@@ -65,6 +65,8 @@ class SdlPlatform final : public Platform {
     TrayIcon* trayIcon() override;
     // A GTK menu; null where the window is not on X11.
     PopupMenu* popupMenu() override;
+    // A GTK dialog; null where the window is not on X11 or GTK cannot start.
+    FormDialog* formDialog() override;
     // Null when SDL's audio could not start (no sound on this machine).
     AudioOutput* audioOutput() override;
     // SDL's text input with the desktop's input method; null without video.
@@ -72,6 +74,8 @@ class SdlPlatform final : public Platform {
     // GStreamer's playbin drawing into the window's texture; null without video, or where
     // GStreamer or the parts every movie needs are missing.
     MoviePlayer* moviePlayer() override;
+    // SDL's clipboard; null without video.
+    Clipboard* clipboard() override;
     Threads& threads() override;
     // The system's local time.
     Calendar& calendar() override;

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "app/action_names.h"
 #include "platform/encoding.h"
 #include "resource/preferences.h"
+#include "ui/action_names.h"
 
 namespace velmira {
 namespace {

@@ -110,6 +110,12 @@ TEST(Timeline, MalformedLinesNameTheLine) {
         {"0 text", "timeline:1: 'text' takes the text to type"},
         {"0 text # nothing", "timeline:1: 'text' takes the text to type"},
         {"99999999999 close", "timeline:1: bad time '99999999999'"},
+        {"0 dialog", "timeline:1: dialog needs set, press, ok or cancel"},
+        {"0 dialog open", "timeline:1: dialog needs set, press, ok or cancel"},
+        {"0 dialog set bgmVolume", "timeline:1: 'dialog set' takes a control's name and a value"},
+        {"0 dialog set bgmVolume loud", "timeline:1: bad dialog value 'loud'"},
+        {"0 dialog press", "timeline:1: 'dialog press' takes a button's name"},
+        {"0 dialog ok now", "timeline:1: 'dialog ok' takes no argument"},
     };
     for (const Case& c : cases) {
         Timeline t;
@@ -405,6 +411,101 @@ TEST(HeadlessPlatform, PopupMenusTakeTheAnswersTheTimelineQueued) {
               "10 ms: popup menu at 3,4: 21 Load | - | 27 Window [x]; dismissed (5 is no item)");
     ASSERT_EQ(p.popupMenu()->shown().size(), 4u);
     EXPECT_EQ(p.popupMenu()->shown()[1].answer, 21);
+}
+
+// A form of one page: a slider, a check, a radio, a disabled list, a button in a disabled
+// group, a button and a label; the handler records what it was told and renames the button.
+struct RecordingHandler final : FormHandler {
+    std::vector<std::string> heard;
+    void changed(Form&, std::string_view name, int32_t value) override {
+        heard.push_back(std::string(name) + "=" + std::to_string(value));
+    }
+    void pressed(Form& form, std::string_view name) override {
+        heard.push_back("press " + std::string(name));
+        form.pages[0].groups[0].controls[4].text = "停止";
+    }
+    void tick(Form&) override { heard.push_back("tick"); }
+};
+
+Form smallForm() {
+    FormControl slider{FormControlKind::Slider, "bgmVolume", "", "", 0, 100};
+    FormControl check{FormControlKind::Check, "bgmOn", "", "ＢＧＭ"};
+    FormControl radio{FormControlKind::Radio, "font", "フォント"};
+    radio.options = {{0, "混合"}, {1, "明朝"}, {2, "ゴシック"}};
+    FormControl list{FormControlKind::Choice, "buttonActions[16]", "F12"};
+    list.options = {{0, "（なし）"}};
+    list.enabled = false;
+    FormControl play{FormControlKind::Button, "playBgm", "", "再生"};
+    FormControl label{FormControlKind::Label, "padStatus", "パッド ：", ""};
+    FormGroup off{"off", {FormControl{FormControlKind::Button, "copy", "", "コピー"}}, false};
+    return Form{
+        "コンフィグ",
+        "OK",
+        "キャンセル",
+        {FormPage{"基本設定", {FormGroup{"g", {slider, check, radio, list, play, label}}, off}}}};
+}
+
+TEST(HeadlessPlatform, FormDialogsTakeTheQueuedStepsUntilOkOrCancel) {
+    test::RunReport report;
+    HeadlessPlatform p(report.options(withTimeline("5 dialog set bgmVolume 80\n"
+                                                   "5 dialog set bgmVolume 101\n"
+                                                   "5 dialog set font 3\n"
+                                                   "5 dialog set font 2\n"
+                                                   "5 dialog set bgmOn 2\n"
+                                                   "5 dialog set buttonActions[16] 0\n"
+                                                   "5 dialog set nothing 1\n"
+                                                   "5 dialog set playBgm 1\n"
+                                                   "5 dialog press copy\n"
+                                                   "5 dialog press font\n"
+                                                   "5 dialog press playBgm\n"
+                                                   "5 dialog ok\n"
+                                                   "5 dialog set bgmOn 0\n"
+                                                   "5 dialog cancel\n"
+                                                   "5 dialog set bgmOn 1\n")));
+    ASSERT_NE(p.formDialog(), nullptr);
+    p.clock().sleep(5);
+    drain(p);
+    Form form = smallForm();
+    RecordingHandler handler;
+    const size_t before = report.lines.size();
+    EXPECT_EQ(p.formDialog()->run(form, handler), FormResult::Ok);
+    EXPECT_EQ(handler.heard, (std::vector<std::string>{"bgmVolume=80", "font=2", "press playBgm"}));
+    EXPECT_EQ(form.pages[0].groups[0].controls[0].value, 80);
+    EXPECT_EQ(form.pages[0].groups[0].controls[2].value, 2);
+    EXPECT_EQ(
+        std::vector<std::string>(report.lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                 report.lines.end()),
+        (std::vector<std::string>{
+            "5 ms: dialog \"コンフィグ\" opened",
+            "5 ms: dialog set bgmVolume 80",
+            "5 ms: dialog set bgmVolume 101 not made: 101 is outside bgmVolume's range 0-100 "
+            "(timeline line 2)",
+            "5 ms: dialog set font 3 not made: 3 is no option of font (0, 1, 2) (timeline line 3)",
+            "5 ms: dialog set font 2 (ゴシック)",
+            "5 ms: dialog set bgmOn 2 not made: bgmOn is a check box: 0 or 1 (timeline line 5)",
+            "5 ms: dialog set buttonActions[16] 0 not made: buttonActions[16] is disabled "
+            "(timeline line 6)",
+            "5 ms: dialog set nothing 1 not made: the dialog has no control nothing (timeline "
+            "line 7)",
+            "5 ms: dialog set playBgm 1 not made: playBgm is not a control that takes a value "
+            "(timeline line 8)",
+            "5 ms: dialog press copy not made: copy is disabled (timeline line 9)",
+            "5 ms: dialog press font not made: font is not a button (timeline line 10)",
+            "5 ms: dialog press playBgm (再生)",
+            "5 ms: dialog button playBgm now reads 停止",
+            "5 ms: dialog \"コンフィグ\" closed: ok",
+        }));
+
+    // The next dialog takes the steps after the ok; the one after that has no ok or cancel.
+    RecordingHandler second;
+    EXPECT_EQ(p.formDialog()->run(form, second), FormResult::Cancel);
+    EXPECT_EQ(second.heard, std::vector<std::string>{"bgmOn=0"});
+    RecordingHandler third;
+    EXPECT_EQ(p.formDialog()->run(form, third), FormResult::Cancel);
+    EXPECT_EQ(
+        report.last(),
+        "5 ms: dialog \"コンフィグ\" closed: cancel (the timeline queued no dialog ok or cancel)");
+    EXPECT_EQ(p.formDialog()->opened(), 3);
 }
 
 TEST(HeadlessPlatform, TypedTextReachesOnlyAnOpenField) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sdl/gtk_form_dialog.h"
 #include "platform/sdl/gtk_popup_menu.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_window.h"
@@ -307,6 +308,45 @@ TEST(GtkPopupMenu, ItemTextsBecomeGtkMnemonicsAndKeyTexts) {
         EXPECT_EQ(l.label, c.label) << c.text;
         EXPECT_EQ(l.accelerator, c.accelerator) << c.text;
     }
+}
+
+TEST(GtkFormDialog, GroupsGoIntoTheFewestColumnsThatFitThePage) {
+    struct Case {
+        const char* what;
+        std::vector<FormGroupSize> groups;
+        int width, height;
+        size_t maxColumns;
+        std::vector<size_t> starts;
+    };
+    // Spacing 10 between groups and between columns.
+    const std::vector<Case> cases = {
+        {"none", {}, 600, 400, 3, {0}},
+        {"fits one column", {{300, 200}, {300, 190}}, 600, 400, 3, {0}},
+        {"the spacing makes it too tall", {{300, 200}, {300, 200}}, 620, 400, 3, {0, 1}},
+        {"the lowest cut of two", {{200, 100}, {200, 100}, {200, 250}}, 600, 300, 3, {0, 2}},
+        {"three columns when two are too tall",
+         {{150, 300}, {150, 300}, {150, 300}},
+         600,
+         400,
+         3,
+         {0, 1, 2}},
+        {"no more columns than allowed", {{150, 300}, {150, 300}, {150, 300}}, 600, 400, 2, {0, 1}},
+        {"too tall anyway: the lowest that fits the width",
+         {{250, 500}, {250, 500}, {250, 500}},
+         600,
+         400,
+         3,
+         {0, 1}},
+        {"too wide for columns", {{400, 300}, {400, 300}}, 600, 400, 3, {0}},
+        {"columns as wide as their widest groups: not three",
+         {{100, 50}, {350, 350}, {240, 380}},
+         600,
+         400,
+         3,
+         {0, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formColumns(c.groups, c.width, c.height, 10, c.maxColumns), c.starts) << c.what;
 }
 
 TEST(SdlPlatform, TimersTickWithTheirIdAndStopCleanly) {

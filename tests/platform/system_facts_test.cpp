@@ -27,5 +27,31 @@ TEST(SystemFacts, ProcessorAndExecutable) {
     EXPECT_TRUE(std::filesystem::exists(folder + "velmira_test_platform"));
 }
 
+TEST(SystemFacts, SystemNameFromReleaseFileAndKernel) {
+    const struct {
+        const char* osRelease;
+        const char* shown;
+    } cases[] = {
+        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n",
+         "Debian GNU/Linux 12 (bookworm) (6.1.0-18-amd64)"},
+        {"PRETTY_NAME='Arch Linux'\r\n", "Arch Linux (6.1.0-18-amd64)"},
+        {"PRETTY_NAME=Plain\n", "Plain (6.1.0-18-amd64)"},
+        {"PRETTY_NAME=\"Say \\\"hi\\\"\"\n", "Say \"hi\" (6.1.0-18-amd64)"},
+        {"NAME=Nothing pretty\n", "Linux (6.1.0-18-amd64)"},
+        {"", "Linux (6.1.0-18-amd64)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(systemNameFrom(c.osRelease, "Linux", "6.1.0-18-amd64"), c.shown) << c.osRelease;
+    EXPECT_EQ(systemNameFrom("", "", ""), "");
+
+    // This machine's: a name and its kernel, some memory.
+    const SystemFacts facts = hostSystemFacts();
+    EXPECT_NE(facts.systemName.find(" ("), std::string::npos) << facts.systemName;
+    EXPECT_GT(facts.memoryBytes, 0u);
+#if defined(__x86_64__)
+    EXPECT_EQ(facts.processorVendor.size(), 12u) << facts.processorVendor;
+#endif
+}
+
 } // namespace
 } // namespace velmira::platform

@@ -1,8 +1,8 @@
-#include "app/action_names.h"
+#include "ui/action_names.h"
 
 #include <array>
 
-#include "app/input_state.h"
+#include "ui/actions.h"
 
 namespace velmira {
 namespace {

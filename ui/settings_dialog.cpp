@@ -1,0 +1,453 @@
+#include "ui/settings_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+
+#include "platform/encoding.h"
+#include "ui/action_names.h"
+#include "ui/actions.h"
+
+namespace velmira {
+namespace {
+
+using platform::Form;
+using platform::FormControl;
+using platform::FormControlKind;
+using platform::FormGroup;
+using platform::FormOption;
+using platform::FormPage;
+
+constexpr char kSoundGroup[] = "サウンド";
+constexpr char kPadGroup[] = "ゲームパッド";
+constexpr char kPlay[] = "再生";
+constexpr char kStop[] = "停止";
+constexpr char kSample[] = "sample.ogg";
+constexpr char kPadStatus[] = "padStatus";
+// Rows of the pad group: buttons 1 to 8.
+constexpr int32_t kPadRows = 8;
+
+// The preferences the form edits, each by its own name; one routine for building the form
+// and reading it back (f takes the name and a reference to the field).
+template <typename Preferences, typename F> void eachField(Preferences& p, F&& f) {
+    f("textSpeedUnread", p.textSpeedUnread);
+    f("textSpeedRead", p.textSpeedRead);
+    f("autoSpeed", p.autoSpeed);
+    f("font", p.font);
+    f("textShadow", p.textShadow);
+    f("bgmOn", p.bgmOn);
+    f("bgmVolume", p.bgmVolume);
+    f("voiceOn", p.voiceOn);
+    f("voiceVolume", p.voiceVolume);
+    f("seOn", p.seOn);
+    f("seVolume", p.seVolume);
+    f("envOn", p.envOn);
+    f("envVolume", p.envVolume);
+    f("femaleVoices", p.femaleVoices);
+    f("maleVoices", p.maleVoices);
+    f("stopVoiceOnPage", p.stopVoiceOnPage);
+    f("fullScreen", p.fullScreen);
+    f("screenEffects", p.screenEffects);
+    f("textColour", p.textColour);
+    f("hideCursor", p.hideCursor);
+    f("titleChapter", p.titleChapter);
+    f("titlePlayTime", p.titlePlayTime);
+    f("skipAll", p.skipAll);
+    f("stopSkipAfterChoice", p.stopSkipAfterChoice);
+    f("bossKeyMode", p.bossKeyMode);
+}
+
+// One channel's row of the sound group.
+struct SoundRow {
+    SoundChannel channel;
+    const char* check;  // the on/off box
+    const char* slider; // the volume
+    const char* button; // the sound test
+    const char* caption;
+};
+constexpr std::array<SoundRow, 4> kSoundRows = {{
+    {SoundChannel::Bgm, "bgmOn", "bgmVolume", "playBgm", "ＢＧＭ"},
+    {SoundChannel::Voice, "voiceOn", "voiceVolume", "playVoice", "音声"},
+    {SoundChannel::Se, "seOn", "seVolume", "playSe", "効果音"},
+    {SoundChannel::Env, "envOn", "envVolume", "playEnv", "環境音"},
+}};
+
+// The actions each assignable input may take, in list order.
+constexpr std::initializer_list<int32_t> kRightButtonActions = {11, 12, 14, 15, 16, 17, 20, 21, 22};
+constexpr std::initializer_list<int32_t> kMiddleButtonActions = {22, 11, 12, 14, 15,
+                                                                 16, 17, 20, 21};
+constexpr std::initializer_list<int32_t> kWheelUpActions = {12, 11, 14, 15, 16, 17, 20, 21, 22};
+constexpr std::initializer_list<int32_t> kWheelDownActions = {4,  11, 12, 14, 15,
+                                                              16, 17, 20, 21, 22};
+constexpr std::initializer_list<int32_t> kSpaceActions = {4, 12, 14};
+constexpr std::initializer_list<int32_t> kFunctionKeyActions = {0,  12, 14, 15, 16,
+                                                                17, 20, 21, 22, 24};
+constexpr std::initializer_list<int32_t> kPadActions = {0,  2,  3,  9,  10, 12, 14,
+                                                        15, 16, 17, 20, 21, 22};
+
+std::string buttonActionName(int32_t input) {
+    return "buttonActions[" + std::to_string(input) + "]";
+}
+
+FormControl slider(const char* name, const char* label, int32_t maximum, const char* minText,
+                   const char* maxText) {
+    FormControl c;
+    c.kind = FormControlKind::Slider;
+    c.name = name;
+    c.label = label;
+    c.maximum = maximum;
+    c.minimumText = minText;
+    c.maximumText = maxText;
+    return c;
+}
+
+FormControl radio(const char* name, const char* label,
+                  std::initializer_list<std::pair<int32_t, const char*>> options) {
+    FormControl c;
+    c.kind = FormControlKind::Radio;
+    c.name = name;
+    c.label = label;
+    for (const auto& [value, text] : options)
+        c.options.push_back(FormOption{value, text});
+    return c;
+}
+
+// The usual two-way choice: "あり" (1) / "なし" (0), or the texts given.
+FormControl yesNo(const char* name, const char* label, const char* yes = "あり",
+                  const char* no = "なし") {
+    return radio(name, label, {{1, yes}, {0, no}});
+}
+
+FormControl check(const char* name, const char* label, const char* text) {
+    FormControl c;
+    c.kind = FormControlKind::Check;
+    c.name = name;
+    c.label = label;
+    c.text = text;
+    return c;
+}
+
+FormControl button(const char* name, const char* text) {
+    FormControl c;
+    c.kind = FormControlKind::Button;
+    c.name = name;
+    c.text = text;
+    return c;
+}
+
+FormControl label(std::string name, std::string labelText, std::string text) {
+    FormControl c;
+    c.kind = FormControlKind::Label;
+    c.name = std::move(name);
+    c.label = std::move(labelText);
+    c.text = std::move(text);
+    return c;
+}
+
+// The row of input `input`: its list of actions, the current one chosen, or the first
+// when the current one is not in the list (the space bar's 2 shows as 4).
+FormControl actionRow(int32_t input, std::string rowLabel, std::initializer_list<int32_t> actions,
+                      uint8_t current) {
+    FormControl c;
+    c.kind = FormControlKind::Choice;
+    c.name = buttonActionName(input);
+    c.label = std::move(rowLabel);
+    for (const int32_t action : actions)
+        c.options.push_back(FormOption{action, platform::sjisToUtf8(actionName(action))});
+    const bool listed = std::find(actions.begin(), actions.end(), current) != actions.end();
+    c.value = listed ? current : *actions.begin();
+    return c;
+}
+
+bool offers(const FormControl& c, int32_t value) {
+    return std::any_of(c.options.begin(), c.options.end(),
+                       [value](const FormOption& o) { return o.value == value; });
+}
+
+// A value the control may hold: a slider's within its range, a box's 0 or 1, a radio's
+// or list's one of its options.
+bool holds(const FormControl& c, int32_t value) {
+    switch (c.kind) {
+    case FormControlKind::Slider:
+        return value >= c.minimum && value <= c.maximum;
+    case FormControlKind::Check:
+        return value == 0 || value == 1;
+    case FormControlKind::Radio:
+    case FormControlKind::Choice:
+        return offers(c, value);
+    case FormControlKind::Button:
+    case FormControlKind::Label:
+        break;
+    }
+    return false;
+}
+
+const SoundRow* soundRowOf(std::string_view name) {
+    for (const SoundRow& row : kSoundRows)
+        if (name == row.check || name == row.slider || name == row.button) return &row;
+    return nullptr;
+}
+
+FormGroup group(const char* title, std::vector<FormControl> controls) {
+    FormGroup g;
+    g.title = title;
+    g.controls = std::move(controls);
+    return g;
+}
+
+std::vector<FormControl> versionLabels(const std::vector<VersionRow>& rows, size_t padRow) {
+    std::vector<FormControl> out;
+    for (size_t i = 0; i < rows.size(); ++i)
+        out.push_back(label(i == padRow ? kPadStatus : "", rows[i].label, rows[i].value));
+    return out;
+}
+
+} // namespace
+
+FormControl* findControl(Form& form, std::string_view name) {
+    return const_cast<FormControl*>(findControl(std::as_const(form), name));
+}
+
+const FormControl* findControl(const Form& form, std::string_view name) {
+    if (name.empty()) return nullptr;
+    for (const FormPage& page : form.pages)
+        for (const FormGroup& g : page.groups)
+            for (const FormControl& c : g.controls)
+                if (c.name == name) return &c;
+    return nullptr;
+}
+
+SettingsDialog::SettingsDialog(UserPreferences& preferences, const SaveFolder& saveFolder,
+                               SoundChannels& sound, platform::Pad* pad,
+                               platform::Clipboard* clipboard, VersionFacts version,
+                               const Trace& trace)
+    : preferences_(preferences), saveFolder_(saveFolder), sound_(sound), pad_(pad),
+      clipboard_(clipboard), version_(std::move(version)), trace_(trace),
+      soundAtOpen_(sound.soundState()) {
+    version_.padButtons = readPadButtons();
+}
+
+int32_t SettingsDialog::readPadButtons() const {
+    platform::PadState state;
+    if (!pad_ || !pad_->read(state)) return 0;
+    return std::max(state.buttonCount, 0);
+}
+
+Form SettingsDialog::form() const {
+    const UserPreferences& p = preferences_;
+    const platform::SystemFacts& system = version_.system;
+    Form form;
+    form.title = "コンフィグ";
+    form.okText = "OK";
+    form.cancelText = "キャンセル";
+
+    // 基本設定
+    FormPage basic{"基本設定", {}};
+    basic.groups.push_back(
+        group("テキスト", {slider("textSpeedUnread", "未読メッセージ", 4, "おそい", "はやい"),
+                           slider("textSpeedRead", "既読メッセージ", 4, "おそい", "はやい"),
+                           slider("autoSpeed", "自動送り", 10, "おそい", "はやい"),
+                           radio("font", "フォント", {{0, "混合"}, {1, "明朝"}, {2, "ゴシック"}}),
+                           yesNo("textShadow", "文字の影")}));
+    FormGroup soundGroup = group(kSoundGroup, {});
+    for (const SoundRow& row : kSoundRows) {
+        soundGroup.controls.push_back(check(row.check, "", row.caption));
+        FormControl volume = slider(row.slider, "", 100, "ＭＩＮ", "ＭＡＸ");
+        volume.sameRow = true;
+        soundGroup.controls.push_back(std::move(volume));
+        FormControl play = button(row.button, kPlay);
+        play.sameRow = true;
+        soundGroup.controls.push_back(std::move(play));
+    }
+    soundGroup.controls.push_back(yesNo("femaleVoices", "女性キャラ音声"));
+    soundGroup.controls.push_back(yesNo("maleVoices", "男性キャラ音声"));
+    soundGroup.controls.push_back(
+        yesNo("stopVoiceOnPage", "改ページ時の音声", "止める", "止めない"));
+    // Without a sound output nothing of the group can be tried or is read back.
+    soundGroup.enabled = sound_.available();
+    basic.groups.push_back(std::move(soundGroup));
+    FormControl playTime = check("titlePlayTime", "", "プレイ時間");
+    playTime.sameRow = true;
+    basic.groups.push_back(group(
+        "表示", {radio("fullScreen", "画面モード", {{0, "ウィンドウ"}, {1, "フルスクリーン"}}),
+                 yesNo("screenEffects", "画面効果"), yesNo("textColour", "テキストカラー"),
+                 yesNo("hideCursor", "マウスカーソル", "消す", "消さない"),
+                 check("titleChapter", "タイトルバー表示", "章タイトル"), std::move(playTime)}));
+    basic.groups.push_back(group(
+        "スキップ", {yesNo("skipAll", "スキップするメッセージ", "全て", "既読のみ"),
+                     yesNo("stopSkipAfterChoice", "選択肢後のスキップ解除", "する", "しない")}));
+    basic.groups.push_back(group("『ボス来た』機能", {radio("bossKeyMode", "",
+                                                            {{0, "タスクトレイに格納"},
+                                                             {1, "最小化してメモ帳に擬態"},
+                                                             {2, "クイックセーブして終了"}})}));
+    form.pages.push_back(std::move(basic));
+
+    // 入力設定
+    const auto& actions = p.buttonActions;
+    FormPage input{"入力設定", {}};
+    input.groups.push_back(group(
+        "マウス",
+        {actionRow(kInputRightButton, system.mouseButtonsSwapped ? "左クリック" : "右クリック",
+                   kRightButtonActions, actions[kInputRightButton]),
+         actionRow(kInputMiddleButton, "中クリック", kMiddleButtonActions,
+                   actions[kInputMiddleButton]),
+         actionRow(kInputWheelUp, "ホイール↑", kWheelUpActions, actions[kInputWheelUp]),
+         actionRow(kInputWheelDown, "ホイール↓", kWheelDownActions, actions[kInputWheelDown])}));
+    FormGroup keyboard = group(
+        "キーボード", {actionRow(kInputSpace, "スペース", kSpaceActions, actions[kInputSpace])});
+    for (int32_t key = 0; key < 12; ++key) {
+        FormControl row = actionRow(kInputF1 + key, "F" + std::to_string(key + 1),
+                                    kFunctionKeyActions, actions[kInputF1 + key]);
+        row.enabled = key < system.functionKeyCount;
+        keyboard.controls.push_back(std::move(row));
+    }
+    input.groups.push_back(std::move(keyboard));
+    FormGroup padGroup = group(kPadGroup, {});
+    for (int32_t b = 0; b < kPadRows; ++b)
+        padGroup.controls.push_back(actionRow(kInputPad1 + b, "ボタン " + std::to_string(b + 1),
+                                              kPadActions, actions[kInputPad1 + b]));
+    input.groups.push_back(std::move(padGroup));
+    input.groups.push_back(
+        group("ショートカット一覧", {label("", "", platform::sjisToUtf8(shortcutListText()))}));
+    form.pages.push_back(std::move(input));
+
+    // バージョン情報
+    const VersionRows rows = versionRows(version_);
+    FormPage about{"バージョン情報", {}};
+    about.groups.push_back(group("製品バージョン", versionLabels(rows.product, SIZE_MAX)));
+    about.groups.push_back(group("システムバージョン", versionLabels(rows.engine, SIZE_MAX)));
+    FormGroup machine = group("システム情報", versionLabels(rows.machine, kPadRow));
+    FormControl copy = button("copy", "バージョン情報をコピー");
+    copy.enabled = clipboard_ != nullptr;
+    machine.controls.push_back(std::move(copy));
+    about.groups.push_back(std::move(machine));
+    form.pages.push_back(std::move(about));
+
+    eachField(p, [&form](const char* name, const auto& field) {
+        if (FormControl* c = findControl(form, name)) c->value = static_cast<int32_t>(field);
+    });
+    for (const SoundRow& row : kSoundRows)
+        findControl(form, row.slider)->enabled = findControl(form, row.check)->value != 0;
+    showPad(form, version_.padButtons);
+    return form;
+}
+
+void SettingsDialog::showPad(Form& form, int32_t buttons) {
+    for (FormPage& page : form.pages)
+        for (FormGroup& g : page.groups)
+            if (g.title == kPadGroup) {
+                g.enabled = buttons > 0;
+                for (int32_t b = 0; b < kPadRows && b < static_cast<int32_t>(g.controls.size());
+                     ++b)
+                    g.controls[static_cast<size_t>(b)].enabled = b < buttons;
+            }
+    if (FormControl* status = findControl(form, kPadStatus)) status->text = padStatusText(buttons);
+}
+
+void SettingsDialog::readBack(const Form& form) {
+    // The controls of a disabled sound group keep what the preferences hold.
+    const auto readable = [&form](std::string_view name) -> const FormControl* {
+        for (const FormPage& page : form.pages)
+            for (const FormGroup& g : page.groups)
+                for (const FormControl& c : g.controls)
+                    if (c.name == name) {
+                        if (g.title == kSoundGroup && !g.enabled) return nullptr;
+                        return holds(c, c.value) ? &c : nullptr;
+                    }
+        return nullptr;
+    };
+    eachField(preferences_, [&](const char* name, auto& field) {
+        const FormControl* c = readable(name);
+        if (!c) return;
+        using Field = std::remove_reference_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool>)
+            field = c->value != 0;
+        else
+            field = static_cast<Field>(c->value);
+    });
+    // The input assignments: the preference is what the input state translates by.
+    for (int32_t input = 0; input < kButtonActionCount; ++input) {
+        if (const FormControl* c = readable(buttonActionName(input)))
+            preferences_.buttonActions[static_cast<size_t>(input)] = static_cast<uint8_t>(c->value);
+    }
+}
+
+platform::FormResult SettingsDialog::run(platform::FormDialog& view) {
+    Form shown = form();
+    const platform::FormResult result = view.run(shown, *this);
+    if (result == platform::FormResult::Ok) {
+        readBack(shown);
+        if (!preferences_.save(saveFolder_))
+            trace_.write("the settings could not be written to velmira.cfg");
+    }
+    restoreSound();
+    return result;
+}
+
+void SettingsDialog::restoreSound() {
+    sound_.restoreNames(soundAtOpen_);
+    sound_.applyPreferences();
+}
+
+void SettingsDialog::changed(Form& form, std::string_view name, int32_t value) {
+    const SoundRow* row = soundRowOf(name);
+    if (!row) return;
+    FormControl* on = findControl(form, row->check);
+    FormControl* volume = findControl(form, row->slider);
+    if (name == row->check) {
+        volume->enabled = value != 0;
+        // A channel switched off stops its test.
+        if (value == 0) findControl(form, row->button)->text = kPlay;
+    }
+    sound_.setChannel(row->channel, on->value != 0, volume->value);
+}
+
+void SettingsDialog::pressed(Form& form, std::string_view name) {
+    if (name == "copy") {
+        if (clipboard_ && !clipboard_->setText(reportText()))
+            trace_.write("the version report could not be put on the clipboard");
+        return;
+    }
+    const SoundRow* row = soundRowOf(name);
+    if (!row || name != row->button) return;
+    FormControl& play = *findControl(form, row->button);
+    switch (row->channel) {
+    case SoundChannel::Se:
+        sound_.playSe(kSample);
+        return;
+    case SoundChannel::Voice:
+        sound_.playVoice(kSample);
+        return;
+    case SoundChannel::Bgm:
+    case SoundChannel::Env:
+        break;
+    }
+    const bool bgm = row->channel == SoundChannel::Bgm;
+    if (play.text == kStop) {
+        if (bgm)
+            sound_.stopBgm(KeepName::Yes);
+        else
+            sound_.stopEnv(KeepName::Yes);
+        play.text = kPlay;
+        return;
+    }
+    const std::string& remembered = bgm ? soundAtOpen_.nameBgm : soundAtOpen_.nameEnv;
+    const std::string file = remembered.empty() ? std::string(kSample) : remembered;
+    if (bgm)
+        sound_.playBgm(file, true);
+    else
+        sound_.playEnv(file);
+    play.text = kStop;
+}
+
+void SettingsDialog::tick(Form& form) {
+    const int32_t buttons = readPadButtons();
+    if (buttons == version_.padButtons) return;
+    version_.padButtons = buttons;
+    showPad(form, buttons);
+}
+
+} // namespace velmira
