@@ -102,10 +102,15 @@ TEST(SettingsRun, TheSystemCommandOpensItAndAPlatformWithoutDialogsIsTraced) {
     TempGame game;
     addWaitingGame(game, ".wait 100\n.system config\nあ。\n\n.wait 1000000\n");
     {
-        test::HeadlessEngine run(game, test::timeline("0 dialog set skipAll 1\n0 dialog ok\n"),
-                                 1000);
+        test::HeadlessEngine run(
+            game, test::timeline("0 dialog press copy\n0 dialog set skipAll 1\n0 dialog ok\n"),
+            1000);
         ASSERT_EQ(run.engine.run(), Engine::Ending::Quit);
         EXPECT_TRUE(run.report.says(kOpened));
+        // The version report, copied: the game's title from its settings.
+        EXPECT_TRUE(run.report.says("clipboard| [Product info]"));
+        EXPECT_TRUE(run.report.says("clipboard| Title：テスト"));
+        EXPECT_TRUE(run.report.says("clipboard| Name：鷺舟 汎式β"));
     }
     UserPreferences saved;
     saved.load(SaveFolder(game.saveFolder()));
