@@ -250,15 +250,16 @@ bool Engine::showSettings() {
         trace_.write("the settings dialog: this platform shows no dialogs");
         return false;
     }
-    VersionFacts version{platform::sjisToUtf8(settings_.title),
-                         platform::sjisToUtf8(settings_.vendor),
-                         platform::sjisToUtf8(settings_.version),
-                         platform::sjisToUtf8(settings_.date),
-                         __DATE__,
-                         platform_.systemFacts(),
-                         0,
-                         soundChannels_.available(),
-                         false};
+    VersionFacts version;
+    version.title = platform::sjisToUtf8(settings_.title);
+    version.vendor = platform::sjisToUtf8(settings_.vendor);
+    version.version = platform::sjisToUtf8(settings_.version);
+    version.date = platform::sjisToUtf8(settings_.date);
+    version.compileDate = __DATE__;
+    version.system = platform_.systemFacts();
+    version.soundAvailable = soundChannels_.available();
+    // Movies cannot be played yet: the report says so.
+    version.moviesAvailable = false;
     SettingsDialog dialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),
                           platform_.clipboard(), std::move(version), trace_);
     window_.setEnabled(false);

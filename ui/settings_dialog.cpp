@@ -327,7 +327,13 @@ Form SettingsDialog::form() const {
     form.pages.push_back(std::move(about));
 
     eachField(p, [&form](const char* name, const auto& field) {
-        if (FormControl* c = findControl(form, name)) c->value = static_cast<int32_t>(field);
+        FormControl* c = findControl(form, name);
+        if (!c) return;
+        c->value = static_cast<int32_t>(field);
+        // A file written elsewhere may hold a speed or volume beyond the slider's ends: the
+        // slider shows the nearest end (and OK stores it).
+        if (c->kind == FormControlKind::Slider)
+            c->value = std::clamp(c->value, c->minimum, c->maximum);
     });
     for (const SoundRow& row : kSoundRows)
         findControl(form, row.slider)->enabled = findControl(form, row.check)->value != 0;

@@ -529,6 +529,9 @@ GtkWidget* arrangeGroups(const std::vector<GtkWidget*>& frames) {
                                    GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
     gtk_container_add(GTK_CONTAINER(scroller), columns);
+    // Tab to a control out of sight scrolls it into view.
+    gtk_container_set_focus_vadjustment(
+        GTK_CONTAINER(columns), gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller)));
     return scroller;
 }
 

@@ -2,6 +2,7 @@
 // and cancel seen in "velmira.cfg", driven by the timeline's dialog steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,12 +59,23 @@ TEST(SettingsRun, OkWritesWhatWasSetAndCancelLeavesTheFile) {
         test::HeadlessEngine run(game,
                                  test::timeline("400 dialog set textSpeedUnread 4\n"
                                                 "400 dialog set bgmVolume 80\n"
+                                                "400 dialog set fullScreen 1\n"
+                                                "400 dialog set titlePlayTime 1\n"
                                                 "400 dialog ok\n"
                                                 "500 key Escape\n"),
                                  2000);
         ASSERT_EQ(run.engine.run(), Engine::Ending::Quit);
         EXPECT_TRUE(run.report.says("dialog set textSpeedUnread 4"));
-        EXPECT_TRUE(run.report.says("dialog \"コンフィグ\" closed: ok"));
+        // After OK: the new screen mode at once, the title with the play time.
+        const auto& lines = run.report.lines;
+        const auto ok = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.ends_with("dialog \"コンフィグ\" closed: ok");
+        });
+        ASSERT_NE(ok, lines.end());
+        ASSERT_GE(lines.end() - ok, 3);
+        EXPECT_TRUE(ok[1].ends_with("full screen")) << ok[1];
+        EXPECT_NE(ok[2].find("title \"テスト"), std::string::npos) << ok[2];
+        EXPECT_NE(ok[2].find("[0:00]"), std::string::npos) << ok[2];
     }
     UserPreferences saved;
     saved.load(SaveFolder(game.saveFolder()));
@@ -90,10 +102,15 @@ TEST(SettingsRun, TheSystemCommandOpensItAndAPlatformWithoutDialogsIsTraced) {
     TempGame game;
     addWaitingGame(game, ".wait 100\n.system config\nあ。\n\n.wait 1000000\n");
     {
-        test::HeadlessEngine run(game, test::timeline("0 dialog set skipAll 1\n0 dialog ok\n"),
-                                 1000);
+        test::HeadlessEngine run(
+            game, test::timeline("0 dialog press copy\n0 dialog set skipAll 1\n0 dialog ok\n"),
+            1000);
         ASSERT_EQ(run.engine.run(), Engine::Ending::Quit);
         EXPECT_TRUE(run.report.says(kOpened));
+        // The version report, copied: the game's title from its settings.
+        EXPECT_TRUE(run.report.says("clipboard| [Product info]"));
+        EXPECT_TRUE(run.report.says("clipboard| Title：テスト"));
+        EXPECT_TRUE(run.report.says("clipboard| Name：鷺舟 汎式β"));
     }
     UserPreferences saved;
     saved.load(SaveFolder(game.saveFolder()));

@@ -171,6 +171,20 @@ TEST_F(SettingsDialogTest, CancelKeepsTheSavedVolumeThoughTheTestPlayedAtTheMove
     EXPECT_EQ(channels_.channelVolume(SoundChannel::Se), 50);
 }
 
+TEST_F(SettingsDialogTest, ValuesBeyondTheControlsShowInRangeAndOddOnesAreKept) {
+    preferences_.textSpeedUnread = 99; // a file written elsewhere
+    preferences_.bgmVolume = -5;
+    preferences_.font = 7;
+    SettingsDialog d = dialog();
+    const Form form = d.form();
+    EXPECT_EQ(findControl(form, "textSpeedUnread")->value, 4);
+    EXPECT_EQ(findControl(form, "bgmVolume")->value, 0);
+    run(d, [](Form&, FormHandler&) { return FormResult::Ok; });
+    EXPECT_EQ(preferences_.textSpeedUnread, 4);
+    EXPECT_EQ(preferences_.bgmVolume, 0);
+    EXPECT_EQ(preferences_.font, 7); // no option of the radio: left as it was
+}
+
 TEST_F(SettingsDialogTest, OnOffBoxesActLiveAndEnableTheirSliders) {
     ASSERT_TRUE(channels_.playEnv("rain.ogg"));
     SettingsDialog d = dialog();
