@@ -258,8 +258,7 @@ bool Engine::showSettings() {
     version.compileDate = __DATE__;
     version.system = platform_.systemFacts();
     version.soundAvailable = soundChannels_.available();
-    // Movies cannot be played yet: the report says so.
-    version.moviesAvailable = false;
+    version.moviesAvailable = moviePlayer_ != nullptr;
     SettingsDialog dialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),
                           platform_.clipboard(), std::move(version), trace_);
     window_.setEnabled(false);
