@@ -2,7 +2,8 @@
 // times never go backwards, an error names a line, a bounded wait keeps to its time, and
 // every entry can be delivered
 // (shots go to a folder that does not exist, so nothing is written; a popup menu takes
-// the menu answers after each event).
+// the menu answers after each event, and a form dialog its queued steps, which may only
+// leave its controls within their ranges and options).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,35 @@
 
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/timeline.h"
+
+namespace {
+
+using namespace velmira::platform;
+
+// A slider 0-4, a check and a radio of 0, 1 and 2; a step outside them must not be made.
+Form fuzzForm() {
+    FormControl slider{FormControlKind::Slider, "textSpeedUnread", "", "", 0, 4};
+    FormControl check{FormControlKind::Check, "bgmOn"};
+    FormControl radio{FormControlKind::Radio, "font"};
+    radio.options = {{0, "a"}, {1, "b"}, {2, "c"}};
+    FormControl button{FormControlKind::Button, "copy"};
+    return Form{"f", "OK", "x", {FormPage{"p", {FormGroup{"g", {slider, check, radio, button}}}}}};
+}
+
+struct CheckingHandler final : FormHandler {
+    void changed(Form& form, std::string_view, int32_t) override {
+        const auto& c = form.pages[0].groups[0].controls;
+        if (c[0].value < 0 || c[0].value > 4 || c[1].value < 0 || c[1].value > 1 ||
+            c[2].value < 0 || c[2].value > 2)
+            std::abort();
+    }
+    void pressed(Form&, std::string_view name) override {
+        if (name != "copy") std::abort();
+    }
+    void tick(Form&) override {}
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace velmira::platform;
@@ -25,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TimelineEvent& e : options.timeline.events) {
         if (e.ms < last || e.line < 1) std::abort();
         last = e.ms;
+        // A kill ends the process as SIGKILL does, by design: such a timeline parsed, and
+        // is not played here (it would end the fuzzer).
+        if (e.kind == TimelineEvent::Kind::Kill) return 0;
     }
     options.maxMs = last + 1;
     HeadlessPlatform platform(std::move(options));
@@ -45,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Takes the menu answers that fell due; a real menu can only give its own items.
         const int32_t chosen = platform.popupMenu()->track(menu, 1, 2);
         if (chosen != 0 && chosen != 20) std::abort();
+        Form form = fuzzForm();
+        CheckingHandler handler;
+        if (platform.formDialog()->run(form, handler) == FormResult::Quit) std::abort();
     }
     return 0;
 }
