@@ -24,19 +24,6 @@ source "$(dirname "$0")/x11_lib.sh"
 start_screenshot_test form_dialog
 
 said() { grep -q "^$1\$" "$work/out"; }
-# The probe's window other than its game window, titled from the form.
-dialog=
-find_dialog() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [ "$id" != "$window" ] || continue
-        xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q '"コンフィグ"' || continue
-        dialog=$id
-        return 0
-    done
-    return 1
-}
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 
 # open NAME: starts the probe and waits for its dialog to be shown and focused.
 open() {
@@ -45,7 +32,7 @@ open() {
     await main_window || fail "$1: no game window appeared"
     await said ready || { cat "$work/out" "$work/err" >&2; fail "$1: the probe did not get ready"; }
     await find_dialog || fail "$1: no dialog appeared"
-    await has_focus || fail "$1: the dialog did not get the focus"
+    await dialog_focused || fail "$1: the dialog did not get the focus"
 }
 
 # keys NAME KEY...: presses the keys one after another in the dialog.

@@ -39,20 +39,7 @@ await main_window || fail "no window appeared"
 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
 sleep 1.5 # the page is out
 
-# The game's window other than its main window, titled "コンフィグ".
-dialog=
-find_dialog() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [ "$id" != "$window" ] || continue
-        xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q '"コンフィグ"' || continue
-        dialog=$id
-        return 0
-    done
-    return 1
-}
 no_dialog() { ! find_dialog; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 keys() {
     for key in "$@"; do
         xdotool key --clearmodifiers "$key" || fail "cannot press $key"
@@ -63,7 +50,7 @@ open_dialog() {
     xdotool windowactivate --sync "$window" >/dev/null 2>&1
     keys Escape
     await find_dialog || fail "$1: Esc opened no dialog"
-    await has_focus || fail "$1: the dialog did not get the focus"
+    await dialog_focused || fail "$1: the dialog did not get the focus"
     sleep 0.3
 }
 # The preference NAME as the file holds it.

@@ -14,6 +14,21 @@ await() {
     done
 }
 
+# The program's window titled "コンフィグ" (the settings dialog) other than its main window
+# ($window): its id goes into dialog. dialog_focused: that window has the keyboard focus.
+dialog=
+find_dialog() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [ "$id" != "$window" ] || continue
+        xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q '"コンフィグ"' || continue
+        dialog=$id
+        return 0
+    done
+    return 1
+}
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+
 # Ends the program under test. SIGTERM ends the game without its quit question, but SDL
 # only turns it into a quit event that a busy or modal loop (an open GTK menu) may never
 # read: one still there after 5 s gets SIGKILL.
