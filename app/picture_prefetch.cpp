@@ -1,9 +1,11 @@
 #include "app/picture_prefetch.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "graphics/layers.h"
 #include "graphics/picture_cache.h"
 #include "resource/archive.h"
 #include "resource/sjis.h"
@@ -55,20 +57,43 @@ void PicturePrefetch::lookAhead() {
         for (int t = 1; !arguments.token(t).empty() && read < kPicturesAtOnce; ++t) {
             const ImgItem item =
                 classifyImgItem(arguments.token(t), runner_.screenWidth(), runner_.screenHeight());
-            if (item.kind != ImgItem::Kind::Picture || cache_.holds(item.name)) continue;
-            // Only a member that is there is read, so a look never adds to the trace what
-            // the script's own load would not.
-            MemberStamp stamp;
-            if (!archives_.stamp("img", item.name, stamp) || stamp.size > kMaxFileBytes) continue;
-            ArchiveReader reader(archives_);
-            std::vector<uint8_t> bytes;
-            if (!reader.open("img", item.name) ||
-                !reader.readAll(bytes, static_cast<uint32_t>(kMaxFileBytes)))
+            if (item.kind != ImgItem::Kind::Picture) continue;
+            if (!sjis::endsWithIgnoringCase(item.name, ".img")) {
+                if (request(item.name)) ++read;
                 continue;
-            ++read;
-            if (cache_.request(item.name, stamp, std::move(bytes))) startWorker();
+            }
+            // A definition names its pictures: the base, the face and the slots' overlays of
+            // the frame the line selects.
+            MemberStamp stamp;
+            if (!archives_.stamp("anime", item.name, stamp) || stamp.size > kMaxFileBytes) continue;
+            Layer layer;
+            try {
+                if (!layer.definition.load(archives_, "anime", item.name)) continue;
+                parseLayerDefinition(layer, item.frame, 0,
+                                     ScreenSize{runner_.screenWidth(), runner_.screenHeight()});
+            } catch (const std::bad_alloc&) {
+                continue; // the line's own load reports it
+            }
+            if (request(layer.baseName)) ++read;
+            if (request(layer.faceName)) ++read;
+            for (const LayerSlot& slot : layer.slots)
+                if (request(slot.name)) ++read;
         }
     }
+}
+
+bool PicturePrefetch::request(std::string_view name) {
+    if (name.empty() || cache_.holds(name)) return false;
+    // Only a member that is there is read, so a look never adds to the trace what the
+    // script's own load would not.
+    MemberStamp stamp;
+    if (!archives_.stamp("img", name, stamp) || stamp.size > kMaxFileBytes) return false;
+    ArchiveReader reader(archives_);
+    std::vector<uint8_t> bytes;
+    if (!reader.open("img", name) || !reader.readAll(bytes, static_cast<uint32_t>(kMaxFileBytes)))
+        return false;
+    if (cache_.request(name, stamp, std::move(bytes))) startWorker();
+    return true;
 }
 
 void PicturePrefetch::startWorker() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/threads.h"
 
@@ -37,11 +38,15 @@ class PicturePrefetch {
 
     // Looks ahead of the script's position, unless it did at this position already. The
     // lines are read as the script reads them: a GOTO, LOAD, EXIT or QUIT ends the look
-    // (what follows is not what runs next); a picture name that no member carries (a
-    // colour, a definition file) is passed by.
+    // (what follows is not what runs next). A definition file's pictures (its base, face
+    // and overlays for the frame the line selects) count as the line's; a name that no
+    // member carries (a colour) is passed by.
     void lookAhead();
 
   private:
+    // Reads the member of a picture not held yet and hands it to the cache; false when
+    // nothing was read.
+    bool request(std::string_view name);
     void startWorker();
 
     const ArchiveIndex& archives_;

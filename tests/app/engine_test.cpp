@@ -166,22 +166,29 @@ TEST(Engine, SplashComesOnlyFromTheFirstMountedArchive) {
 }
 
 TEST(Engine, PicturesOfTheNextImgLinesAreDecodedWhileAPageWaits) {
-    TempGame game;
-    test::addGame(game, ".img 0 a.png\n灯台。\n.img 0 b.png\n海。\n.wait 5000\n",
-                  test::GameSetup()
-                      .title("灯台")
-                      .size(320, 200)
-                      .productId("velmira.test")
-                      .member("img\\a.png", pngOf(1, 2, 3))
-                      .member("img\\b.png", pngOf(40, 50, 60)));
-    EngineRun run(game, timeline("1000 click 10 10\n"), 3000);
-    // b.png was read and decoded while the first page waited, and its line took it.
-    EXPECT_GE(run.engine.pictureCache().served(), 1u);
-    EXPECT_EQ(run.engine.pictureCache().bytes(), 0u);
-    const std::vector<uint8_t>& frame = run.platform.window().lastFrame();
-    ASSERT_GE(frame.size(), 6u);
-    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 6),
-              (std::vector<uint8_t>{40, 50, 60, 40, 50, 60}));
+    // A picture named on the line, and one a definition file names as its base.
+    for (const char* second : {".img 0 b.png", ".img 1 keeper.img"}) {
+        SCOPED_TRACE(second);
+        TempGame game;
+        test::addGame(game, std::string(".img 0 a.png\n灯台。\n") + second + "\n海。\n.wait 5000\n",
+                      test::GameSetup()
+                          .title("灯台")
+                          .size(320, 200)
+                          .productId("velmira.test")
+                          .member("img\\a.png", pngOf(1, 2, 3))
+                          .member("img\\b.png", pngOf(40, 50, 60))
+                          .member("anime\\keeper.img", bytes("Type=actor\r\nBase=b.png\r\n")));
+        EngineRun run(game, timeline("1000 click 10 10\n"), 3000);
+        // b.png was read and decoded while the first page waited, and its line took it.
+        EXPECT_GE(run.engine.pictureCache().served(), 1u);
+        EXPECT_EQ(run.engine.pictureCache().bytes(), 0u);
+        if (std::string_view(second).ends_with("b.png")) {
+            const std::vector<uint8_t>& frame = run.platform.window().lastFrame();
+            ASSERT_GE(frame.size(), 6u);
+            EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 6),
+                      (std::vector<uint8_t>{40, 50, 60, 40, 50, 60}));
+        }
+    }
 }
 
 } // namespace
