@@ -258,7 +258,7 @@ bool Engine::showSettings() {
     version.compileDate = __DATE__;
     version.system = platform_.systemFacts();
     version.soundAvailable = soundChannels_.available();
-    version.moviesAvailable = moviePlayer_ != nullptr;
+    version.moviesAvailable = moviesPlayable();
     SettingsDialog dialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),
                           platform_.clipboard(), std::move(version), trace_);
     window_.setEnabled(false);
