@@ -1,16 +1,18 @@
 // Movie playback at 800 x 600: the processor time the real window's player spends per
-// second of video (GStreamer's decoding, the conversion to the window's frame, the frames
-// presented through the window's texture, the sound to the desktop's sink) beside
-// gst-launch-1.0 playing the same file with playbin and its own sinks, in the same run.
-// Both are measured whole, every thread included: ours from the process's own account
-// (getrusage), the peer's from the kernel's account of the child (wait4).
+// second of video (GStreamer's decoding, the frames presented through the window's movie
+// texture, the sound to the desktop's sink) beside gst-launch-1.0 playing the same file
+// with playbin and its own sinks, in the same run, turn about. Both are measured whole,
+// every thread included: ours from the process's own account (getrusage), the peer's
+// from the kernel's account of the child (wait4).
 //
-// Needs a display and the sample game's movie, which the build makes:
+// Needs a display, the sample game's movie (which the build makes) and a video sink for
+// the peer (ximagesink, from gstreamer1.0-x: without one, playbin decodes but shows
+// nothing, and the benchmark refuses to run):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench/bench_movie
 // Counters: ours_cpu_ms and peer_cpu_ms per second of video, ratio = ours / peer.
-// Under Xvfb (SDL's software renderer) about half of ours is presenting: the BGR frame
-// converted into the texture, drawn and put to the X server; the rest is GStreamer's
-// decoding and conversion to BGR at the frame size.
+// Under Xvfb both draw on the processor: the peer converts to 32-bit pixels and puts them
+// to the X server through shared memory; the window does the same through SDL's software
+// renderer, converting the decoder's YUV planes as it draws.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -21,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include <gst/gst.h>
+
+#include "platform/gstreamer/gst_movie.h"
 #include "platform/sdl/sdl_platform.h"
 
 extern char** environ;
@@ -79,6 +84,20 @@ double playPeer(std::string& error) {
 }
 
 void BM_MoviePlayback800x600(benchmark::State& state) {
+    if (!velmira::platform::gstMoviesAvailable()) {
+        state.SkipWithError("this machine plays no movies");
+        return;
+    }
+    bool peerShows = false;
+    for (const char* sink : {"ximagesink", "xvimagesink", "glimagesink"})
+        if (GstElementFactory* factory = gst_element_factory_find(sink)) {
+            gst_object_unref(factory);
+            peerShows = true;
+        }
+    if (!peerShows) {
+        state.SkipWithError("gst-launch-1.0 would show nothing: install gstreamer1.0-x");
+        return;
+    }
     velmira::platform::SdlPlatform platform;
     if (!platform.window().create(800, 600)) {
         state.SkipWithError("no window (run under a display)");
@@ -103,6 +122,6 @@ void BM_MoviePlayback800x600(benchmark::State& state) {
     state.counters["peer_cpu_ms"] = peer / n / kVideoSeconds;
     state.counters["ratio"] = peer > 0 ? ours / peer : 0;
 }
-BENCHMARK(BM_MoviePlayback800x600)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoviePlayback800x600)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,8 +13,9 @@ packages=(
   # platform backends
   libsdl2-dev libgtk-3-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   # movies: Ogg, Theora, Vorbis, conversion and scaling (-base), the desktop's audio sink
-  # (-good); gst-launch-1.0 makes the sample game's movie and is the benchmark's peer
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  # (-good); gst-launch-1.0 makes the sample game's movie and is the benchmark's peer,
+  # which shows its frames through ximagesink (-x)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools gstreamer1.0-x
   # (the font tests expect the figures of fonts-ipafont 00303-23, as in Debian 12)
   libfreetype-dev libfontconfig-dev fonts-ipafont
   # tests and benchmarks

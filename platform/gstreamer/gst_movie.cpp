@@ -132,6 +132,7 @@ bool GstMovie::open(const std::string& path, int32_t width, int32_t height, std:
     }
 
     pipeline_ = gst_element_factory_make("playbin", nullptr);
+    // Converting colours costs nothing when the decoder gives the format asked for.
     GstElement* video = gst_parse_bin_from_description(
         "videoconvert ! videoscale add-borders=true ! capsfilter name=size ! appsink name=frames",
         TRUE, &error);
@@ -146,7 +147,8 @@ bool GstMovie::open(const std::string& path, int32_t width, int32_t height, std:
     width_ = width;
     height_ = height;
     GstElement* size = gst_bin_get_by_name(GST_BIN(video), "size");
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "width",
+    const char* format = pace_ == Pace::RealTime ? "I420" : "BGR";
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, "width",
                                         G_TYPE_INT, width, "height", G_TYPE_INT, height,
                                         "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
     g_object_set(size, "caps", caps, nullptr);
@@ -167,7 +169,13 @@ bool GstMovie::open(const std::string& path, int32_t width, int32_t height, std:
         g_object_set(silence, "sync", FALSE, nullptr);
         g_object_set(pipeline_, "audio-sink", silence, nullptr);
     }
-    g_object_set(pipeline_, "uri", uri, "video-sink", video, nullptr);
+    // The video sink converts and scales by itself: playbin adds no converters and no
+    // colour balance of its own before it (its native-video flag, without
+    // soft-colorbalance). Deinterlacing stays: an interlaced movie would show its lines.
+    constexpr guint kVideo = 0x1, kAudio = 0x2, kText = 0x4, kSoftVolume = 0x10,
+                    kNativeVideo = 0x40, kDeinterlace = 0x200;
+    g_object_set(pipeline_, "uri", uri, "video-sink", video, "flags",
+                 kVideo | kAudio | kText | kSoftVolume | kNativeVideo | kDeinterlace, nullptr);
     g_free(uri);
 
     // Paused on its first frame: the file is found, its streams known and decodable.
@@ -291,14 +299,38 @@ bool GstMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
 
 int GstMovie::onNewSample(GstElement* sink, void* self) {
     auto* movie = static_cast<GstMovie*>(self);
-    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
-    if (!sample) return GST_FLOW_EOS;
-    if (movie->listener_)
-        withPixels(sample, movie->width_, movie->height_, [&](const uint8_t* bgr, int32_t stride) {
-            movie->listener_->frameArrived(bgr, stride);
-        });
-    gst_sample_unref(sample);
+    Picture picture(gst_app_sink_pull_sample(GST_APP_SINK(sink)));
+    if (picture.empty()) return GST_FLOW_EOS;
+    if (movie->listener_) movie->listener_->frameArrived(std::move(picture));
     return GST_FLOW_OK;
+}
+
+void GstMovie::Picture::reset() {
+    if (sample_) gst_sample_unref(sample_);
+    sample_ = nullptr;
+}
+
+bool GstMovie::Picture::read(int32_t width, int32_t height,
+                             const std::function<void(const Planes&)>& use) const {
+    if (!sample_) return false;
+    GstBuffer* buffer = gst_sample_get_buffer(sample_);
+    GstCaps* caps = gst_sample_get_caps(sample_);
+    GstVideoInfo info;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)) return false;
+    if (GST_VIDEO_INFO_WIDTH(&info) != width || GST_VIDEO_INFO_HEIGHT(&info) != height ||
+        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+        return false;
+    // Mapping checks that the buffer holds every plane the caps describe.
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return false;
+    Planes planes;
+    for (int i = 0; i < 3; ++i) {
+        planes.data[i] = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
+        planes.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
+    }
+    use(planes);
+    gst_video_frame_unmap(&frame);
+    return true;
 }
 
 void GstMovie::close() {

@@ -1,18 +1,22 @@
-// A movie file decoded by GStreamer: `playbin` with the video converted and scaled, its
-// aspect kept inside black borders, to BGR frames of the window's frame size, handed to
-// the backend by an app sink. Both backends play movies through it:
+// A movie file decoded by GStreamer: `playbin` with the video scaled, its aspect kept
+// inside black borders, to frames of the window's frame size, handed to the backend by an
+// app sink. Both backends play movies through it:
 //   - Pace::RealTime (the real window): the pipeline runs on the system clock with its
 //     sound on the desktop's audio sink; each frame goes to the FrameListener on
-//     GStreamer's streaming thread as it falls due.
+//     GStreamer's streaming thread as it falls due, as planar YUV 4:2:0 (I420), the form
+//     most decoders give: nothing is converted or copied before the window's texture
+//     takes it.
 //   - Pace::Pulled (headless runs): nothing is synchronised to any clock and the sound
-//     is decoded but not heard; the owner pulls the frames in order as its own clock
+//     is decoded but not heard; the owner pulls BGR frames in order as its own clock
 //     reaches their times, so a run never depends on how fast the machine decodes.
 // The bus is read without blocking (no GLib main loop runs). Main thread only, but for
 // the listener.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _GstElement GstElement;
@@ -29,12 +33,44 @@ class GstMovie {
   public:
     enum class Pace : bool { RealTime, Pulled };
 
-    // One frame of width x height, BGR, rows stride bytes apart.
+    // The three planes of an I420 frame: Y at full size, U and V at half the width and
+    // height (rounded up), each with its own row stride.
+    struct Planes {
+        const uint8_t* data[3] = {};
+        int32_t stride[3] = {};
+    };
+
+    // A RealTime frame: GStreamer's own buffer, held rather than copied. Move-only; any
+    // thread may read or release it.
+    class Picture {
+      public:
+        Picture() = default;
+        explicit Picture(GstSample* sample) : sample_(sample) {}
+        Picture(Picture&& other) noexcept : sample_(std::exchange(other.sample_, nullptr)) {}
+        Picture& operator=(Picture&& other) noexcept {
+            if (this != &other) {
+                reset();
+                sample_ = std::exchange(other.sample_, nullptr);
+            }
+            return *this;
+        }
+        ~Picture() { reset(); }
+        void reset();
+        bool empty() const { return sample_ == nullptr; }
+        // Calls use with the planes while the buffer is mapped. False, without calling
+        // it, when the picture is empty or not an I420 frame of width x height.
+        bool read(int32_t width, int32_t height,
+                  const std::function<void(const Planes&)>& use) const;
+
+      private:
+        GstSample* sample_ = nullptr;
+    };
+
     class FrameListener {
       public:
         virtual ~FrameListener() = default;
-        // On GStreamer's streaming thread; the pixels are valid only during the call.
-        virtual void frameArrived(const uint8_t* bgr, int32_t stride) = 0;
+        // On GStreamer's streaming thread, each frame as it falls due.
+        virtual void frameArrived(Picture picture) = 0;
     };
 
     struct Frame {

@@ -30,15 +30,13 @@ void SdlMoviePlayer::close() {
     // Stopping the pipeline joins its threads: no frame arrives after this.
     movie_.close();
     std::lock_guard lock(mutex_);
+    arrived_.reset();
     announced_ = false;
 }
 
-void SdlMoviePlayer::frameArrived(const uint8_t* bgr, int32_t stride) {
-    const size_t size = static_cast<size_t>(stride) * (window_.frameHeight() - 1) +
-                        static_cast<size_t>(window_.frameWidth()) * 3;
+void SdlMoviePlayer::frameArrived(GstMovie::Picture picture) {
     std::lock_guard lock(mutex_);
-    arrived_.assign(bgr, bgr + size);
-    arrivedStride_ = stride;
+    arrived_ = std::move(picture);
     if (announced_) return; // the waiting event shows this newer frame
     SDL_Event e{};
     e.type = frameEvent_;
@@ -47,16 +45,18 @@ void SdlMoviePlayer::frameArrived(const uint8_t* bgr, int32_t stride) {
 
 bool SdlMoviePlayer::filter(const SDL_Event& event) {
     if (event.type == frameEvent_) {
-        int32_t stride = 0;
+        GstMovie::Picture picture;
         {
             std::lock_guard lock(mutex_);
             announced_ = false;
-            std::swap(shown_, arrived_);
-            stride = arrivedStride_;
+            picture = std::move(arrived_);
         }
         // A frame that arrived before the movie was closed is not shown over the game.
-        if (movie_.isOpen() && !shown_.empty() && window_.present(shown_.data(), stride))
-            ++framesShown_;
+        if (movie_.isOpen())
+            picture.read(window_.frameWidth(), window_.frameHeight(),
+                         [&](const GstMovie::Planes& planes) {
+                             if (window_.presentPlanar(planes.data, planes.stride)) ++framesShown_;
+                         });
         return true;
     }
     if (event.type == SDL_WINDOWEVENT && movie_.isOpen() &&

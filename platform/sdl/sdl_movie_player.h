@@ -1,18 +1,17 @@
 // Movies in the SDL window: GStreamer's playbin (platform/gstreamer/gst_movie.h) decodes
-// the file and plays its sound on the desktop's audio sink; its frames, converted to the
-// window's frame size, go through the window's own streaming texture, so the movie is
+// the file and plays its sound on the desktop's audio sink; its frames, scaled to the
+// window's frame size, go through the window's planar movie texture, so the movie is
 // letterboxed and scaled exactly as the game's frames are, in a window or full screen.
 //
-// A frame arrives on GStreamer's streaming thread: it is copied aside and announced by
-// an SDL event of the player's own, at most one waiting at a time; the event queue hands
-// that event to the player (SdlEventFilter) on the main thread, which presents the newest
-// frame. An expose while a movie plays draws the movie's last frame again.
+// A frame arrives on GStreamer's streaming thread: it is held (not copied) and announced
+// by an SDL event of the player's own, at most one waiting at a time; the event queue
+// hands that event to the player (SdlEventFilter) on the main thread, which presents the
+// newest frame. An expose while a movie plays draws the movie's last frame again.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <SDL.h>
 
@@ -45,16 +44,14 @@ class SdlMoviePlayer final : public MoviePlayer,
     uint64_t framesShown() const { return framesShown_; }
 
   private:
-    void frameArrived(const uint8_t* bgr, int32_t stride) override;
+    void frameArrived(GstMovie::Picture picture) override;
 
     SdlWindow& window_;
     Uint32 frameEvent_;
     GstMovie movie_;
     std::mutex mutex_;
-    std::vector<uint8_t> arrived_; // the newest frame from the streaming thread
-    int32_t arrivedStride_ = 0;
-    bool announced_ = false; // an event for it waits in SDL's queue
-    std::vector<uint8_t> shown_;
+    GstMovie::Picture arrived_; // the newest frame from the streaming thread
+    bool announced_ = false;    // an event for it waits in SDL's queue
     uint64_t framesShown_ = 0;
 };
 

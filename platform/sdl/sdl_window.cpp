@@ -2,9 +2,51 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace velmira::platform {
+namespace {
+
+// Whether the renderer is OpenGL drawn by the processor: Mesa's llvmpipe, softpipe or
+// swrast, as in virtual machines, many remote desktops and Xvfb. There SDL's own software
+// renderer, putting its frames to the X server through shared memory, costs a fraction
+// of the processor time.
+bool glDrawsOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(text, software)) return true;
+    return false;
+}
+
+// The renderer for the window: vsync when asked and the driver offers it. Where the
+// accelerated one is OpenGL drawn by the processor, SDL's software renderer instead, with
+// its frames shown without OpenGL too, unless the player chose a driver (SDL's own
+// SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION settings).
+SDL_Renderer* makeRenderer(SDL_Window* window, VSync vsync) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (vsync == VSync::On) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && glDrawsOnProcessor(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = nullptr;
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+}
+
+} // namespace
 
 SdlWindow::SdlWindow(bool videoReady, VSync vsync, int32_t scale, ScaleFilter filter)
     : videoReady_(videoReady), vsync_(vsync),
@@ -58,10 +100,7 @@ bool SdlWindow::create(int32_t width, int32_t height) {
     // Smaller than half the frame, the text could not be read.
     SDL_SetWindowMinimumSize(window_, std::max(1, width / 2), std::max(1, height / 2));
 
-    Uint32 flags = SDL_RENDERER_ACCELERATED;
-    if (vsync_ == VSync::On) flags |= SDL_RENDERER_PRESENTVSYNC;
-    renderer_ = SDL_CreateRenderer(window_, -1, flags);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = makeRenderer(window_, vsync_);
     if (renderer_)
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
                                      width, height);
@@ -112,9 +151,12 @@ void SdlWindow::minimise() {
 
 void SdlWindow::destroy() {
     if (texture_) SDL_DestroyTexture(texture_);
+    if (planarTexture_) SDL_DestroyTexture(planarTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
+    planarTexture_ = nullptr;
+    shown_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     fullScreen_ = false;
@@ -195,9 +237,9 @@ void SdlWindow::draw() {
     const SDL_Rect target = frameRect(outWidth, outHeight);
     // The black border around the frame, wherever the aspects differ.
     if (target.w != outWidth || target.h != outHeight) SDL_RenderClear(renderer_);
-    SDL_SetTextureScaleMode(texture_, smoothAt(target.w, target.h) ? SDL_ScaleModeLinear
-                                                                   : SDL_ScaleModeNearest);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_SetTextureScaleMode(shown_, smoothAt(target.w, target.h) ? SDL_ScaleModeLinear
+                                                                 : SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, shown_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }
 
@@ -206,6 +248,22 @@ bool SdlWindow::present(const uint8_t* bgr, int32_t stride) {
     // The streaming texture takes any pitch: rows need no padding for any width.
     if (SDL_UpdateTexture(texture_, nullptr, bgr, stride) != 0) return false;
     presented_ = true;
+    shown_ = texture_;
+    draw();
+    return true;
+}
+
+bool SdlWindow::presentPlanar(const uint8_t* const planes[3], const int32_t strides[3]) {
+    if (!renderer_ || !planes[0] || !planes[1] || !planes[2]) return false;
+    if (!planarTexture_)
+        planarTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV,
+                                           SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    if (!planarTexture_ || SDL_UpdateYUVTexture(planarTexture_, nullptr, planes[0], strides[0],
+                                                planes[1], strides[1], planes[2], strides[2]) != 0)
+        return false;
+    // The engine's texture no longer matches the screen: its next frame is sent whole
+    // (presentRects).
+    shown_ = planarTexture_;
     draw();
     return true;
 }
@@ -213,7 +271,7 @@ bool SdlWindow::present(const uint8_t* bgr, int32_t stride) {
 bool SdlWindow::presentRects(const uint8_t* bgr, int32_t stride,
                              std::span<const FrameRect> changed) {
     // A new texture holds nothing of the frames before it.
-    if (!presented_) return present(bgr, stride);
+    if (!presented_ || shown_ != texture_) return present(bgr, stride);
     if (!texture_ || !bgr || stride < 0 || stride / 3 < width_) return false;
     for (const FrameRect& rect : changed) {
         const FrameRect r = clipToFrame(rect, width_, height_);
@@ -228,7 +286,7 @@ bool SdlWindow::presentRects(const uint8_t* bgr, int32_t stride,
 }
 
 bool SdlWindow::repaint() {
-    if (!texture_ || !presented_) return false;
+    if (!shown_) return false;
     draw();
     return true;
 }
@@ -258,7 +316,7 @@ bool SdlWindow::setFullScreen(bool on) {
     fullScreen_ = on;
     // What the renderer showed was for the old size.
     SDL_RenderClear(renderer_);
-    if (presented_) draw();
+    if (shown_) draw();
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The main window on SDL2: a resizable window whose frames go through an SDL renderer
-// (vsync when the driver offers it, else the software renderer) and one streaming
-// texture of blue-green-red bytes at the frame size.
+// (vsync when the driver offers it; the software renderer where there is no accelerated
+// one, or where OpenGL itself is drawn by the processor) and one streaming
+// texture of blue-green-red bytes at the frame size. Movies have a second streaming
+// texture at the frame size, planar YUV 4:2:0, made when the first movie frame comes:
+// the renderer converts their colours as it draws.
 //
 // The window opens `scale` times the frame's size: by default the largest whole number
 // whose window fits the usable desktop of its monitor, and a larger scale asked for is
@@ -51,6 +54,9 @@ class SdlWindow final : public Window {
                       std::span<const FrameRect> changed) override;
     // Draws the texture of the last present again: no pixels are copied.
     bool repaint() override;
+    // Shows a movie frame: Y, U and V planes (I420) at the frame size. The next present
+    // of the engine's frame puts the engine's texture back.
+    bool presentPlanar(const uint8_t* const planes[3], const int32_t strides[3]);
     int32_t refreshRate() const override;
     void raise() override;
     bool setFullScreen(bool on) override;
@@ -106,6 +112,8 @@ class SdlWindow final : public Window {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* planarTexture_ = nullptr;
+    SDL_Texture* shown_ = nullptr; // the texture of the last present
 };
 
 } // namespace velmira::platform
