@@ -62,6 +62,16 @@ struct Form {
     std::vector<FormPage> pages;
 };
 
+// The control named `name` anywhere in the form (none for an empty name); the group that
+// holds it goes into `group` when one is asked for.
+FormControl* findControl(Form& form, std::string_view name, FormGroup** group = nullptr);
+const FormControl* findControl(const Form& form, std::string_view name,
+                               const FormGroup** group = nullptr);
+
+// Whether the control may hold `value`: a slider's within its range, a box's 0 or 1, a
+// radio's or list's one of its options. Buttons and labels hold none.
+bool takesValue(const FormControl& control, int32_t value);
+
 // The engine's side of an open form. Each call may change any control of the form
 // (values, captions, enabled flags); the view shows the form as it is after the call.
 class FormHandler {

@@ -162,29 +162,6 @@ FormControl actionRow(int32_t input, std::string rowLabel, std::initializer_list
     return c;
 }
 
-bool offers(const FormControl& c, int32_t value) {
-    return std::any_of(c.options.begin(), c.options.end(),
-                       [value](const FormOption& o) { return o.value == value; });
-}
-
-// A value the control may hold: a slider's within its range, a box's 0 or 1, a radio's
-// or list's one of its options.
-bool holds(const FormControl& c, int32_t value) {
-    switch (c.kind) {
-    case FormControlKind::Slider:
-        return value >= c.minimum && value <= c.maximum;
-    case FormControlKind::Check:
-        return value == 0 || value == 1;
-    case FormControlKind::Radio:
-    case FormControlKind::Choice:
-        return offers(c, value);
-    case FormControlKind::Button:
-    case FormControlKind::Label:
-        break;
-    }
-    return false;
-}
-
 const SoundRow* soundRowOf(std::string_view name) {
     for (const SoundRow& row : kSoundRows)
         if (name == row.check || name == row.slider || name == row.button) return &row;
@@ -206,19 +183,6 @@ std::vector<FormControl> versionLabels(const std::vector<VersionRow>& rows, size
 }
 
 } // namespace
-
-FormControl* findControl(Form& form, std::string_view name) {
-    return const_cast<FormControl*>(findControl(std::as_const(form), name));
-}
-
-const FormControl* findControl(const Form& form, std::string_view name) {
-    if (name.empty()) return nullptr;
-    for (const FormPage& page : form.pages)
-        for (const FormGroup& g : page.groups)
-            for (const FormControl& c : g.controls)
-                if (c.name == name) return &c;
-    return nullptr;
-}
 
 SettingsDialog::SettingsDialog(UserPreferences& preferences, const SaveFolder& saveFolder,
                                SoundChannels& sound, platform::Pad* pad,
@@ -356,14 +320,10 @@ void SettingsDialog::showPad(Form& form, int32_t buttons) {
 void SettingsDialog::readBack(const Form& form) {
     // The controls of a disabled sound group keep what the preferences hold.
     const auto readable = [&form](std::string_view name) -> const FormControl* {
-        for (const FormPage& page : form.pages)
-            for (const FormGroup& g : page.groups)
-                for (const FormControl& c : g.controls)
-                    if (c.name == name) {
-                        if (g.title == kSoundGroup && !g.enabled) return nullptr;
-                        return holds(c, c.value) ? &c : nullptr;
-                    }
-        return nullptr;
+        const FormGroup* group = nullptr;
+        const FormControl* c = findControl(form, name, &group);
+        if (!c || (group->title == kSoundGroup && !group->enabled)) return nullptr;
+        return takesValue(*c, c->value) ? c : nullptr;
     };
     eachField(preferences_, [&](const char* name, auto& field) {
         const FormControl* c = readable(name);

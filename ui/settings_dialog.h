@@ -85,8 +85,4 @@ class SettingsDialog final : public platform::FormHandler {
     SoundState soundAtOpen_;
 };
 
-// The control of that name anywhere in the form; null when there is none.
-platform::FormControl* findControl(platform::Form& form, std::string_view name);
-const platform::FormControl* findControl(const platform::Form& form, std::string_view name);
-
 } // namespace velmira

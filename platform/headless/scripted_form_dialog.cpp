@@ -1,23 +1,42 @@
 #include "platform/headless/scripted_form_dialog.h"
 
-#include <algorithm>
-
 #include "platform/headless/run_log.h"
 
 namespace velmira::platform {
 namespace {
 
+// The control and whether the player could reach it (it and its group enabled).
 struct Found {
     FormControl* control = nullptr;
-    bool enabled = false; // the control and its group
+    bool enabled = false;
 };
 
 Found find(Form& form, const std::string& name) {
-    for (FormPage& page : form.pages)
-        for (FormGroup& group : page.groups)
-            for (FormControl& c : group.controls)
-                if (!name.empty() && c.name == name) return {&c, group.enabled && c.enabled};
-    return {};
+    FormGroup* group = nullptr;
+    FormControl* c = findControl(form, name, &group);
+    return c ? Found{c, group->enabled && c->enabled} : Found{};
+}
+
+// Why the control cannot hold the value (which takesValue refused).
+std::string outOfReach(const FormControl& c, const std::string& name, const std::string& value) {
+    switch (c.kind) {
+    case FormControlKind::Slider:
+        return value + " is outside " + name + "'s range " + std::to_string(c.minimum) + "-" +
+               std::to_string(c.maximum);
+    case FormControlKind::Check:
+        return name + " is a check box: 0 or 1";
+    case FormControlKind::Radio:
+    case FormControlKind::Choice: {
+        std::string values;
+        for (const FormOption& o : c.options)
+            values += (values.empty() ? "" : ", ") + std::to_string(o.value);
+        return value + " is no option of " + name + " (" + values + ")";
+    }
+    case FormControlKind::Button:
+    case FormControlKind::Label:
+        break;
+    }
+    return name + " is not a control that takes a value";
 }
 
 std::string where(const ScriptedFormDialog::Step& step) {
@@ -60,22 +79,11 @@ bool ScriptedFormDialog::set(Form& form, FormHandler& handler, const Step& step)
     if (!c) {
         refusal = "the dialog has no control " + step.name;
     } else if (c->kind == FormControlKind::Button || c->kind == FormControlKind::Label) {
-        refusal = step.name + " is not a control that takes a value";
+        refusal = outOfReach(*c, step.name, value);
     } else if (!found.enabled) {
         refusal = step.name + " is disabled";
-    } else if (c->kind == FormControlKind::Slider &&
-               (step.value < c->minimum || step.value > c->maximum)) {
-        refusal = value + " is outside " + step.name + "'s range " + std::to_string(c->minimum) +
-                  "-" + std::to_string(c->maximum);
-    } else if (c->kind == FormControlKind::Check && step.value != 0 && step.value != 1) {
-        refusal = step.name + " is a check box: 0 or 1";
-    } else if ((c->kind == FormControlKind::Radio || c->kind == FormControlKind::Choice) &&
-               std::none_of(c->options.begin(), c->options.end(),
-                            [&](const FormOption& o) { return o.value == step.value; })) {
-        std::string values;
-        for (const FormOption& o : c->options)
-            values += (values.empty() ? "" : ", ") + std::to_string(o.value);
-        refusal = value + " is no option of " + step.name + " (" + values + ")";
+    } else if (!takesValue(*c, step.value)) {
+        refusal = outOfReach(*c, step.name, value);
     }
     if (!refusal.empty()) {
         log_.write("dialog set " + step.name + " " + value + " not made: " + refusal + where(step));

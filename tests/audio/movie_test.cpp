@@ -148,7 +148,9 @@ TEST(Movie, CancelEndsItWithinASecondOtherActionsDoNot) {
     EXPECT_GE(run.shownAt("後"), closed);
     // The page after it is not turned by the actions the movie ignored.
     for (const test::RecordedPage& p : run.events.pages)
-        if (p.kind == Kind::Advanced) EXPECT_GE(p.ms, 5000u);
+        if (p.kind == Kind::Advanced) {
+            EXPECT_GE(p.ms, 5000u);
+        }
 }
 
 TEST(Movie, MusicDoesNotComeBackAndASaveAfterItRecordsNone) {

@@ -158,7 +158,9 @@ TEST(SdlPlatform, ScaleAndFullScreenPlaceTheFrameAndMapTheMouseBack) {
         SDL_GetWindowSize(window.handle(), &w, &h);
         EXPECT_EQ(w, 64 * c.scale);
         EXPECT_EQ(h, 48 * c.scale);
-        if (c.fullScreen) ASSERT_TRUE(window.setFullScreen(true));
+        if (c.fullScreen) {
+            ASSERT_TRUE(window.setFullScreen(true));
+        }
         EXPECT_EQ(window.fullScreen(), c.fullScreen);
         const SDL_Rect r = window.frameRect(1000, 600);
         EXPECT_EQ(std::vector<int>({r.x, r.y, r.w, r.h}),
