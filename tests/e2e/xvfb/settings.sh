@@ -21,16 +21,12 @@ timeout_s=20
 fail() { echo "settings: FAIL: $*" >&2; exit 1; }
 note() { echo "settings: $*"; }
 
+source "$(dirname "$0")/tiny_game.sh"
 source "$(dirname "$0")/x11_lib.sh"
 start_screenshot_test settings
 
-src=$work/src
-mkdir -p "$src/config" "$src/script" "$work/game/data"
-printf '[System.Info]\r\nTitle=Settings\r\n[.Setting]\r\nScreenWidth=800\r\nScreenHeight=600\r\nProductID=velmira.test.settings\r\n' \
-    >"$src/config/system.txt"
-printf 'system.txt\r\n' >"$src/config/config.txt"
-printf 'one\r\n\r\n.wait 60000\r\n' >"$src/script/start.txt"
-"$tool" pack "$work/game/data/system.dat" --revision 1 "$src" >/dev/null || fail "cannot pack the game"
+make_tiny_game "$work/game" "Settings" "velmira.test.settings" 800 600 \
+    $'one\r\n\r\n.wait 60000\r\n' || fail "cannot pack the game"
 cfg=$work/save/velmira.cfg
 
 "$velmira" --save-dir "$work/save" "$work/game" &
