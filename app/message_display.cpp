@@ -234,20 +234,10 @@ void MessageDisplay::showFrame(bool waiting) {
         if (!waiting) return;
         // What lies under the icon is kept, so that the next cell can be drawn alone.
         const LayoutRect at = window_.waitIconRect();
-        IconUnderlay& under = iconUnderlay_;
-        under.left = std::clamp(at.left, 0, front.width());
-        under.right = std::clamp(at.right, under.left, front.width());
-        under.top = std::clamp(at.top, 0, front.height());
-        under.bottom = std::clamp(at.bottom, under.top, front.height());
-        const auto rowBytes = static_cast<size_t>(under.right - under.left) * 3;
-        under.pixels.resize(rowBytes * static_cast<size_t>(under.bottom - under.top));
-        for (int32_t y = under.top; y < under.bottom; ++y)
-            std::memcpy(under.pixels.data() + rowBytes * static_cast<size_t>(y - under.top),
-                        front.row(y) + static_cast<size_t>(under.left) * 3, rowBytes);
+        iconUnderlay_.keep(front, at.left, at.top, at.right - at.left, at.bottom - at.top);
         window_.drawWaitIcon(front, now);
-        const bool buttonsDrawn =
-            host_.buttons().draw(front, host_.mouse(), host_.leftDown(), boxVisible);
-        under.valid = !front.empty() && front.format() == PixelFormat::Bgr24 && !buttonsDrawn;
+        if (host_.buttons().draw(front, host_.mouse(), host_.leftDown(), boxVisible))
+            iconUnderlay_.forget();
     });
     if (waiting)
         waitingGate_.drawn(host_, look);
@@ -280,16 +270,11 @@ bool MessageDisplay::redrawCharacters(const LayoutRect& typed) {
 }
 
 bool MessageDisplay::redrawWaitIcon(uint32_t now) {
-    IconUnderlay& under = iconUnderlay_;
-    if (!under.valid) return false;
-    paintFrontRect(host_, under.left, under.top, under.right - under.left, under.bottom - under.top,
+    const SavedArea& under = iconUnderlay_;
+    if (!under.valid()) return false;
+    paintFrontRect(host_, under.left(), under.top(), under.width(), under.height(),
                    [&](Surface& front) {
-                       const auto rowBytes = static_cast<size_t>(under.right - under.left) * 3;
-                       for (int32_t y = under.top; y < under.bottom; ++y)
-                           std::memcpy(front.row(y) + static_cast<size_t>(under.left) * 3,
-                                       under.pixels.data() +
-                                           rowBytes * static_cast<size_t>(y - under.top),
-                                       rowBytes);
+                       under.restore(front);
                        window_.drawWaitIcon(front, now);
                    });
     return true;

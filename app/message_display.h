@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "graphics/saved_area.h"
 #include "script/message_sink.h"
 #include "script/next_due.h"
 #include "ui/engine_observer.h"
@@ -110,14 +110,9 @@ class MessageDisplay final : public MessageSink {
     RedrawGate waitingGate_;
     // Typing draws a frame only when a token was laid out since the last one.
     RedrawGate typingGate_;
-    // Where the last waiting frame's icon lies on the front buffer (clipped to it) and the
-    // pixels it covers there; valid only while nothing was drawn over the icon.
-    struct IconUnderlay {
-        int32_t left = 0, top = 0, right = 0, bottom = 0;
-        std::vector<uint8_t> pixels;
-        bool valid = false;
-    };
-    IconUnderlay iconUnderlay_;
+    // Where the last waiting frame's icon lies on the front buffer and the pixels it
+    // covers there; valid only while nothing was drawn over the icon.
+    SavedArea iconUnderlay_;
 };
 
 } // namespace velmira

@@ -6,6 +6,7 @@
 
 #include "audio/sound_channels.h"
 #include "graphics/blitter.h"
+#include "graphics/frame_buffers.h"
 #include "graphics/rotation_draw.h"
 #include "graphics/transitions.h"
 #include "resource/preferences.h"
@@ -39,14 +40,51 @@ ClickChallenge::ClickChallenge(ScreenHost& host, const ArchiveIndex& archives,
     : host_(host), archives_(archives), window_(window), sound_(sound), flags_(flags),
       preferences_(preferences), trace_(trace), observer_(observer) {}
 
+void ClickChallenge::movingArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+    // The clock turns about its pivot, put on the target: it stays within the circle its
+    // farthest corner sweeps (and a pixel more for the sampling).
+    double reach = 0;
+    for (const int32_t cx : {0, clock_.width()})
+        for (const int32_t cy : {0, clock_.height()})
+            reach = std::max(reach, std::hypot(cx - kClockPivot.x, cy - kClockPivot.y));
+    const auto r = static_cast<int32_t>(std::ceil(reach)) + 2;
+    const int32_t left = std::min(kTarget.x - r, kFlashAt.x);
+    const int32_t top = std::min(kTarget.y - r, kFlashAt.y);
+    const int32_t right = std::max(kTarget.x + r, kFlashAt.x + flash_.width());
+    const int32_t bottom = std::max(kTarget.y + r, kFlashAt.y + flash_.height());
+    x = left;
+    y = top;
+    width = right - left;
+    height = bottom - top;
+}
+
+void ClickChallenge::drawMoving(Surface& front, double timeLeft) const {
+    drawRotated(front, clock_, kTarget.x, kTarget.y, kClockPivot.x, kClockPivot.y, timeLeft, 1.0);
+    blend(front, flash_, BlendMode::Screen, kFlashAt.x, kFlashAt.y, flashOpacity(timeLeft));
+}
+
 void ClickChallenge::drawFrame(double timeLeft) {
-    host_.transitions().updateScene();
-    paintFront(host_, [&](Surface& front) {
-        window_.draw(front, false, host_.clock().now());
-        drawRotated(front, clock_, kTarget.x, kTarget.y, kClockPivot.x, kClockPivot.y, timeLeft,
-                    1.0);
-        blend(front, flash_, BlendMode::Screen, kFlashAt.x, kFlashAt.y, flashOpacity(timeLeft));
-    });
+    FrameBuffers& frames = host_.frames();
+    // Nothing else drew on the front buffer since the last frame, and the scene stands
+    // still: the moving area alone is drawn again.
+    if (under_.valid() && frames.frontVersion == drawnVersion_ &&
+        host_.transitions().sceneSettled()) {
+        paintFrontRect(host_, under_.left(), under_.top(), under_.width(), under_.height(),
+                       [&](Surface& front) {
+                           under_.restore(front);
+                           drawMoving(front, timeLeft);
+                       });
+    } else {
+        host_.transitions().updateScene();
+        paintFront(host_, [&](Surface& front) {
+            window_.draw(front, false, host_.clock().now());
+            int32_t x, y, width, height;
+            movingArea(x, y, width, height);
+            under_.keep(front, x, y, width, height);
+            drawMoving(front, timeLeft);
+        });
+    }
+    drawnVersion_ = frames.frontVersion;
 }
 
 ChallengeEvent ClickChallenge::run(std::string_view resultVariable,
@@ -116,6 +154,7 @@ ChallengeEvent ClickChallenge::run(std::string_view resultVariable,
     if (wasSkipping && !preferences_.stopSkipAfterChoice) host_.setSkipMode();
     clock_.reset();
     flash_.reset();
+    under_.forget();
     observer_.challenge(ending);
     return ending;
 }

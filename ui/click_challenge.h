@@ -24,12 +24,15 @@
 // with the script line.
 //
 // The loop turns at the display's refresh slots (the clock moves with every frame) and
-// presents once a slot, in the system screens' input context.
+// presents once a slot, in the system screens' input context. Over a still scene only the
+// area the clock and the flash cover changes: it is drawn on what lay under it and
+// presented alone.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "graphics/saved_area.h"
 #include "graphics/surface.h"
 #include "ui/engine_observer.h"
 #include "ui/screen_host.h"
@@ -77,6 +80,10 @@ class ClickChallenge {
     // One frame: the scene, the message window, the clock and the flash for the fraction
     // of time left.
     void drawFrame(double timeLeft);
+    // The clock and the flash alone.
+    void drawMoving(Surface& front, double timeLeft) const;
+    // The rectangle the clock may cover at any angle, joined with the flash's.
+    void movingArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
 
     ScreenHost& host_;
     const ArchiveIndex& archives_;
@@ -89,6 +96,10 @@ class ClickChallenge {
     // Loaded for one run and freed after it.
     Image clock_;
     Image flash_;
+    // The scene and the message window under the moving area, kept from the last whole
+    // frame, and the front buffer's version after the last frame drawn.
+    SavedArea under_;
+    uint64_t drawnVersion_ = 0;
 };
 
 } // namespace velmira

@@ -226,8 +226,23 @@ TEST(ClickChallenge, MidWayTheClockHasTurnedAndTheFlashHasFaded) {
     TempGame game;
     addChallengeGame(game, 1);
     ChallengeRun run(game, "2000 shot mid.png\n2100 click 715 505\n", 4000);
+    // Frames are whole only while the scene still fades in (its first half second); over
+    // the still scene after it they present the area the clock and the flash cover, a
+    // small part of the screen.
+    const platform::FrameRecorder& window = run.platform.window();
+    uint32_t frames = 0, whole = 0;
+    uint64_t pixels = 0;
+    run.events.onChallenge = [&](ChallengeEvent event) {
+        const int sign = event == Event::Started ? -1 : 1;
+        frames += sign * window.framesPresented();
+        whole += sign * window.wholeFramesPresented();
+        pixels += sign * window.pixelsPresented();
+    };
     run.run();
     ASSERT_EQ(run.kinds(), (std::vector<Event>{Event::Started, Event::Succeeded}));
+    EXPECT_GT(frames, 50u);
+    EXPECT_LT(whole * 2, frames);
+    EXPECT_LT(pixels, uint64_t{frames} * 800 * 600 / 2);
     const OwnedSurface shot = test::timelineShot(game, "mid.png");
     ASSERT_EQ(shot.width(), 800);
     auto pixel = [&](int x, int y) {
