@@ -26,6 +26,7 @@ enum class FormControlKind : uint8_t {
 struct FormOption {
     int32_t value = 0;
     std::string text; // UTF-8
+    bool operator==(const FormOption&) const = default;
 };
 
 struct FormControl {
@@ -43,23 +44,27 @@ struct FormControl {
     bool enabled = true;
     // Placed to the right of the previous control of its group, on the same row.
     bool sameRow = false;
+    bool operator==(const FormControl&) const = default;
 };
 
 struct FormGroup {
     std::string title; // UTF-8
     std::vector<FormControl> controls;
     bool enabled = true; // false disables every control of the group
+    bool operator==(const FormGroup&) const = default;
 };
 
 struct FormPage {
     std::string title; // UTF-8: the tab's caption
     std::vector<FormGroup> groups;
+    bool operator==(const FormPage&) const = default;
 };
 
 struct Form {
     std::string title;              // UTF-8: the window's title
     std::string okText, cancelText; // the two buttons' captions
     std::vector<FormPage> pages;
+    bool operator==(const Form&) const = default;
 };
 
 // The control named `name` anywhere in the form (none for an empty name); the group that

@@ -14,6 +14,10 @@
 #include "platform/sdl/sdl_window.h"
 
 namespace velmira::platform {
+
+struct GtkFormSession;
+using Session = GtkFormSession;
+
 namespace {
 
 // The dialog's size: the notebook's area at least, and the button row below it.
@@ -44,8 +48,6 @@ constexpr char kCss[] = R"(
 )";
 constexpr char kFormClass[] = "velmira-form";
 
-struct Session;
-
 // The widgets of one control and where the control sits in the form. Controls are found
 // by position each time: the handler may change anything of a control but the form's
 // shape.
@@ -66,11 +68,22 @@ struct BoundGroup {
     GtkWidget* frame = nullptr;
 };
 
-struct Session {
-    Session(Form& f, FormHandler& h, SdlWindow& w) : form(f), handler(h), owner(w) {}
-    Form& form;
-    FormHandler& handler;
+} // namespace
+
+// One dialog window and the widgets bound to the form it was built for. It outlives a
+// run: a form of the same shape opens in it again, only refreshed.
+struct GtkFormSession {
+    explicit GtkFormSession(SdlWindow& w) : owner(w) {}
+    ~GtkFormSession() {
+        if (window) gtk_widget_destroy(window);
+    }
+    GtkFormSession(const GtkFormSession&) = delete;
+    GtkFormSession& operator=(const GtkFormSession&) = delete;
+    Form* form = nullptr;
+    FormHandler* handler = nullptr;
     SdlWindow& owner;
+    // The form it was built for, its values and enabled flags left out.
+    Form shape;
     GMainLoop* loop = nullptr;
     std::optional<FormResult> result;
     bool gameWindowClosed = false;
@@ -86,8 +99,10 @@ struct Session {
     std::vector<std::unique_ptr<Bound>> controls;
 };
 
+namespace {
+
 FormControl* controlOf(const Bound& b) {
-    Form& form = b.session->form;
+    Form& form = *b.session->form;
     if (b.page >= form.pages.size()) return nullptr;
     FormPage& page = form.pages[b.page];
     if (b.group >= page.groups.size()) return nullptr;
@@ -97,8 +112,8 @@ FormControl* controlOf(const Bound& b) {
 }
 
 FormGroup* groupOf(Session& s, size_t page, size_t group) {
-    if (page >= s.form.pages.size() || group >= s.form.pages[page].groups.size()) return nullptr;
-    return &s.form.pages[page].groups[group];
+    if (page >= s.form->pages.size() || group >= s.form->pages[page].groups.size()) return nullptr;
+    return &s.form->pages[page].groups[group];
 }
 
 void finish(Session& s, FormResult result) {
@@ -191,11 +206,11 @@ void refreshControl(Bound& b) {
 // own echo, not the player's doing: it is not passed on.
 void refresh(Session& s) {
     s.refreshing = true;
-    gtk_window_set_title(GTK_WINDOW(s.window), s.form.title.c_str());
-    setCaption(s.ok, s.form.okText);
-    setCaption(s.cancel, s.form.cancelText);
-    for (size_t i = 0; i < s.tabs.size() && i < s.form.pages.size(); ++i)
-        setText(s.tabs[i], s.form.pages[i].title);
+    gtk_window_set_title(GTK_WINDOW(s.window), s.form->title.c_str());
+    setCaption(s.ok, s.form->okText);
+    setCaption(s.cancel, s.form->cancelText);
+    for (size_t i = 0; i < s.tabs.size() && i < s.form->pages.size(); ++i)
+        setText(s.tabs[i], s.form->pages[i].title);
     for (const BoundGroup& g : s.groups) {
         const FormGroup* group = groupOf(s, g.page, g.group);
         if (!group) continue;
@@ -218,7 +233,7 @@ void report(Bound& b, int32_t value) {
     if (c->value == value) return; // a scale dragged within the same step
     c->value = value;
     const std::string name = c->name; // the handler may change the form
-    s.handler.changed(s.form, name, value);
+    s.handler->changed(*s.form, name, value);
     refresh(s);
 }
 
@@ -255,14 +270,14 @@ void onButtonClicked(GtkButton*, gpointer data) {
     const FormControl* c = controlOf(b);
     if (!c) return;
     const std::string name = c->name;
-    s.handler.pressed(s.form, name);
+    s.handler->pressed(*s.form, name);
     refresh(s);
 }
 
 gboolean onTick(gpointer data) {
     auto& s = *static_cast<Session*>(data);
     if (s.result) return G_SOURCE_CONTINUE;
-    s.handler.tick(s.form);
+    s.handler->tick(*s.form);
     refresh(s);
     return G_SOURCE_CONTINUE;
 }
@@ -564,8 +579,8 @@ void build(Session& s) {
     s.notebook = gtk_notebook_new();
     gtk_widget_set_size_request(s.notebook, kNotebookWidth, kNotebookHeight);
     gtk_box_pack_start(GTK_BOX(box), s.notebook, TRUE, TRUE, 0);
-    for (size_t p = 0; p < s.form.pages.size(); ++p) {
-        const FormPage& page = s.form.pages[p];
+    for (size_t p = 0; p < s.form->pages.size(); ++p) {
+        const FormPage& page = s.form->pages[p];
         std::vector<GtkWidget*> frames;
         for (size_t g = 0; g < page.groups.size(); ++g)
             frames.push_back(makeGroup(s, p, g, page.groups[g]));
@@ -584,8 +599,8 @@ void build(Session& s) {
     GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), kBorder);
-    s.ok = gtk_button_new_with_label(s.form.okText.c_str());
-    s.cancel = gtk_button_new_with_label(s.form.cancelText.c_str());
+    s.ok = gtk_button_new_with_label(s.form->okText.c_str());
+    s.cancel = gtk_button_new_with_label(s.form->cancelText.c_str());
     gtk_container_add(GTK_CONTAINER(buttons), s.ok);
     gtk_container_add(GTK_CONTAINER(buttons), s.cancel);
     gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 0);
@@ -667,12 +682,58 @@ std::vector<size_t> formColumns(std::span<const FormGroupSize> groups, int width
     return best;
 }
 
+namespace {
+
+// What decides the widgets: the form without its values and enabled flags, which a
+// refresh shows.
+Form shapeOf(const Form& form) {
+    Form shape = form;
+    for (FormPage& page : shape.pages)
+        for (FormGroup& group : page.groups) {
+            group.enabled = true;
+            for (FormControl& c : group.controls) {
+                c.value = 0;
+                c.enabled = true;
+                // A button's caption changes as it is used (a sound test's play and stop).
+                if (c.kind == FormControlKind::Button) c.text.clear();
+            }
+        }
+    return shape;
+}
+
+} // namespace
+
+GtkFormDialog::GtkFormDialog(GtkRuntime& gtk, SdlWindow& owner) : gtk_(gtk), owner_(owner) {}
+
+GtkFormDialog::~GtkFormDialog() = default;
+
+void GtkFormDialog::close() {
+    kept_.reset();
+}
+
 FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
     if (!gtk_.ready()) return FormResult::Cancel;
-    Session s(form, handler, owner_);
+    // Building every widget is most of the cost of opening: a form shaped as the last one
+    // opens in its window again.
+    Form shape = shapeOf(form);
+    if (!kept_ || !(kept_->shape == shape)) {
+        kept_ = std::make_unique<GtkFormSession>(owner_);
+        kept_->shape = std::move(shape);
+        kept_->form = &form;
+        kept_->handler = &handler;
+        build(*kept_);
+    }
+    Session& s = *kept_;
+    s.form = &form;
+    s.handler = &handler;
+    s.result.reset();
+    s.gameWindowClosed = false;
+    s.gameWindowExposed = false;
     s.gameWindowId = owner_.handle() ? SDL_GetWindowID(owner_.handle()) : 0;
-    build(s);
     refresh(s);
+    s.refreshing = true;
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(s.notebook), 0);
+    s.refreshing = false;
     gtk_widget_realize(s.window);
     gtk_.setOwner(s.window, owner_.handle());
     gtk_widget_show_all(s.window);
@@ -685,17 +746,23 @@ FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
         g_main_loop_run(s.loop);
         g_source_remove(watch);
         g_source_remove(tick);
-        gtk_widget_destroy(s.window);
+        gtk_widget_hide(s.window);
         return s.result.value_or(FormResult::Cancel);
     });
     g_main_loop_unref(s.loop);
-    if (s.gameWindowClosed) {
+    s.loop = nullptr;
+    const bool gameWindowClosed = s.gameWindowClosed;
+    // The form and its handler are the caller's: nothing may reach them after the run.
+    s.form = nullptr;
+    s.handler = nullptr;
+    if (result == FormResult::Quit) kept_.reset();
+    if (gameWindowClosed) {
         // The modal's end dropped the close request with the game window's other input;
         // it was not meant for the form.
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
-        close.window.windowID = s.gameWindowId;
+        close.window.windowID = owner_.handle() ? SDL_GetWindowID(owner_.handle()) : 0;
         SDL_PushEvent(&close);
     }
     return result;

@@ -5,10 +5,12 @@
 // each call of the handler every widget is shown again from the form, silently. Like the
 // quit question and the popup menu, it runs a loop of its own during which the game
 // window keeps answering its window manager and after which the input it received is
-// dropped.
+// dropped. The dialog's window is kept, hidden, between runs: a form of the same shape
+// (the same pages, groups and controls, whatever their values) opens in it again.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -18,10 +20,14 @@ namespace velmira::platform {
 
 class GtkRuntime;
 class SdlWindow;
+struct GtkFormSession;
 
 class GtkFormDialog final : public FormDialog {
   public:
-    GtkFormDialog(GtkRuntime& gtk, SdlWindow& owner) : gtk_(gtk), owner_(owner) {}
+    GtkFormDialog(GtkRuntime& gtk, SdlWindow& owner);
+    ~GtkFormDialog() override;
+    GtkFormDialog(const GtkFormDialog&) = delete;
+    GtkFormDialog& operator=(const GtkFormDialog&) = delete;
 
     // OK gives Ok; the cancel button, Esc, the numeric pad's "+" and the dialog's close
     // button give Cancel. A quit request (SIGTERM, SIGINT) gives Quit and stays queued
@@ -29,10 +35,13 @@ class GtkFormDialog final : public FormDialog {
     // which the engine then answers as it always does. Where GTK cannot start the form
     // is not shown and counts as cancelled.
     FormResult run(Form& form, FormHandler& handler) override;
+    // Destroys the window kept from the last run (before the game window goes).
+    void close();
 
   private:
     GtkRuntime& gtk_;
     SdlWindow& owner_;
+    std::unique_ptr<GtkFormSession> kept_; // the last form's window, hidden
 };
 
 // Where a page's groups go, as the index of the first group of each column: the groups

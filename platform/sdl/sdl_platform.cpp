@@ -105,6 +105,7 @@ struct SdlPlatform::Impl {
         instance.release();
         tray.remove();
         movie.close();
+        formDialog.close();
         window.destroy();
         events.setPad(nullptr);
         pad.close();

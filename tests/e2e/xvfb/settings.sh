@@ -7,7 +7,9 @@
 #     the space bar's action 4 (its default 2 is not in its list, so the list shows, and
 #     OK stores, the first entry) and the rest as it was;
 #  2. Esc opens it again; the same keys, then Esc cancels: the file is byte for byte
-#     what it was, and the game goes on (a third Esc opens the dialog once more).
+#     what it was, and the game goes on;
+#  3. a third Esc opens it on the saved values (not the cancelled ones), the focus on the
+#     first control: Right and Return store unread text speed 4 and keep BGM volume 51.
 # With SETTINGS_SHOTS set to a folder, a PNG screenshot of the open dialog is left there.
 #
 # usage: settings.sh VELMIRA VELMIRA_TOOL PREFS_PROBE
@@ -74,9 +76,18 @@ await no_dialog || fail "cancel: the dialog did not close"
 sleep 0.5
 cmp -s "$cfg" "$work/before.cfg" || fail "cancel: velmira.cfg changed"
 kill -0 "$pid" 2>/dev/null || fail "cancel: the game ended"
-open_dialog again
-keys Escape
-await no_dialog || fail "again: the dialog did not close"
-cmp -s "$cfg" "$work/before.cfg" || fail "again: velmira.cfg changed"
 note "cancel: velmira.cfg unchanged, the game goes on"
+
+# 3. Once more (the window kept from before): it shows what was saved, not what was
+# cancelled, with the focus on the first control again.
+open_dialog again
+keys Right Return
+await no_dialog || fail "again: the dialog did not close"
+speed_saved() { [ "$(pref textSpeedUnread)" = 4 ]; }
+timeout_s=2 await speed_saved
+for want in "textSpeedUnread 4" "bgmVolume 51"; do
+    got=$(pref "${want% *}")
+    [ "$got" = "${want#* }" ] || fail "again: ${want% *} is $got in velmira.cfg, expected ${want#* }"
+done
+note "again: opened on the saved values; unread text speed 4 saved"
 echo "settings: passed"
