@@ -79,24 +79,23 @@ uint64_t sampleMs(GstSample* sample) {
     return time / GST_MSECOND;
 }
 
-// The pixels of a frame of width x height: false unless the sample holds that many.
-template <typename Use> bool withPixels(GstSample* sample, int32_t width, int32_t height, Use use) {
+// Maps the sample's frame and calls use with it: false, without calling it, unless the
+// sample is a frame of width x height in that format whose buffer holds every plane its
+// caps describe.
+template <typename Use>
+bool withFrame(GstSample* sample, int32_t width, int32_t height, GstVideoFormat format, Use use) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstCaps* caps = gst_sample_get_caps(sample);
     GstVideoInfo info;
     if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)) return false;
     if (GST_VIDEO_INFO_WIDTH(&info) != width || GST_VIDEO_INFO_HEIGHT(&info) != height ||
-        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGR)
+        GST_VIDEO_INFO_FORMAT(&info) != format)
         return false;
-    const int32_t stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-    const size_t offset = GST_VIDEO_INFO_PLANE_OFFSET(&info, 0);
-    GstMapInfo map;
-    if (stride < width * 3 || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return false;
-    const size_t needed = offset + static_cast<size_t>(stride) * (height - 1) + size_t(width) * 3;
-    const bool whole = map.size >= needed;
-    if (whole) use(map.data + offset, stride);
-    gst_buffer_unmap(buffer, &map);
-    return whole;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return false;
+    use(frame);
+    gst_video_frame_unmap(&frame);
+    return true;
 }
 
 } // namespace
@@ -285,7 +284,9 @@ bool GstMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
         GstSample* sample = ahead_;
         ahead_ = nullptr;
         const bool whole =
-            withPixels(sample, width_, height_, [&](const uint8_t* bgr, int32_t stride) {
+            withFrame(sample, width_, height_, GST_VIDEO_FORMAT_BGR, [&](GstVideoFrame& f) {
+                const auto* bgr = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&f, 0));
+                const int32_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(&f, 0);
                 frame.bgr.assign(bgr,
                                  bgr + static_cast<size_t>(stride) * (height_ - 1) + width_ * 3);
                 frame.stride = stride;
@@ -312,25 +313,16 @@ void GstMovie::Picture::reset() {
 
 bool GstMovie::Picture::read(int32_t width, int32_t height,
                              const std::function<void(const Planes&)>& use) const {
-    if (!sample_) return false;
-    GstBuffer* buffer = gst_sample_get_buffer(sample_);
-    GstCaps* caps = gst_sample_get_caps(sample_);
-    GstVideoInfo info;
-    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps)) return false;
-    if (GST_VIDEO_INFO_WIDTH(&info) != width || GST_VIDEO_INFO_HEIGHT(&info) != height ||
-        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
-        return false;
-    // Mapping checks that the buffer holds every plane the caps describe.
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return false;
-    Planes planes;
-    for (int i = 0; i < 3; ++i) {
-        planes.data[i] = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
-        planes.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
-    }
-    use(planes);
-    gst_video_frame_unmap(&frame);
-    return true;
+    return sample_ &&
+           withFrame(sample_, width, height, GST_VIDEO_FORMAT_I420, [&](GstVideoFrame& frame) {
+               Planes planes;
+               for (int i = 0; i < 3; ++i) {
+                   planes.data[i] =
+                       static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
+                   planes.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
+               }
+               use(planes);
+           });
 }
 
 void GstMovie::close() {
