@@ -111,7 +111,6 @@ bool SdlWindow::create(int32_t width, int32_t height) {
     width_ = width;
     height_ = height;
     fullScreen_ = false;
-    presented_ = false;
     // Keys reach the engine directly, never through an input method.
     SDL_StopTextInput();
     // Black until the first frame arrives.
@@ -160,7 +159,6 @@ void SdlWindow::destroy() {
     renderer_ = nullptr;
     window_ = nullptr;
     fullScreen_ = false;
-    presented_ = false;
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -247,7 +245,6 @@ bool SdlWindow::present(const uint8_t* bgr, int32_t stride) {
     if (!texture_ || !bgr || stride < 0 || stride / 3 < width_) return false;
     // The streaming texture takes any pitch: rows need no padding for any width.
     if (SDL_UpdateTexture(texture_, nullptr, bgr, stride) != 0) return false;
-    presented_ = true;
     shown_ = texture_;
     draw();
     return true;
@@ -270,8 +267,9 @@ bool SdlWindow::presentPlanar(const uint8_t* const planes[3], const int32_t stri
 
 bool SdlWindow::presentRects(const uint8_t* bgr, int32_t stride,
                              std::span<const FrameRect> changed) {
-    // A new texture holds nothing of the frames before it.
-    if (!presented_ || shown_ != texture_) return present(bgr, stride);
+    // The window shows something else than the engine's texture (nothing yet, or a movie
+    // frame): the whole frame goes.
+    if (shown_ != texture_) return present(bgr, stride);
     if (!texture_ || !bgr || stride < 0 || stride / 3 < width_) return false;
     for (const FrameRect& rect : changed) {
         const FrameRect r = clipToFrame(rect, width_, height_);

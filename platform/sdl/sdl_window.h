@@ -108,7 +108,6 @@ class SdlWindow final : public Window {
     ScaleFilter filter_;
     int32_t width_ = 0, height_ = 0;
     bool fullScreen_ = false;
-    bool presented_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
