@@ -40,7 +40,7 @@ ClickChallenge::ClickChallenge(ScreenHost& host, const ArchiveIndex& archives,
     : host_(host), archives_(archives), window_(window), sound_(sound), flags_(flags),
       preferences_(preferences), trace_(trace), observer_(observer) {}
 
-void ClickChallenge::movingArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+platform::FrameRect ClickChallenge::movingArea() const {
     // The clock turns about its pivot, put on the target: it stays within the circle its
     // farthest corner sweeps (and a pixel more for the sampling).
     double reach = 0;
@@ -52,10 +52,7 @@ void ClickChallenge::movingArea(int32_t& x, int32_t& y, int32_t& width, int32_t&
     const int32_t top = std::min(kTarget.y - r, kFlashAt.y);
     const int32_t right = std::max(kTarget.x + r, kFlashAt.x + flash_.width());
     const int32_t bottom = std::max(kTarget.y + r, kFlashAt.y + flash_.height());
-    x = left;
-    y = top;
-    width = right - left;
-    height = bottom - top;
+    return platform::FrameRect{left, top, right - left, bottom - top};
 }
 
 void ClickChallenge::drawMoving(Surface& front, double timeLeft) const {
@@ -78,9 +75,8 @@ void ClickChallenge::drawFrame(double timeLeft) {
         host_.transitions().updateScene();
         paintFront(host_, [&](Surface& front) {
             window_.draw(front, false, host_.clock().now());
-            int32_t x, y, width, height;
-            movingArea(x, y, width, height);
-            under_.keep(front, x, y, width, height);
+            const platform::FrameRect area = movingArea();
+            under_.keep(front, area.x, area.y, area.width, area.height);
             drawMoving(front, timeLeft);
         });
     }

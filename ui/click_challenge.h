@@ -83,7 +83,7 @@ class ClickChallenge {
     // The clock and the flash alone.
     void drawMoving(Surface& front, double timeLeft) const;
     // The rectangle the clock may cover at any angle, joined with the flash's.
-    void movingArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+    platform::FrameRect movingArea() const;
 
     ScreenHost& host_;
     const ArchiveIndex& archives_;
