@@ -102,6 +102,8 @@ struct GtkFormSession {
 namespace {
 
 FormControl* controlOf(const Bound& b) {
+    // Between runs the window is hidden and bound to no form.
+    if (!b.session->form) return nullptr;
     Form& form = *b.session->form;
     if (b.page >= form.pages.size()) return nullptr;
     FormPage& page = form.pages[b.page];
@@ -112,12 +114,13 @@ FormControl* controlOf(const Bound& b) {
 }
 
 FormGroup* groupOf(Session& s, size_t page, size_t group) {
+    if (!s.form) return nullptr;
     if (page >= s.form->pages.size() || group >= s.form->pages[page].groups.size()) return nullptr;
     return &s.form->pages[page].groups[group];
 }
 
 void finish(Session& s, FormResult result) {
-    if (s.result) return;
+    if (s.result || !s.loop) return;
     s.result = result;
     g_main_loop_quit(s.loop);
 }
