@@ -7,14 +7,8 @@
 
 namespace velmira {
 
-std::deque<PictureCache::Entry>::iterator PictureCache::find(std::string_view name) {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.dropped && sjis::equalsIgnoringCase(e.name, name);
-    });
-}
-
-std::deque<PictureCache::Entry>::const_iterator PictureCache::find(std::string_view name) const {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+template <typename Entries> auto PictureCache::findIn(Entries& entries, std::string_view name) {
+    return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
         return !e.dropped && sjis::equalsIgnoringCase(e.name, name);
     });
 }
@@ -28,13 +22,13 @@ uint64_t PictureCache::bytesLocked() const {
 
 bool PictureCache::holds(std::string_view name) const {
     std::lock_guard lock(mutex_);
-    return find(name) != entries_.end();
+    return findIn(entries_, name) != entries_.end();
 }
 
 bool PictureCache::request(std::string_view name, const MemberStamp& stamp,
                            std::vector<uint8_t> png) {
     std::lock_guard lock(mutex_);
-    if (name.empty() || find(name) != entries_.end()) return false;
+    if (name.empty() || findIn(entries_, name) != entries_.end()) return false;
     // The oldest decoded pictures give way to the newer request; pictures waiting or being
     // decoded stay (the script asked for them earlier).
     uint64_t total = bytesLocked();
@@ -91,7 +85,7 @@ bool PictureCache::decodeNext() {
 
 bool PictureCache::take(std::string_view name, const MemberStamp& stamp, Image& out) {
     std::lock_guard lock(mutex_);
-    const auto it = find(name);
+    const auto it = findIn(entries_, name);
     if (it == entries_.end()) return false;
     switch (it->state) {
     case State::Decoding:

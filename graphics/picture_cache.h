@@ -60,8 +60,8 @@ class PictureCache {
         bool dropped = false; // taken while decoding: the result is not kept
         uint64_t cost() const { return png.size() + picture.bufferSize(); }
     };
-    std::deque<Entry>::iterator find(std::string_view name);
-    std::deque<Entry>::const_iterator find(std::string_view name) const;
+    // The entry of that name not dropped, in entries_ (const or not).
+    template <typename Entries> static auto findIn(Entries& entries, std::string_view name);
     uint64_t bytesLocked() const;
 
     const uint64_t budget_;
