@@ -267,12 +267,16 @@ class HeadlessObserver final : public velmira::EngineObserver {
 };
 
 // A folder that holds no game is the player's mistake, told in one line before any window
-// opens; false then.
+// opens; false then. Archives that cannot be used are named one a line, and the game goes
+// on without them when it can.
 // named: the player gave GAME_DIR (else the program's own folder was tried).
 bool holdsAGame(const std::string& gameFolder, bool named) {
-    const std::string lacks = velmira::whatGameFolderLacks(gameFolder);
-    if (lacks.empty()) return true;
-    std::cerr << "velmira: " << gameFolder << " holds no game: " << lacks
+    const velmira::GameFolderCheck check = velmira::checkGameFolder(gameFolder);
+    for (const std::string& archive : check.unusableArchives)
+        std::cerr << "velmira: " << gameFolder << archive
+                  << (check.problem.empty() ? "; the game goes on without it" : "") << "\n";
+    if (check.problem.empty()) return true;
+    std::cerr << "velmira: " << gameFolder << " " << check.problem
               << (named ? "" : " (name the game's folder: velmira GAME_DIR)") << "\n";
     return false;
 }
