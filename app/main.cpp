@@ -12,6 +12,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/memory.h"
 #include "platform/system_facts.h"
 #include "resource/game_folder.h"
 #include "script/choice_numbers.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kExitTimelineFailed = 3;
 // A bad command line, timeline or game folder.
 constexpr int kExitUsage = 2;
+// The allocator's pools shared by all threads (platform/memory.h).
+constexpr int32_t kAllocatorArenas = 2;
 
 #ifndef VELMIRA_VERSION
 #define VELMIRA_VERSION "unknown"
@@ -375,6 +378,8 @@ int main(int argc, char** argv) {
     using namespace velmira;
     // A file-size limit makes writes fail as a full disk does, instead of ending the game.
     platform::ignoreFileSizeSignal();
+    // Before any thread starts: a long session stays at the size it reached early on.
+    platform::limitAllocatorArenas(kAllocatorArenas);
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
