@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/engine.h"
+#include "app/game_identity.h"
 #include "app/options.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -412,7 +413,11 @@ int main(int argc, char** argv) {
     if (options.headless) return runHeadless(options, std::move(paths), trace);
     if (!holdsAGame(gameDir, !options.gameDir.empty())) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
+    // The desktop learns whose windows these are before the backend starts.
+    const GameIdentity identity = readGameIdentity(paths.dataFolder);
     platform::SdlPlatformOptions sdl;
+    sdl.windowClass = identity.windowClass;
+    sdl.appName = identity.title;
     sdl.scale = options.scale;
     sdl.filter = options.filter == ScaleFilter::Sharp    ? platform::ScaleFilter::Sharp
                  : options.filter == ScaleFilter::Smooth ? platform::ScaleFilter::Smooth
@@ -421,7 +426,9 @@ int main(int argc, char** argv) {
     platform::SdlPlatform platform(std::move(sdl));
     EngineObserver nobody;
     Engine engine(platform, std::move(paths), trace, nobody);
-    engine.run();
+    if (engine.run() == Engine::Ending::SecondInstance)
+        std::cerr << "velmira: " << identity.title
+                  << " is already running: its window comes to the front\n";
     return 0;
 #else
     std::cerr << "velmira: built without a window backend; use --headless\n";
