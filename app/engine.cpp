@@ -42,10 +42,18 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
             flags.flushIfDue(platform_.clock().now());
         readMarks_.saveIfDue(platform_.clock().now());
         picturePrefetch_.lookAhead();
+        holdScreenSaverWhileWatched();
     });
 }
 
 Engine::~Engine() = default;
+
+void Engine::holdScreenSaverWhileWatched() {
+    const bool movie = moviePlayer_ && moviePlayer_->playing();
+    platform_.window().holdScreenSaver(movie                        ? "Playing a movie"
+                                       : pump_.input().isAutoMode() ? "Reading in auto mode"
+                                                                    : "");
+}
 
 void Engine::loadSettings() {
     config_.load(archives_);

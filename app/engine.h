@@ -112,6 +112,10 @@ class Engine final : private QuickSave, private SystemScreens {
 
   private:
     void loadSettings();
+    // The screen saver may start while the game waits for its reader; it is held off only
+    // while the player watches without touching anything: a movie, auto mode. Asked at
+    // every pump turn.
+    void holdScreenSaverWhileWatched();
     bool initialiseEngine();
     // Runs the main loop; false when it ended because the start script could not be read.
     bool mainLoop();

@@ -11,8 +11,10 @@ build=(
   cmake ninja-build g++ pkg-config
   # engine libraries (libvorbis-dev also brings the encoder that makes the sample sounds)
   zlib1g-dev libvorbis-dev libpng-dev
-  # platform backends; the pointer mapping is asked of Xlib directly
-  libsdl2-dev libgtk-3-dev libx11-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  # platform backends; the pointer mapping, the window's icons and the screen saver are
+  # asked of Xlib directly
+  libsdl2-dev libgtk-3-dev libx11-dev libxss-dev libgstreamer1.0-dev
+  libgstreamer-plugins-base1.0-dev
   # fonts: the engine draws with FreeType, finds faces with fontconfig, and ships none of
   # its own (the font tests expect the figures of fonts-ipafont 00303-23, as in Debian 12)
   libfreetype-dev libfontconfig-dev fonts-ipafont
@@ -31,8 +33,9 @@ test=(
   # the real window under Xvfb: the server, a window manager, xdotool to type and click,
   # xprop, xwininfo and xwd to look (the tests read screenshots and sound with python3)
   xvfb xauth xdotool x11-utils x11-apps openbox python3
-  # the window under Wayland: a nested Weston with Xwayland
-  weston xwayland
+  # the window under Wayland: a nested Weston with Xwayland; a session bus of the test's own
+  # to watch the screen-saver requests on
+  weston xwayland dbus-daemon dbus-bin
   # the explorer draws its route tree (OUT.svg beside OUT.dot) with dot
   graphviz
   # the install test: validators of the desktop entry, the metainfo and the man pages,
