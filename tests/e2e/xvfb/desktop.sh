@@ -122,15 +122,9 @@ note "second start: $(cat "$work/second.out")"
 
 # 4. The quit question.
 "$wm_delete" "$window" || fail "cannot send the close request"
-find_question() {
-    dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -1)
-    [ -n "$dialog" ]
-}
-await find_question || fail "no quit question"
-xprop -id "$dialog" WM_CLASS | grep -qF "\"$class\", \"$class\"" ||
-    fail "the question's class: $(xprop -id "$dialog" WM_CLASS)"
-transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '{print $NF}')
-[ "$((transient))" = "$((window))" ] || fail "the question is transient for '$transient'"
+await other_window || fail "no quit question"
+why=$(dialog_differs "$class")
+[ -z "$why" ] || fail "the question is no dialog of the game: $why"
 xdotool windowfocus --sync "$dialog" && xdotool key Return || fail "cannot answer"
 await bash -c "! kill -0 $pid 2>/dev/null" || fail "the game did not end after Yes"
 wait "$pid"

@@ -92,16 +92,9 @@ note "the right click opened the menu at $mx,$my"
 
 # 2. Its quit item asks the question, as a dialog of the game window, which Weston shows.
 in_xwayland xdotool key x || fail "cannot press x"
-dialog_window() {
-    dialog=$(DISPLAY=$xwayland xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -1)
-    [ -n "$dialog" ]
-}
-await dialog_window || fail "no quit question after the menu's quit"
-transient=$(DISPLAY=$xwayland xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | awk '{print $NF}')
-[ "$((transient))" = "$((window))" ] ||
-    fail "the question is not a dialog of the game window (transient for '$transient')"
-DISPLAY=$xwayland xprop -id "$dialog" WM_CLASS | grep -qF "\"$product\", \"$product\"" ||
-    fail "the question's class: $(DISPLAY=$xwayland xprop -id "$dialog" WM_CLASS)"
+await in_xwayland other_window || fail "no quit question after the menu's quit"
+why=$(in_xwayland dialog_differs "$product")
+[ -z "$why" ] || fail "the question is no dialog of the game: $why"
 read -r dx dy dw dh <<<"$(window=$dialog DISPLAY=$xwayland geometry)"
 question_shown() {
     got=$(pixels "$((dx + dw / 2)),$((dy + dh / 2))")
