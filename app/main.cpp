@@ -116,7 +116,6 @@ class HeadlessObserver final : public velmira::EngineObserver {
     void page(const velmira::PageEvent& event) override {
         report(describePage(event));
         if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
-        if (event.kind == velmira::PageEvent::Kind::Revealed) platform_.chooser().pageRevealed();
     }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         const std::string shown = describeChoices(choices);

@@ -19,12 +19,6 @@ void ScriptedChooser::pageShown() {
     events_.push(keyEvent(EventType::KeyDown, Key::ControlLeft));
 }
 
-void ScriptedChooser::pageRevealed() {
-    if (!list_) return;
-    events_.push(keyEvent(EventType::KeyDown, Key::Return));
-    events_.push(keyEvent(EventType::KeyUp, Key::Return));
-}
-
 ScriptedChooser::Answer ScriptedChooser::offer(std::vector<Offer> offers) {
     offers_ = std::move(offers);
     if (!list_) return Answer::Waiting;

@@ -44,12 +44,10 @@ class ScriptedChooser {
     // The list's next number (0 when none is left).
     int32_t next() const;
 
-    // A page was shown: holds Ctrl the first time while a list is given.
+    // A page was shown: holds Ctrl the first time while a list is given. Ctrl is the
+    // forced skip: every page passes while it is held, read or not, whatever the player's
+    // skip rule, so a route never stops at a page.
     void pageShown();
-    // A page's text is out: while a list is given, presses Return to turn it, since Ctrl
-    // passes only text read before (the player's "read text only" rule) and a route must
-    // not stop at a page it reads for the first time.
-    void pageRevealed();
     // A menu opened with these choices (the enabled ones a click can take).
     Answer offer(std::vector<Offer> offers);
     // The menu closed.

@@ -93,6 +93,25 @@ TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
     }
 }
 
+TEST(ChooseRun, ARouteHoldsCtrlSoThatEveryPagePassesUnreadOrNot) {
+    // Ctrl is the forced skip: the pages of a first reading pass as skipped, none waits
+    // to be turned, and the wait for a click at the end passes too.
+    TempGame game;
+    addStory(game);
+    const CommandRun run = runVelmira("--headless --trace --choose 1,2 --save-dir " + game.dir() +
+                                      "save " + game.dir() + " 2>&1 >/dev/null");
+    size_t shown = 0, skipped = 0;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("ms: message \"") != std::string::npos) ++shown;
+        if (line.ends_with("ms: message skipped")) ++skipped;
+        EXPECT_EQ(line.find("message advanced"), std::string::npos) << line;
+    }
+    EXPECT_EQ(shown, 2u) << run.out; // はじめ, おわり
+    EXPECT_EQ(skipped, shown) << run.out;
+    EXPECT_NE(run.out.find("root script ended"), std::string::npos) << run.out;
+}
+
 TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
     TempGame game;
     addStory(game);
@@ -118,7 +137,7 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
                                         "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
                                         "route 1,2: the root script ended", "route 2: quit",
                                         "unreached start.txt: 22-25",
-                                        "3 routes in 0.1 virtual minutes: 1 failing line"}))
+                                        "3 routes in 0.0 virtual minutes: 1 failing line"}))
         << run.out;
     // Each route starts from a fresh player, so a second exploration tells the same.
     EXPECT_EQ(runCommand(command).out, run.out);
