@@ -50,8 +50,13 @@ class ScriptedChooser {
     void pageShown();
     // A menu opened with these choices (the enabled ones a click can take).
     Answer offer(std::vector<Offer> offers);
-    // The menu closed.
-    void closed() { offers_.clear(); }
+    // The menu closed. Until the engine says so the menu counts as open, even after a
+    // click was sent: another input of the same turn (a quick save's key) may take the
+    // pending action in its place, and the menu then stays up.
+    void closed() {
+        open_ = false;
+        offers_.clear();
+    }
     // A timeline's "choose N": clicks choice N of the open menu; false (and a report
     // line) when no menu is open or it does not offer N.
     bool choose(int32_t number);
@@ -65,6 +70,7 @@ class ScriptedChooser {
     size_t position_ = 0;
     std::vector<int32_t> taken_;
     std::vector<Offer> offers_;
+    bool open_ = false; // a menu or challenge is up
     bool controlHeld_ = false;
 };
 

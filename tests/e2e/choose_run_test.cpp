@@ -123,6 +123,22 @@ TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
     EXPECT_NE(run.out.find("headless 2000 ms: choice 2 chosen"), std::string::npos) << run.out;
 }
 
+TEST(ChooseRun, AMenuStaysOpenForTheTimelineUntilItCloses) {
+    // The quick save's key comes in the same turn as the click of "choose 2" and takes the
+    // pending action in its place: the game is saved, the menu stays up, and a later
+    // "choose 2" still finds it.
+    TempGame game;
+    addStory(game);
+    game.writeFile("timeline.txt", "100 click 5 5\n300 click 5 5\n2000 choose 2\n"
+                                   "2000 key Insert\n3000 choose 2\n");
+    const CommandRun run =
+        runVelmira("--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
+                   "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
+    EXPECT_NE(run.out.find("headless 2000 ms: saved slot 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("headless 3000 ms: choice 2 chosen"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("no choice menu is open"), std::string::npos) << run.out;
+}
+
 TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
     TempGame game;
     addStory(game);
