@@ -139,6 +139,25 @@ TEST(ChooseRun, AMenuStaysOpenForTheTimelineUntilItCloses) {
     EXPECT_EQ(run.out.find("no choice menu is open"), std::string::npos) << run.out;
 }
 
+TEST(ChooseRun, TheSampleGameEndsTheNightOnlyWhenTheLampWasLitThatVisit) {
+    // A first visit lights the lamp and sees the night through; the second watches the sea
+    // and goes home at dusk: no night ending on the black the sea's fade left.
+    TempGame saves; // its folder keeps the save folder the two visits share
+    const std::string sample = std::string(VELMIRA_BUILD_DIR) + "/sample_game";
+    const std::string night = "message \"灯台の光が、夜の海をゆっくりと撫でていく。\"";
+    const auto route = [&](const char* choices) {
+        return runVelmira("--headless --trace --choose " + std::string(choices) + " --save-dir " +
+                          saves.dir() + "save " + sample + " 2>&1");
+    };
+    const CommandRun lit = route("1,1,1");
+    EXPECT_NE(lit.out.find(night), std::string::npos) << lit.out;
+    const CommandRun sea = route("1,2");
+    EXPECT_NE(sea.out.find("route [1,2]: the root script ended"), std::string::npos) << sea.out;
+    EXPECT_NE(sea.out.find("見とれているうちに、老人が私の肩をたたいた。"), std::string::npos)
+        << sea.out;
+    EXPECT_EQ(sea.out.find(night), std::string::npos) << sea.out;
+}
+
 TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
     TempGame game;
     addStory(game);
