@@ -113,10 +113,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
   public:
     HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
         : platform_(platform), log_(platform.log()), report_(report) {}
-    void page(const velmira::PageEvent& event) override {
-        report(describePage(event));
-        if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
-    }
+    void page(const velmira::PageEvent& event) override { report(describePage(event)); }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         const std::string shown = describeChoices(choices);
         report(shown);

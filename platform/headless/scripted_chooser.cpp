@@ -13,10 +13,10 @@ int32_t ScriptedChooser::next() const {
     return list_ && position_ < list_->size() ? (*list_)[position_] : 0;
 }
 
-void ScriptedChooser::pageShown() {
-    if (!list_ || controlHeld_) return;
-    controlHeld_ = true;
-    events_.push(keyEvent(EventType::KeyDown, Key::ControlLeft));
+ScriptedChooser::ScriptedChooser(TimelineEventQueue& events, RunLog& log,
+                                 std::optional<std::vector<int32_t>> list)
+    : events_(events), log_(log), list_(std::move(list)) {
+    if (list_) events_.push(keyEvent(EventType::KeyDown, Key::ControlLeft));
 }
 
 ScriptedChooser::Answer ScriptedChooser::offer(std::vector<Offer> offers) {

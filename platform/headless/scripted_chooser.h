@@ -3,7 +3,8 @@
 // timeline ("choose N": taken by the menu open when it falls due). A choice is taken as a
 // player takes it, by clicking it: a move, a press and a release at the point the menu gave
 // for it; a choice without a point (a challenge left to run out) by doing nothing. While a list is
-// given, Ctrl is held from the first page on, so that pages go by as skipping passes them.
+// given, Ctrl is held from the start: the forced skip passes every page and wait, read or
+// not, whatever the player's skip rule, so a route stops only where it chooses.
 //
 // When the list runs out at a menu, or names a choice the menu does not offer, the run
 // has done what it was asked: the answer says so and the caller ends the run.
@@ -33,10 +34,9 @@ class ScriptedChooser {
         NotOffered, // the list's next number is not among the offers
     };
 
-    // list: the --choose numbers, or none.
+    // list: the --choose numbers, or none. With a list, Ctrl goes down before anything else.
     ScriptedChooser(TimelineEventQueue& events, RunLog& log,
-                    std::optional<std::vector<int32_t>> list)
-        : events_(events), log_(log), list_(std::move(list)) {}
+                    std::optional<std::vector<int32_t>> list);
 
     bool listGiven() const { return list_.has_value(); }
     // The numbers taken from the list so far.
@@ -44,10 +44,6 @@ class ScriptedChooser {
     // The list's next number (0 when none is left).
     int32_t next() const;
 
-    // A page was shown: holds Ctrl the first time while a list is given. Ctrl is the
-    // forced skip: every page passes while it is held, read or not, whatever the player's
-    // skip rule, so a route never stops at a page.
-    void pageShown();
     // A menu opened with these choices (the enabled ones a click can take).
     Answer offer(std::vector<Offer> offers);
     // The menu closed. Until the engine says so the menu counts as open, even after a
@@ -71,7 +67,6 @@ class ScriptedChooser {
     std::vector<int32_t> taken_;
     std::vector<Offer> offers_;
     bool open_ = false; // a menu or challenge is up
-    bool controlHeld_ = false;
 };
 
 } // namespace velmira::platform

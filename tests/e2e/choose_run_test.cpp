@@ -93,13 +93,24 @@ TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
     }
 }
 
-TEST(ChooseRun, ARouteHoldsCtrlSoThatEveryPagePassesUnreadOrNot) {
-    // Ctrl is the forced skip: the pages of a first reading pass as skipped, none waits
-    // to be turned, and the wait for a click at the end passes too.
+TEST(ChooseRun, ARouteHoldsCtrlSoThatEveryPageAndWaitPassesUnreadOrNot) {
+    // Ctrl, the forced skip, is down from the start: a title waiting for a click, the
+    // pages of a first reading (skipped, none turned) and a long wait all pass, and the
+    // route ends where the story does, long before --max-ms.
     TempGame game;
-    addStory(game);
-    const CommandRun run = runVelmira("--headless --trace --choose 1,2 --save-dir " + game.dir() +
-                                      "save " + game.dir() + " 2>&1 >/dev/null");
+    addStory(game, ".wait 0\n"
+                   "はじめ\n"
+                   ".SELECT\n"
+                   "右\n"
+                   "左\n"
+                   ".CASE 1\n"
+                   ".wait 100000\n"
+                   ".ENDSEL\n"
+                   "おわり\n"
+                   ".wait 0\n");
+    const CommandRun run = runVelmira("--headless --trace --max-ms 60000 --choose 1 --save-dir " +
+                                      game.dir() + "save " + game.dir() + " 2>&1");
+    EXPECT_NE(run.out.find("route [1]: the root script ended"), std::string::npos) << run.out;
     size_t shown = 0, skipped = 0;
     std::istringstream in(run.out);
     for (std::string line; std::getline(in, line);) {
@@ -109,7 +120,6 @@ TEST(ChooseRun, ARouteHoldsCtrlSoThatEveryPagePassesUnreadOrNot) {
     }
     EXPECT_EQ(shown, 2u) << run.out; // はじめ, おわり
     EXPECT_EQ(skipped, shown) << run.out;
-    EXPECT_NE(run.out.find("root script ended"), std::string::npos) << run.out;
 }
 
 TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
