@@ -1,5 +1,8 @@
 #include "platform/sdl/x11_window_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -10,43 +13,35 @@ namespace {
 
 // Errors while the check window is asked for: a manager that ended may leave its name on
 // the root window, and asking the window that is gone must not end the program.
-bool g_failed = false;
+bool errorSeen = false;
 int noteError(Display*, XErrorEvent*) {
-    g_failed = true;
+    errorSeen = true;
     return 0;
 }
 
-// The first window a WINDOW property of `window` names (None when it has none).
-Window windowProperty(Display* display, Window window, Atom property) {
-    Atom type = None;
+// The 32-bit items of a property of `window` of the given type, at most `limit` of them
+// (none when it has no such property).
+std::vector<unsigned long> items(Display* display, Window window, Atom property, Atom type,
+                                 long limit) {
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Window named = None;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(display, window, property, 0, limit, False, type, &actualType, &format,
                            &count, &after, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1 && data)
-        named = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-    if (data) XFree(data);
-    return named;
-}
-
-bool listsAtom(Display* display, Window window, Atom property, Atom wanted) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    // At most 4096 atoms: managers list a few hundred.
-    if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) == Success &&
-        type == XA_ATOM && format == 32 && data) {
-        const auto* atoms = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i)
-            found = atoms[i] == wanted;
+        actualType == type && format == 32 && data) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        out.assign(values, values + count);
     }
     if (data) XFree(data);
-    return found;
+    return out;
+}
+
+// The window a WINDOW property of `window` names (None when it names none).
+Window windowProperty(Display* display, Window window, Atom property) {
+    const std::vector<unsigned long> named = items(display, window, property, XA_WINDOW, 1);
+    return named.empty() ? None : static_cast<Window>(named.front());
 }
 
 } // namespace
@@ -68,13 +63,15 @@ bool windowManagerMakesFullScreen(SDL_Window* window) {
 
     // The check window names itself while its manager runs.
     XSync(display, False);
-    g_failed = false;
+    errorSeen = false;
     const auto previous = XSetErrorHandler(noteError);
     const Window named = windowProperty(display, manager, check);
     XSync(display, False);
     XSetErrorHandler(previous);
-    if (g_failed || named != manager) return false;
-    return listsAtom(display, root, supported, fullScreen);
+    if (errorSeen || named != manager) return false;
+    // At most 4096 atoms: managers list a few hundred.
+    const std::vector<unsigned long> atoms = items(display, root, supported, XA_ATOM, 4096);
+    return std::find(atoms.begin(), atoms.end(), fullScreen) != atoms.end();
 }
 
 } // namespace velmira::platform
