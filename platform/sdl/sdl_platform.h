@@ -87,7 +87,8 @@ class SdlPlatform final : public Platform {
     // Why a window made here would be seen by nobody, in a few words ("no display: ...");
     // empty when SDL reaches a display: X11 or Wayland, or a driver the player named in
     // SDL_VIDEODRIVER that shows something. Asked before a platform is made, so that a
-    // run without a display ends at once instead of playing unseen.
+    // run without a display ends at once instead of playing unseen; a reason given, SDL
+    // has been shut down for the program's end.
     static std::string missingDisplay();
 
   private:

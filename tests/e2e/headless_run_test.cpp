@@ -152,6 +152,12 @@ TEST(HeadlessRun, WithoutADisplayTheGameSaysSoAndExitsWithTwo) {
     // its off-screen driver). `timeout` ends a program that plays on anyway.
     TempGame game;
     addGame(game, "待つ\n");
+    // In the sanitizer build: libdbus keeps a buffer of the D-Bus connection SDL's video
+    // opens (any video, with a display or without) until dbus_shutdown, which SDL never
+    // calls; the library alone is excused.
+    game.writeFile("lsan.supp", "leak:libdbus\n");
+    const std::string sanitizer =
+        " LSAN_OPTIONS=print_suppressions=0:suppressions=" + game.dir() + "lsan.supp";
     struct Case {
         std::string environment;
         bool oneLine; // else libraries SDL tries may add lines of their own before it
@@ -166,7 +172,7 @@ TEST(HeadlessRun, WithoutADisplayTheGameSaysSoAndExitsWithTwo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment);
         const CommandRun run =
-            runCommand("env " + c.environment + " timeout 20 " + VELMIRA_BINARY_PATH +
+            runCommand("env " + c.environment + sanitizer + " timeout 20 " + VELMIRA_BINARY_PATH +
                        " --save-dir " + game.dir() + "save " + game.dir() + " 2>&1");
         EXPECT_EQ(run.status, 2) << run.out;
         if (c.oneLine) EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
