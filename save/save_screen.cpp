@@ -1,6 +1,5 @@
 #include "save/save_screen.h"
 
-#include <cstring>
 #include <string>
 
 #include "graphics/blitter.h"
@@ -149,7 +148,7 @@ const SlotHeader* SaveLoadScreen::selectedHeader() const {
 void SaveLoadScreen::drawPanel() {
     ++panelVersion_;
     if (panel_.empty()) return;
-    std::memset(panel_.pixels(), 0, size_t(panel_.pitch()) * size_t(panel_.height()));
+    panel_.clear();
     const SlotHeader* header = selectedHeader();
     if (!header) return;
     writer_.left = 0;

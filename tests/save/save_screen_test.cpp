@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ const std::string &kOk = test::kClickOk, &kDelete = test::kClickDelete,
 
 struct ScreenRun : test::HeadlessEngine {
     ScreenRun(const TempGame& game, const std::string& timelineText)
-        : HeadlessEngine(game, test::timeline(timelineText), 20000) {
+        : HeadlessEngine(game, test::timeline(timelineText, game.dir()), 20000) {
         engine.run();
     }
     int closed() const {
@@ -141,6 +143,38 @@ TEST(SaveLoadScreen, TheArrowsMoveBetweenSlotsAndEnterTakesTheOneUnderTheMouse) 
     ScreenRun run(game, steps({"key Home", "move " + clickCell(4).substr(6), "key Right",
                                "key Return", kOk, "key Escape"}));
     EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 5"));
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(SaveLoadScreen, TheDescriptionIsDrawnAfreshFromTheSlotsHeaderAfterEveryChange) {
+    // Each change of the selected slot shows what its header now holds, and only that: a
+    // memo saved over, a protection ticked and unticked, a deleted slot give the frames
+    // of the moments they undo, byte for byte.
+    TempGame game;
+    addSlotGame(game);
+    ScreenRun run(game, steps({"key Home",
+                               "shot opened.png", // slot 5 empty, nothing selected
+                               clickCell(5), kOk,
+                               "shot saved.png", // chapter, date and counter; no memo
+                               kMemo, "text 灯台にて", "key Return", "shot memo.png",
+                               kOk, // saved over: a fresh header without a memo
+                               "shot saved_over.png", kProtect, "shot protected.png", kProtect,
+                               "shot unprotected.png", kDelete, "shot deleted.png", "key Escape"}));
+    EXPECT_THAT(run.events.slotLines(),
+                ElementsAre("screen save opened", "saved slot 5", "slot 5 memo \"灯台にて\"",
+                            "saved slot 5", "slot 5 protected", "slot 5 unprotected",
+                            "slot 5 deleted"));
+    const auto shot = [&](const char* name) { return readFile(game.dir() + name); };
+    ASSERT_FALSE(shot("saved.png").empty());
+    EXPECT_NE(shot("memo.png"), shot("saved.png"));
+    EXPECT_EQ(shot("saved_over.png"), shot("saved.png")) << "the old memo stayed";
+    EXPECT_NE(shot("protected.png"), shot("saved.png"));
+    EXPECT_EQ(shot("unprotected.png"), shot("saved.png")) << "the protect mark stayed";
+    EXPECT_EQ(shot("deleted.png"), shot("opened.png")) << "the deleted slot's lines stayed";
 }
 
 TEST(SaveLoadScreen, TheSystemCommandOpensTheScreenItNames) {
