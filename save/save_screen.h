@@ -12,7 +12,10 @@
 //   OK 1001 at (390, 542), delete 1002 at (520, 542), back 1003 at (650, 542);
 //   the description of the selected slot, 600 x 130 at (150, 456): the chapter line, the
 //   date line 33 pixels below, the memo 66 below, "∨" at 99 when the slot is protected and
-//   the counter (the death count saved with the game) at x 164 of that line;
+//   the counter (the death count saved with the game) at x 164 of that line; drawn anew
+//   from the slot's header after every change, each text on its one line (control bytes
+//   of a damaged header left out), cut at the panel's edge, the counter where the OK
+//   button begins;
 //   the selection cursor at (32 + 126c, 92 + 82r);
 //   a click in x 148-167, y 553-572 toggles the selected slot's protection, a click in
 //   x 148-756, y 520-541 edits its memo in place; both write the header back.

@@ -7,12 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "graphics/png_decoder.h"
 #include "platform/encoding.h"
 #include "resource/save_folder.h"
 #include "save/save_slots.h"
@@ -175,6 +178,43 @@ TEST(SaveLoadScreen, TheDescriptionIsDrawnAfreshFromTheSlotsHeaderAfterEveryChan
     EXPECT_NE(shot("protected.png"), shot("saved.png"));
     EXPECT_EQ(shot("unprotected.png"), shot("saved.png")) << "the protect mark stayed";
     EXPECT_EQ(shot("deleted.png"), shot("opened.png")) << "the deleted slot's lines stayed";
+}
+
+TEST(SaveLoadScreen, ADamagedHeadersTextStaysOnItsLinesAndOffTheButtons) {
+    // Every line as long as a header holds, full of line feeds and wide characters, and the
+    // longest counter: selecting the slot changes no pixel of the buttons' rows right of
+    // the protect box, nor between the memo's line and the buttons.
+    TempGame game;
+    addSlotGame(game);
+    SlotHeader damaged;
+    const std::string wide = platform::utf8ToSjis("\n灯台守灯台守灯台守灯台守灯台守灯台守灯台守");
+    std::string text;
+    while (text.size() + wide.size() < SlotHeader::kTextBytes)
+        text += wide;
+    for (auto line : {SlotHeader::Line::Date, SlotHeader::Line::Chapter, SlotHeader::Line::Memo})
+        damaged.setText(line, text);
+    damaged.setCounter(INT32_MIN);
+    damaged.setProtected(true);
+    ASSERT_TRUE(SaveFolder(game.saveFolder())
+                    .write(SaveSlots::fileName(5),
+                           std::vector<uint8_t>(damaged.bytes().begin(), damaged.bytes().end())));
+    ScreenRun run(game, steps({"key Home", "shot plain.png", clickCell(5), "shot selected.png",
+                               "key Escape"}));
+    OwnedSurface plain, selected;
+    const std::vector<uint8_t> a = readFile(game.dir() + "plain.png"),
+                               b = readFile(game.dir() + "selected.png");
+    ASSERT_TRUE(decodePng(a.data(), a.size(), plain));
+    ASSERT_TRUE(decodePng(b.data(), b.size(), selected));
+    const auto sameRows = [&](int32_t top, int32_t bottom, int32_t left) {
+        for (int32_t y = top; y < bottom; ++y)
+            if (std::memcmp(plain.row(y) + left * 3, selected.row(y) + left * 3,
+                            size_t(800 - left) * 3) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(sameRows(542, 600, 390)) << "text ran over the buttons";
+    EXPECT_TRUE(sameRows(542, 553, 0)) << "text ran below the memo's line";
+    EXPECT_FALSE(sameRows(456, 542, 150)) << "the slot's lines were not drawn";
 }
 
 TEST(SaveLoadScreen, TheSystemCommandOpensTheScreenItNames) {
