@@ -1,0 +1,86 @@
+// The sample game's screens as a player meets them, played headless by the velmira program
+// with --trace: what the report says and what the shots show.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "graphics/png_decoder.h"
+#include "graphics/surface.h"
+#include "support/game_fixture.h"
+#include "support/run_command.h"
+
+namespace velmira::test {
+namespace {
+
+// Plays the sample game headless over a save folder of its own with the timeline; what it
+// printed on standard error.
+CommandRun playSample(const TempGame& scratch, const std::string& timeline, uint32_t maxMs) {
+    scratch.writeFile("timeline.txt", timeline);
+    return runCommand(std::string(VELMIRA_BINARY_PATH) + " --headless --trace --max-ms " +
+                      std::to_string(maxMs) + " --timeline " + scratch.dir() +
+                      "timeline.txt --save-dir " + scratch.dir() + "save " + VELMIRA_BUILD_DIR +
+                      " 2>&1 >/dev/null");
+}
+
+bool readPng(const std::string& path, OwnedSurface& out) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+    return decodePng(png.data(), png.size(), out);
+}
+
+// Whether rows top to bottom - 1 of two frames are the same.
+bool sameRows(const Surface& a, const Surface& b, int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y)
+        if (std::memcmp(a.row(y), b.row(y), size_t(a.width()) * 3) != 0) return false;
+    return true;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Clicks through the first seven pages: the keeper's first, voiced line is entry 2 of the
+// history, its row the second from the bottom (y 450-524); the player's answer below it
+// and the narration above it have no voice.
+std::string toTheKeepersGreeting() {
+    std::string t;
+    for (int ms : {1500, 3000, 4500, 6000, 8000, 10000, 12000, 14000, 16000, 18000})
+        t += std::to_string(ms) + " click 400 300\n";
+    return t;
+}
+
+TEST(PlayerScreens, AVoicedHistoryRowLightsUpAndReplaysItsVoiceOnClickAndEnter) {
+    TempGame scratch;
+    const CommandRun run =
+        playSample(scratch,
+                   toTheKeepersGreeting() + "20000 key Up\n"
+                                            "20500 move 400 300\n20600 shot plain.png\n"
+                                            "21000 move 400 487\n21100 shot hover.png\n"
+                                            "21500 click 400 487\n" // his row
+                                            "22000 key Return\n"    // the row under the mouse
+                                            "22500 move 400 300\n"  // a row without a voice
+                                            "22600 key Return\n"    // replays nothing
+                                            "23000 key Down\n"      // the arrow reaches his row
+                                            "23500 key Return\n",
+                   25000);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(count(run.out, "voice replayed keeper\\ro_001.ogg\n"), 3u) << run.out;
+    EXPECT_EQ(count(run.out, "voice replayed"), 3u) << run.out;
+
+    OwnedSurface plain, hover;
+    ASSERT_TRUE(readPng(scratch.dir() + "plain.png", plain));
+    ASSERT_TRUE(readPng(scratch.dir() + "hover.png", hover));
+    EXPECT_FALSE(sameRows(plain, hover, 450, 525)) << "the row did not light up";
+    EXPECT_TRUE(sameRows(plain, hover, 0, 450));
+    EXPECT_TRUE(sameRows(plain, hover, 525, 600));
+}
+
+} // namespace
+} // namespace velmira::test
