@@ -4,6 +4,7 @@
 
 #include "graphics/blitter.h"
 #include "resource/sjis.h"
+#include "save/save_notices.h"
 #include "save/save_slots.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
@@ -51,9 +52,9 @@ constexpr Area kProtectArea{148, 553, 167, 572};
 
 SaveLoadScreen::SaveLoadScreen(ScreenHost& host, const ArchiveIndex& archives, SaveSlots& slots,
                                platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
-                               MemoEdit* memo, EngineObserver& observer)
-    : host_(host), archives_(archives), slots_(slots), memo_(memo), observer_(observer),
-      writer_(writerFonts, writerGlyphs, host.frames().size) {
+                               MemoEdit* memo, Notices& notices, EngineObserver& observer)
+    : host_(host), archives_(archives), slots_(slots), memo_(memo), notices_(notices),
+      observer_(observer), writer_(writerFonts, writerGlyphs, host.frames().size) {
     writer_.setFont(kTextSize, kTextGap);
 }
 
@@ -218,10 +219,14 @@ SaveLoadScreen::Turn SaveLoadScreen::press(int32_t id) {
     const SlotHeader* header = selectedHeader();
     const bool isProtected = header && header->isProtected();
     if (id == kOkId) {
-        if (mode_ == SlotScreenMode::Load)
-            return slots_.load(selection_) ? Turn::Loaded : Turn::Back;
+        if (mode_ == SlotScreenMode::Load) {
+            const SlotResult loaded = slots_.load(selection_);
+            notices_.post(saveNoticeText(SlotAction::Load, loaded));
+            return loaded ? Turn::Loaded : Turn::Back;
+        }
         if (isProtected) return Turn::Stay;
-        slots_.save(selection_);
+        // A save that worked shows in its slot; one that failed is told.
+        notices_.post(saveNoticeText(SlotAction::Save, slots_.save(selection_)));
         rebuild();
     } else if (id == kDeleteId) {
         if (isProtected) return Turn::Stay;

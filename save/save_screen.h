@@ -40,6 +40,7 @@
 #include "save/slot_header.h"
 #include "text/text_writer.h"
 #include "ui/engine_observer.h"
+#include "ui/notices.h"
 #include "ui/screen_host.h"
 
 namespace velmira {
@@ -68,12 +69,12 @@ class SaveLoadScreen {
     }
 
     // slots saves, loads and rewrites; memo edits a memo in place (null: a memo cannot be
-    // edited, and clicking its line does nothing); the observer hears the screen open and
-    // close and what the player did to a slot besides saving and loading (which the slots
-    // report themselves).
+    // edited, and clicking its line does nothing); notices tell the player of a save or
+    // load that failed; the observer hears the screen open and close and what the player
+    // did to a slot besides saving and loading (which the slots report themselves).
     SaveLoadScreen(ScreenHost& host, const ArchiveIndex& archives, SaveSlots& slots,
                    platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs, MemoEdit* memo,
-                   EngineObserver& observer);
+                   Notices& notices, EngineObserver& observer);
     ~SaveLoadScreen();
 
     // Shows the screen until the player leaves it. True when a game was loaded or the
@@ -112,6 +113,7 @@ class SaveLoadScreen {
     const ArchiveIndex& archives_;
     SaveSlots& slots_;
     MemoEdit* memo_;
+    Notices& notices_;
     EngineObserver& observer_;
     TextWriter writer_;
 

@@ -82,5 +82,29 @@ TEST(PlayerScreens, AVoicedHistoryRowLightsUpAndReplaysItsVoiceOnClickAndEnter) 
     EXPECT_TRUE(sameRows(plain, hover, 525, 600));
 }
 
+TEST(PlayerScreens, AQuickSaveIsToldInTheTopRightCornerForAMomentAndAQuickLoadToo) {
+    TempGame scratch;
+    // The first page waits from about 2.1 s; the notice shows from the save on for 1.5 s.
+    const CommandRun run = playSample(scratch,
+                                      "3000 shot before.png\n3100 key Insert\n"
+                                      "3300 shot saved.png\n4700 shot later.png\n"
+                                      "5000 key Delete\n5200 shot loaded.png\n",
+                                      6000);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("saved slot 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("loaded slot 0"), std::string::npos) << run.out;
+    OwnedSurface before, saved, later, loaded;
+    ASSERT_TRUE(readPng(scratch.dir() + "before.png", before));
+    ASSERT_TRUE(readPng(scratch.dir() + "saved.png", saved));
+    ASSERT_TRUE(readPng(scratch.dir() + "later.png", later));
+    ASSERT_TRUE(readPng(scratch.dir() + "loaded.png", loaded));
+    // The notice lies in the top rows; the rest of the picture is the page's.
+    EXPECT_FALSE(sameRows(before, saved, 0, 50)) << "no notice after the quick save";
+    EXPECT_TRUE(sameRows(before, saved, 50, 440));
+    EXPECT_TRUE(sameRows(before, later, 0, 50)) << "the notice stayed";
+    EXPECT_FALSE(sameRows(before, loaded, 0, 50)) << "no notice after the quick load";
+    EXPECT_FALSE(sameRows(saved, loaded, 0, 50)) << "the quick load's notice says the same";
+}
+
 } // namespace
 } // namespace velmira::test
