@@ -73,6 +73,8 @@ bool SystemActions::serve(InputContext context) {
             screens_.showSettings();
             return false;
         case kActionTitle:
+            // What was not saved is lost, as in quitting: the player is asked first.
+            if (!window_.confirmBackToTitle()) return false;
             runner_.requestRestart();
             return true;
         case kActionQuit:

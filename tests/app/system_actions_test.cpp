@@ -168,5 +168,22 @@ TEST(SystemActions, AQuickSaveAndAQuickLoadSayHowTheyWent) {
     EXPECT_THAT(replaying.notices.posted, IsEmpty());
 }
 
+TEST(SystemActions, BackToTheTitleAsksFirstAsQuittingDoes) {
+    Dispatcher d;
+    ASSERT_TRUE(d.window.create());
+    d.platform.dialogs().queueAnswer(false);
+    EXPECT_FALSE(d.serve(kActionTitle)) << "answered no, the page goes on";
+    EXPECT_FALSE(d.script.runner().restartRequested());
+    EXPECT_TRUE(d.serve(kActionTitle)) << "answered yes";
+    EXPECT_TRUE(d.script.runner().restartRequested());
+    const auto& asked = d.platform.dialogs().questions();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& q : asked) {
+        EXPECT_EQ(q.text, "タイトル画面に戻りますか？");
+        EXPECT_EQ(q.caption, "灯台");
+    }
+    EXPECT_TRUE(d.window.enabled());
+}
+
 } // namespace
 } // namespace velmira

@@ -106,5 +106,29 @@ TEST(PlayerScreens, AQuickSaveIsToldInTheTopRightCornerForAMomentAndAQuickLoadTo
     EXPECT_FALSE(sameRows(saved, loaded, 0, 50)) << "the quick load's notice says the same";
 }
 
+TEST(PlayerScreens, BackToTheTitleAsksAndANoLeavesThePageAsItWas) {
+    TempGame scratch;
+    // Shots 1024 ms apart show the same cell of the wait icon.
+    const CommandRun run = playSample(scratch,
+                                      "3000 shot before.png\n"
+                                      "3100 answer no\n3100 key shift+Home\n"
+                                      "4024 shot after.png\n"
+                                      "5000 key shift+Home\n", // answered yes
+                                      7000);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string asked = "question \"タイトル画面に戻りますか？\" (黄昏の灯台守) answered ";
+    const size_t no = run.out.find(asked + "no\n"), yes = run.out.find(asked + "yes\n");
+    ASSERT_NE(no, std::string::npos) << run.out;
+    ASSERT_NE(yes, std::string::npos) << run.out;
+    // Only the yes left the page, and the story started again.
+    const size_t left = run.out.find("message left");
+    EXPECT_GT(left, yes) << run.out;
+    EXPECT_NE(run.out.find("message \"", left), std::string::npos) << run.out;
+    OwnedSurface before, after;
+    ASSERT_TRUE(readPng(scratch.dir() + "before.png", before));
+    ASSERT_TRUE(readPng(scratch.dir() + "after.png", after));
+    EXPECT_TRUE(sameRows(before, after, 0, 600)) << "the page changed";
+}
+
 } // namespace
 } // namespace velmira::test
