@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "graphics/png_decoder.h"
 #include "graphics/surface.h"
+#include "support/engine_run.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
 
@@ -24,12 +22,6 @@ CommandRun playSample(const TempGame& scratch, const std::string& timeline, uint
                       std::to_string(maxMs) + " --timeline " + scratch.dir() +
                       "timeline.txt --save-dir " + scratch.dir() + "save " + VELMIRA_BUILD_DIR +
                       " 2>&1 >/dev/null");
-}
-
-bool readPng(const std::string& path, OwnedSurface& out) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
-    return decodePng(png.data(), png.size(), out);
 }
 
 // Whether rows top to bottom - 1 of two frames are the same.
@@ -74,9 +66,9 @@ TEST(PlayerScreens, AVoicedHistoryRowLightsUpAndReplaysItsVoiceOnClickAndEnter) 
     EXPECT_EQ(count(run.out, "voice replayed keeper\\ro_001.ogg\n"), 3u) << run.out;
     EXPECT_EQ(count(run.out, "voice replayed"), 3u) << run.out;
 
-    OwnedSurface plain, hover;
-    ASSERT_TRUE(readPng(scratch.dir() + "plain.png", plain));
-    ASSERT_TRUE(readPng(scratch.dir() + "hover.png", hover));
+    const OwnedSurface plain = timelineShot(scratch, "plain.png"),
+                       hover = timelineShot(scratch, "hover.png");
+    ASSERT_FALSE(plain.empty() || hover.empty());
     EXPECT_FALSE(sameRows(plain, hover, 450, 525)) << "the row did not light up";
     EXPECT_TRUE(sameRows(plain, hover, 0, 450));
     EXPECT_TRUE(sameRows(plain, hover, 525, 600));
@@ -93,11 +85,11 @@ TEST(PlayerScreens, AQuickSaveIsToldInTheTopRightCornerForAMomentAndAQuickLoadTo
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("saved slot 0"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("loaded slot 0"), std::string::npos) << run.out;
-    OwnedSurface before, saved, later, loaded;
-    ASSERT_TRUE(readPng(scratch.dir() + "before.png", before));
-    ASSERT_TRUE(readPng(scratch.dir() + "saved.png", saved));
-    ASSERT_TRUE(readPng(scratch.dir() + "later.png", later));
-    ASSERT_TRUE(readPng(scratch.dir() + "loaded.png", loaded));
+    const OwnedSurface before = timelineShot(scratch, "before.png"),
+                       saved = timelineShot(scratch, "saved.png"),
+                       later = timelineShot(scratch, "later.png"),
+                       loaded = timelineShot(scratch, "loaded.png");
+    ASSERT_FALSE(before.empty() || saved.empty() || later.empty() || loaded.empty());
     // The notice lies in the top rows; the rest of the picture is the page's.
     EXPECT_FALSE(sameRows(before, saved, 0, 50)) << "no notice after the quick save";
     EXPECT_TRUE(sameRows(before, saved, 50, 440));
@@ -124,9 +116,9 @@ TEST(PlayerScreens, BackToTheTitleAsksAndANoLeavesThePageAsItWas) {
     const size_t left = run.out.find("message left");
     EXPECT_GT(left, yes) << run.out;
     EXPECT_NE(run.out.find("message \"", left), std::string::npos) << run.out;
-    OwnedSurface before, after;
-    ASSERT_TRUE(readPng(scratch.dir() + "before.png", before));
-    ASSERT_TRUE(readPng(scratch.dir() + "after.png", after));
+    const OwnedSurface before = timelineShot(scratch, "before.png"),
+                       after = timelineShot(scratch, "after.png");
+    ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_TRUE(sameRows(before, after, 0, 600)) << "the page changed";
 }
 

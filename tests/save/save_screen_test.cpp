@@ -9,13 +9,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "graphics/png_decoder.h"
 #include "platform/encoding.h"
 #include "resource/save_folder.h"
 #include "save/save_slots.h"
@@ -148,11 +145,6 @@ TEST(SaveLoadScreen, TheArrowsMoveBetweenSlotsAndEnterTakesTheOneUnderTheMouse) 
     EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 5"));
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(SaveLoadScreen, TheDescriptionIsDrawnAfreshFromTheSlotsHeaderAfterEveryChange) {
     // Each change of the selected slot shows what its header now holds, and only that: a
     // memo saved over, a protection ticked and unticked, a deleted slot give the frames
@@ -171,7 +163,7 @@ TEST(SaveLoadScreen, TheDescriptionIsDrawnAfreshFromTheSlotsHeaderAfterEveryChan
                 ElementsAre("screen save opened", "saved slot 5", "slot 5 memo \"灯台にて\"",
                             "saved slot 5", "slot 5 protected", "slot 5 unprotected",
                             "slot 5 deleted"));
-    const auto shot = [&](const char* name) { return readFile(game.dir() + name); };
+    const auto shot = [&](const char* name) { return test::timelineShotFile(game, name); };
     ASSERT_FALSE(shot("saved.png").empty());
     EXPECT_NE(shot("memo.png"), shot("saved.png"));
     EXPECT_EQ(shot("saved_over.png"), shot("saved.png")) << "the old memo stayed";
@@ -200,11 +192,9 @@ TEST(SaveLoadScreen, ADamagedHeadersTextStaysOnItsLinesAndOffTheButtons) {
                            std::vector<uint8_t>(damaged.bytes().begin(), damaged.bytes().end())));
     ScreenRun run(game, steps({"key Home", "shot plain.png", clickCell(5), "shot selected.png",
                                "key Escape"}));
-    OwnedSurface plain, selected;
-    const std::vector<uint8_t> a = readFile(game.dir() + "plain.png"),
-                               b = readFile(game.dir() + "selected.png");
-    ASSERT_TRUE(decodePng(a.data(), a.size(), plain));
-    ASSERT_TRUE(decodePng(b.data(), b.size(), selected));
+    const OwnedSurface plain = test::timelineShot(game, "plain.png"),
+                       selected = test::timelineShot(game, "selected.png");
+    ASSERT_FALSE(plain.empty() || selected.empty());
     const auto sameRows = [&](int32_t top, int32_t bottom, int32_t left) {
         for (int32_t y = top; y < bottom; ++y)
             if (std::memcmp(plain.row(y) + left * 3, selected.row(y) + left * 3,

@@ -4,8 +4,6 @@
 // shows; the replays are heard in the recorded sound.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -179,11 +177,6 @@ TEST(BacklogScreen, OpensFromTheKeysTheWheelAndThePopupMenu) {
     }
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(BacklogScreen, EachScrollPositionIsDrawnAfreshSoScrollingBackGivesTheSameFrame) {
     // Twelve messages, every other one spoken by a named speaker: scrolled three entries
     // older and back, the history shows the frame it opened with, byte for byte (rows drawn
@@ -212,10 +205,10 @@ TEST(BacklogScreen, EachScrollPositionIsDrawnAfreshSoScrollingBackGivesTheSameFr
     test::HeadlessEngine run(game, test::timeline(t, game.dir()), 6000);
     run.engine.run();
 
-    const std::vector<uint8_t> opened = readFile(game.dir() + "opened.png");
+    const std::vector<uint8_t> opened = test::timelineShotFile(game, "opened.png");
     ASSERT_FALSE(opened.empty());
-    EXPECT_NE(readFile(game.dir() + "older.png"), opened) << "the wheel did not scroll";
-    EXPECT_EQ(readFile(game.dir() + "back.png"), opened);
+    EXPECT_NE(test::timelineShotFile(game, "older.png"), opened) << "the wheel did not scroll";
+    EXPECT_EQ(test::timelineShotFile(game, "back.png"), opened);
 }
 
 TEST(BacklogScreen, DraggingTheHandleMapsHeightsToScrollPositions) {
