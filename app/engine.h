@@ -101,6 +101,8 @@ class Engine final : private QuickSave, private SystemScreens {
     // Null before start-up made the save/load screen.
     SaveLoadScreen* saveScreen() { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
+    // What the window shows over the frame: the last notice posted.
+    const FrameOverlay& overlay() const { return overlay_; }
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }

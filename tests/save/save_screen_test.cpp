@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "resource/save_folder.h"
 #include "save/save_slots.h"
 #include "support/engine_run.h"
@@ -205,6 +207,35 @@ TEST(SaveLoadScreen, ADamagedHeadersTextStaysOnItsLinesAndOffTheButtons) {
     EXPECT_TRUE(sameRows(542, 600, 390)) << "text ran over the buttons";
     EXPECT_TRUE(sameRows(542, 553, 0)) << "text ran below the memo's line";
     EXPECT_FALSE(sameRows(456, 542, 150)) << "the slot's lines were not drawn";
+}
+
+TEST(SaveLoadScreen, ASaveOrLoadThatFailsOnTheScreenIsToldWithItsReason) {
+    {
+        // Past the file-size limit nothing can be saved.
+        TempGame game;
+        addSlotGame(game);
+        platform::ignoreFileSizeSignal();
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ScreenRun run(game, steps({"key Home", clickCell(5), kOk, "key Escape"}));
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_THAT(run.events.slotLines(),
+                    ElementsAre("screen save opened", "could not save slot 5"));
+        EXPECT_EQ(platform::sjisToUtf8(run.engine.overlay().noticeText()),
+                  "セーブできませんでした：ファイルの大きさが上限を超えます");
+    }
+    // An empty slot file shows on the load screen and does not load.
+    TempGame game;
+    addSlotGame(game);
+    ASSERT_TRUE(SaveFolder(game.saveFolder()).write(SaveSlots::fileName(5), {}));
+    ScreenRun run(game, steps({"key End", clickCell(5), kOk}));
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("screen load opened", "could not load slot 5"));
+    EXPECT_EQ(run.closed(), 1);
+    EXPECT_EQ(platform::sjisToUtf8(run.engine.overlay().noticeText()),
+              "ロードできませんでした：セーブデータが壊れています");
 }
 
 TEST(SaveLoadScreen, TheSystemCommandOpensTheScreenItNames) {
