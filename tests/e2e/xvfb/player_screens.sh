@@ -158,9 +158,16 @@ xdotool key Escape && sleep 1
 # 3. A quick save's notice. The wait icon animates at the end of the text: where two
 #    screenshots of the page differ, it is left out of the comparisons.
 shot page
-sleep 0.3
-shot page_later
-icon=$(changed page page_later)
+icon="800 600 0 0"
+for k in 1 2 3 4 5 6 7 8; do
+    sleep 0.15
+    shot page_$k
+    read -r l t r b <<<"$(changed page page_$k)"
+    [ "$r" -gt 0 ] || continue
+    read -r il it ir ib <<<"$icon"
+    icon="$((l < il ? l : il)) $((t < it ? t : it)) $((r > ir ? r : ir)) $((b > ib ? b : ib))"
+done
+[ "$icon" != "800 600 0 0" ] || icon="0 0 0 0" # nothing moved
 [ "$(echo "$icon" | awk '{ print ($3 - $1) * ($4 - $2) }')" -lt 2500 ] ||
     fail "more than the wait icon moves on the page: $icon"
 xdotool key Insert || fail "cannot quick save"
