@@ -2,7 +2,8 @@
 # games), the packed sample game in share/velmira/sample/ (read-only once installed) with
 # its launcher velmira-sample, which keeps the saves among the player's data, a desktop
 # entry that starts it, its icon in the hicolor theme (the SVG and PNGs the build draws),
-# AppStream metainfo, the man pages and the README, licence and changelog. CPack makes a
+# AppStream metainfo, the man pages, the README, licence and changelog and the author's
+# reference (docs/authoring/). CPack makes a
 # .deb of the same tree whose dependencies dpkg-shlibdeps reads from the libraries the
 # programs link; lintian accepts it (tests/install).
 include(GNUInstallDirs)
@@ -88,6 +89,9 @@ install(FILES ${dist_out}/velmira.6.gz ${dist_out}/velmira-sample.6.gz
 install(FILES ${dist_out}/velmira-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${dist}/copyright ${dist_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The author's reference keeps its place beside the README, so that its links to it hold.
+file(GLOB authoring_docs ${CMAKE_SOURCE_DIR}/docs/authoring/*.md)
+install(FILES ${authoring_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/authoring)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmira)

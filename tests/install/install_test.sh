@@ -45,7 +45,8 @@ for f in games/velmira games/velmira-tool games/velmira-sample \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg $icons share/man/man6/velmira.6.gz \
     share/man/man6/velmira-sample.6.gz share/man/man1/velmira-tool.1.gz \
-    share/doc/velmira/README.md share/doc/velmira/copyright share/doc/velmira/changelog.gz; do
+    share/doc/velmira/README.md share/doc/velmira/copyright share/doc/velmira/changelog.gz \
+    share/doc/velmira/docs/authoring/reference.md; do
     [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ -z "$(ls "$root/usr/bin" 2>/dev/null)" ] || fail "programs in /usr/bin: $(ls "$root/usr/bin")"
