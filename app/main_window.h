@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -22,12 +21,19 @@ struct TitleInfo {
     uint32_t playMinutes = 0;
 };
 
-// What the boss key's quick-save-and-quit mode asks of the engine before the window
-// closes.
-class QuickSave {
+// What the window asks of the engine that owns it.
+class WindowOwner {
   public:
-    virtual ~QuickSave() = default;
-    // Saves the game into the quick-save slot; false when it could not.
+    virtual ~WindowOwner() = default;
+    // Paints the client area (presents the front buffer).
+    virtual void paint() = 0;
+    // What the title shows besides the game's title.
+    virtual TitleInfo titleInfo() const = 0;
+    // Blocks for one message and dispatches it; false once the quit message was seen
+    // (MessagePump::pumpOneMessage). The boss key waits through it.
+    virtual bool pumpOneMessage() = 0;
+    // The boss key's quick-save-and-quit mode: saves the game into the quick-save slot
+    // before the window closes; false when it could not.
     virtual bool quickSave() = 0;
 };
 
@@ -46,7 +52,7 @@ class MainWindow {
     // player (null: none); while it plays, an expose is left to it.
     MainWindow(platform::Window& window, platform::EventQueue& events, platform::Dialogs& dialogs,
                platform::TrayIcon* trayIcon, const EngineSettings& settings,
-               UserPreferences& preferences, QuickSave& quickSave,
+               UserPreferences& preferences, WindowOwner& owner,
                const platform::MoviePlayer* movie = nullptr);
 
     // Client area ScreenWidth x ScreenHeight, centred, no resizing, the game's icon;
@@ -90,14 +96,6 @@ class MainWindow {
     // The window procedure: every event the pumps remove reaches this.
     void handleEvent(const platform::Event& event);
 
-    void setTitleSource(std::function<TitleInfo()> source) { titleSource_ = std::move(source); }
-    // Paints the client area (presents the front buffer).
-    void setPaintHandler(std::function<void()> paint) { paint_ = std::move(paint); }
-    // Blocks for one message and dispatches it; false once the quit message was seen
-    // (MessagePump::pumpOneMessage). The boss key waits through it.
-    void setMessagePump(std::function<bool()> pumpOneMessage) {
-        pumpOneMessage_ = std::move(pumpOneMessage);
-    }
     // Set by the quick-save-and-quit boss key: the next close does not ask.
     void setQuitWithoutAsking(bool on) { quitWithoutAsking_ = on; }
 
@@ -126,10 +124,7 @@ class MainWindow {
     platform::TrayIcon* trayIcon_;
     const EngineSettings& settings_;
     UserPreferences& preferences_;
-    std::function<TitleInfo()> titleSource_;
-    std::function<void()> paint_;
-    std::function<bool()> pumpOneMessage_;
-    QuickSave& quickSave_;
+    WindowOwner& owner_;
     const platform::MoviePlayer* movie_;
     bool active_ = true;
     bool fullScreen_ = false;

@@ -11,9 +11,11 @@ namespace velmira {
 
 SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
                              ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves,
-                             SystemScreens& screens, Notices& notices)
+                             SystemScreens& screens, Notices& notices,
+                             std::function<void()> showPopupMenu)
     : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
-      saves_(saves), screens_(screens), notices_(notices) {}
+      saves_(saves), screens_(screens), notices_(notices),
+      showPopupMenu_(std::move(showPopupMenu)) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = runner_.flags();

@@ -43,14 +43,12 @@ class SystemScreens {
 class SystemActions final : public SystemActionServer {
   public:
     // screens: the history, the save/load screen and the settings that actions 14, 20, 21
-    // and 22 open; notices: where the word after a quick save or quick load goes.
+    // and 22 open; notices: where the word after a quick save or quick load goes;
+    // showPopupMenu: shows the right-click popup menu, whose chosen item becomes the
+    // pending action (empty: the action does nothing).
     SystemActions(MessagePump& pump, MainWindow& window, Screen& screen, ScriptRunner& runner,
-                  ButtonSets& buttons, SaveSlots& saves, SystemScreens& screens, Notices& notices);
-
-    // Shows the right-click popup menu; the chosen item becomes the pending action.
-    void setPopupMenu(std::function<void()> showPopupMenu) {
-        showPopupMenu_ = std::move(showPopupMenu);
-    }
+                  ButtonSets& buttons, SaveSlots& saves, SystemScreens& screens, Notices& notices,
+                  std::function<void()> showPopupMenu = {});
 
     // Serves the pending actions; true when the script position changed (a game loaded,
     // back to the title, a quit request). In the "system" display mode nothing is served.

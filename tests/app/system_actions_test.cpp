@@ -58,8 +58,11 @@ struct Dispatcher : test::WindowFixture {
     SaveFolder folder{game.saveFolder()};
     MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
     EngineObserver observer;
-    EngineScriptHost script{pump,  window, platform.clock(), archives,
-                            trace, folder, preferences,      observer};
+    MessageSink sink;    // the dispatcher shows no messages
+    Chooser chooser;     // nor choices
+    ReadMarks readMarks; // and keeps no read marks
+    EngineScriptHost script{pump,        window, platform.clock(), archives,  trace,   folder,
+                            preferences, sink,   chooser,          readMarks, observer};
     Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
     SoundChannels sound{nullptr, archives, preferences, platform.clock(), platform.threads()};
     Backlog backlog;
@@ -70,7 +73,12 @@ struct Dispatcher : test::WindowFixture {
     ButtonSets buttons;
     RecordingScreens screens;
     RecordingNotices notices;
-    SystemActions actions{pump, window, screen, script.runner(), buttons, saves, screens, notices};
+    // What the player picks from the popup menu.
+    int32_t menuChoice = 0;
+    SystemActions actions{
+        pump, window, screen, script.runner(), buttons, saves, screens, notices, [this] {
+            pump.input().setPendingAction(menuChoice);
+        }};
 
     Dispatcher() {
         screen.createBuffers();
@@ -130,7 +138,7 @@ TEST(SystemActions, ASceneReplayRefusesEverySaveAndLoadButNotTheHistory) {
 TEST(SystemActions, TheMenusChoiceIsServedInTheSameCall) {
     Dispatcher d;
     d.screens.loads = true;
-    d.actions.setPopupMenu([&d] { d.pump.input().setPendingAction(kActionLoad); });
+    d.menuChoice = kActionLoad;
     EXPECT_TRUE(d.serve(kActionMenu));
     EXPECT_THAT(d.screens.opened, ElementsAre("load"));
 }
