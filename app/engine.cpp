@@ -199,8 +199,8 @@ void Engine::createMessageDisplay() {
         std::make_unique<SaveLoadScreen>(*screenHost_, archives_, *saves_, platform_.fonts(),
                                          writerGlyphs_, memoEditor_.get(), overlay_, observer_);
     systemActions_ = std::make_unique<SystemActions>(
-        pump_, window_, *screen_, runner, buttons_, *saves_, static_cast<SystemScreens&>(*this),
-        overlay_, [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
+        *screenHost_, window_, runner, *saves_, static_cast<SystemScreens&>(*this), overlay_,
+        [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
     bindSystemCommand();
     messageDisplay_ =
         std::make_unique<MessageDisplay>(*screenHost_, *systemActions_, *messageWindow_, backlog_,

@@ -12,14 +12,12 @@
 #include "app/engine_script_host.h"
 #include "app/frame_overlay.h"
 #include "app/main_window.h"
-#include "app/message_display.h"
 #include "app/message_pump.h"
 #include "app/movie_command.h"
 #include "app/picture_prefetch.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
 #include "app/sound_commands.h"
-#include "app/system_actions.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_device.h"
 #include "graphics/picture_cache.h"
@@ -32,7 +30,6 @@
 #include "resource/settings.h"
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
-#include "save/save_screen.h"
 #include "save/save_slots.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
@@ -43,6 +40,9 @@
 #include "ui/click_challenge.h"
 #include "ui/engine_observer.h"
 #include "ui/memo_editor.h"
+#include "ui/message_display.h"
+#include "ui/save_screen.h"
+#include "ui/system_actions.h"
 
 namespace velmira {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "ui/window_actions.h"
 
 namespace velmira {
 
@@ -37,7 +38,7 @@ class WindowOwner {
     virtual bool quickSave() = 0;
 };
 
-class MainWindow {
+class MainWindow final : public WindowActions {
   public:
     static constexpr int32_t kTimerId = 0;
     static constexpr uint32_t kTimerPeriodMs = 2000;
@@ -63,10 +64,10 @@ class MainWindow {
     // Sets the title composeTitle() gives now (unless the window shows it already).
     void refreshTitle();
     // Posts the close request (the quit question follows).
-    void requestClose();
+    void requestClose() override;
     // Asks "タイトル画面に戻りますか？" as the quit question is asked: going back to the
     // title throws away what was not saved, as quitting does. True for yes.
-    bool confirmBackToTitle();
+    bool confirmBackToTitle() override;
     bool exists() const { return window_.exists(); }
     bool active() const { return active_; }
     bool minimised() const { return window_.minimised(); }
@@ -79,14 +80,14 @@ class MainWindow {
     bool fullScreen() const { return fullScreen_; }
     // The screen-mode actions (26 toggles, 27 window mode, 28 full screen); true when the
     // action was one of them, whether or not the mode changed.
-    bool serveScreenModeAction(int32_t action);
+    bool serveScreenModeAction(int32_t action) override;
 
     // The boss key, as the preference `bossKeyMode` says: 0 hides the window behind a
     // notification-area icon until the icon is clicked (minimises it where there is no
     // notification area), 1 disguises it as an untitled note pad while it stays
     // minimised, 2 quick-saves and closes without the question. Modes 0 and 1 return when
     // the window is back or the quit message arrived.
-    void bossKey();
+    void bossKey() override;
 
     // A disabled window (a modal dialog is open over it) never hides the cursor.
     void setEnabled(bool enabled);

@@ -1,4 +1,4 @@
-#include "app/message_display.h"
+#include "ui/message_display.h"
 
 #include <algorithm>
 #include <cstring>
