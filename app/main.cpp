@@ -52,8 +52,6 @@ const char* endingName(velmira::Engine::Ending ending) {
         return "another copy runs";
     case Ending::NoWindow:
         return "no window";
-    case Ending::InitialiseFailed:
-        return "start-up failed";
     case Ending::StartScriptMissing:
         return "no start script";
     case Ending::Quit:

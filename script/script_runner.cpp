@@ -22,8 +22,10 @@ constexpr char kStartScript[] = "start.txt";
 
 ScriptRunner::ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
                            const SaveFolder& saveFolder, const UserPreferences& preferences,
+                           MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
                            LineRecorder* lineRecorder)
-    : host_(host), library_(archives), trace_(trace), preferences_(preferences),
+    : host_(host), library_(archives), trace_(trace), preferences_(preferences), sink_(&sink),
+      chooser_(&chooser), readMarks_(&readMarks),
       lineRecorder_(lineRecorder ? lineRecorder : &defaultLineRecorder_),
       flags_(trace, saveFolder) {
     bindOwnCommands();

@@ -248,7 +248,7 @@ TEST(InputState, CtrlSkipsWhileHeldInTheActiveWindow) {
 struct WithButtons {
     UserPreferences preferences;
     ButtonSets sets;
-    InputState input{preferences};
+    InputState input{preferences, &sets};
 
     static Image square() {
         Image image;
@@ -258,7 +258,6 @@ struct WithButtons {
     WithButtons() {
         EXPECT_TRUE(sets.box.add(square(), 1, kActionConfig, 548, 572));
         EXPECT_TRUE(sets.choice.add(square(), 1, 3, 100, 100));
-        input.setButtonSets(&sets);
     }
     bool press(int32_t x, int32_t y) {
         return input.handle(platform::mouseEvent(EventType::MouseDown, x, y));
