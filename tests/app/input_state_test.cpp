@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "app/accelerators.h"
 #include "platform/encoding.h"
 #include "resource/preferences.h"
 #include "ui/action_names.h"
+#include "ui/actions.h"
 
 namespace velmira {
 namespace {
@@ -374,6 +376,68 @@ TEST(InputState, ActionNamesAndTheShortcutListReadAsThePlayerSeesThem) {
         "Insert\tＱセーブ\nDelete\tＱロード\nHome\tセーブ\nEnd\tロード\n\n"
         "Page Up\t履歴表示\nBack Space\t履歴表示\n\n"
         "テンキー +\tオート\nテンキー -\tスキップ\nテンキー *\t履歴表示\nテンキー /\t窓消し\n");
+}
+
+TEST(InputState, TheShortcutListNamesKeysOfTheShortcutTables) {
+    // Each row of the list the player reads, by its key: what the list says the key does
+    // and what the shortcut tables make it do. The list's captions are its own words; the
+    // numpad rows were written for another assignment, and the tables win there.
+    const struct {
+        const char* listed; // the row's key name
+        Key key;
+        int32_t says; // the action the row's caption names
+        int32_t does; // the action the tables give the key on a page
+    } rows[] = {
+        {"Enter", Key::Return, kActionOk, kActionOk},
+        {"Esc", Key::Escape, kActionConfig, kActionConfig},
+        {"Tab", Key::Tab, kActionHideWindow, kActionHideWindow},
+        {"Insert", Key::Insert, kActionQuickSave, kActionQuickSave},
+        {"Delete", Key::Delete, kActionQuickLoad, kActionQuickLoad},
+        {"Home", Key::Home, kActionSave, kActionSave},
+        {"End", Key::End, kActionLoad, kActionLoad},
+        {"Page Up", Key::PageUp, kActionBacklog, kActionBacklog},
+        {"Back Space", Key::Backspace, kActionBacklog, kActionBacklog},
+        {"テンキー +", Key::KpAdd, kActionAutoMode, kActionConfig},
+        {"テンキー -", Key::KpSubtract, kActionSkipMode, kActionHideWindow},
+        {"テンキー *", Key::KpMultiply, kActionBacklog, kActionAutoMode},
+        {"テンキー /", Key::KpDivide, kActionHideWindow, kActionSkipMode},
+    };
+    // The caption of each action the list names.
+    const auto caption = [](int32_t action) -> std::string {
+        switch (action) {
+        case kActionOk:
+            return "文章送り";
+        case kActionQuickSave:
+            return "Ｑセーブ";
+        case kActionQuickLoad:
+            return "Ｑロード";
+        case kActionAutoMode:
+            return "オート";
+        case kActionSkipMode:
+            return "スキップ";
+        default:
+            return platform::sjisToUtf8(actionName(action));
+        }
+    };
+    // The list's rows, but for Ctrl: forced skip is the key held, not a shortcut.
+    std::vector<std::pair<std::string, std::string>> listed;
+    const std::string list = platform::sjisToUtf8(shortcutListText());
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\n', at);
+        const std::string line = list.substr(at, end - at);
+        at = end + 1;
+        const size_t tab = line.find('\t');
+        if (line.empty() || line.starts_with("Ctrl\t")) continue;
+        ASSERT_NE(tab, std::string::npos) << line;
+        listed.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    ASSERT_EQ(listed.size(), std::size(rows));
+    for (size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(rows[i].listed);
+        EXPECT_EQ(listed[i].first, rows[i].listed);
+        EXPECT_EQ(listed[i].second, caption(rows[i].says));
+        EXPECT_EQ(translateKey(kGame, rows[i].key, 0), rows[i].does);
+    }
 }
 
 } // namespace
