@@ -46,17 +46,27 @@ constexpr std::array<SoundRow, 4> kSoundRows = {{
 }};
 
 // The actions each assignable input may take, in list order.
-constexpr std::initializer_list<int32_t> kRightButtonActions = {11, 12, 14, 15, 16, 17, 20, 21, 22};
-constexpr std::initializer_list<int32_t> kMiddleButtonActions = {22, 11, 12, 14, 15,
-                                                                 16, 17, 20, 21};
-constexpr std::initializer_list<int32_t> kWheelUpActions = {12, 11, 14, 15, 16, 17, 20, 21, 22};
-constexpr std::initializer_list<int32_t> kWheelDownActions = {4,  11, 12, 14, 15,
-                                                              16, 17, 20, 21, 22};
-constexpr std::initializer_list<int32_t> kSpaceActions = {4, 12, 14};
-constexpr std::initializer_list<int32_t> kFunctionKeyActions = {0,  12, 14, 15, 16,
-                                                                17, 20, 21, 22, 24};
-constexpr std::initializer_list<int32_t> kPadActions = {0,  2,  3,  9,  10, 12, 14,
-                                                        15, 16, 17, 20, 21, 22};
+constexpr std::initializer_list<int32_t> kRightButtonActions = {
+    kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig};
+constexpr std::initializer_list<int32_t> kMiddleButtonActions = {
+    kActionConfig,   kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode,
+    kActionAutoMode, kActionQuickSave, kActionSave,       kActionLoad};
+constexpr std::initializer_list<int32_t> kWheelUpActions = {
+    kActionHideWindow, kActionMenu, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionQuickSave,  kActionSave, kActionLoad,    kActionConfig};
+constexpr std::initializer_list<int32_t> kWheelDownActions = {
+    kActionAdvance,  kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode,
+    kActionAutoMode, kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig};
+constexpr std::initializer_list<int32_t> kSpaceActions = {kActionAdvance, kActionHideWindow,
+                                                          kActionBacklog};
+constexpr std::initializer_list<int32_t> kFunctionKeyActions = {
+    kActionNone,      kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig,   kActionBossKey};
+constexpr std::initializer_list<int32_t> kPadActions = {
+    kActionNone,       kActionOk,      kActionCancel,   kActionPageUp,   kActionPageDown,
+    kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode, kActionQuickSave,
+    kActionSave,       kActionLoad,    kActionConfig};
 
 std::string buttonActionName(int32_t input) {
     return "buttonActions[" + std::to_string(input) + "]";
