@@ -367,7 +367,8 @@ void ScriptRunner::failCommand(std::string_view keyword) {
         return;
     }
     std::string reason = "unknown command \"" + name + "\"";
-    for (std::string_view known : kCommandNames) {
+    for (const CommandSpec& command : kCommands) {
+        const std::string_view known = command.name;
         if (sjis::equalsIgnoringCase(known, keyword)) {
             reason += " (command names are case-sensitive: \"" + std::string(known) + "\")";
             break;
