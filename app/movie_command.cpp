@@ -16,9 +16,9 @@ int32_t movieVolume(const UserPreferences& preferences) {
 
 std::string moviePath(std::string_view sjisName, const std::string& gameFolder) {
     // Relative names only, never out of the folder they are taken from: "/etc/passwd",
-    // "c:\\x" or "..\\..\\x" would hand a file of the player's machine to the decoders.
+    // "c:\x" or "..\..\x" would hand a file of the player's machine to the decoders.
     if (!staysInsideGameData({}, sjisName)) return {};
-    // After the conversion no byte of a double-byte character can be taken for "\\".
+    // No byte of a double-byte character is taken for "\".
     std::string path = hostPathOf(sjisName);
     if (gameFolder.empty()) return path;
     std::error_code ec;
