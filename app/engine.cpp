@@ -33,11 +33,12 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
     window_.setMessagePump([this] { return pump_.pumpOneMessage(); });
     pump_.input().setButtonSets(&buttons_);
     // Flag values that changed reach the disk a few times a second, and at once before the
-    // pump blocks (the player may be gone for good); new read marks every few minutes.
+    // pump blocks (the player may be gone for good), a folder that refused them asked at most
+    // four times a second; new read marks every few minutes.
     pump_.setTurnHandler([this](PumpTurn turn) {
         FlagStore& flags = script_.runner().flags();
         if (turn == PumpTurn::Blocking)
-            flags.flush();
+            flags.flushBeforeWaiting(platform_.clock().now());
         else
             flags.flushIfDue(platform_.clock().now());
         readMarks_.saveIfDue(platform_.clock().now());

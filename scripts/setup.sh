@@ -19,7 +19,7 @@ packages=(
   # (the font tests expect the figures of fonts-ipafont 00303-23, as in Debian 12)
   libfreetype-dev libfontconfig-dev fonts-ipafont
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev strace
   xvfb xauth xdotool x11-utils libx11-dev x11-apps openbox
   # the explorer draws its route tree (OUT.svg beside OUT.dot) with dot
   graphviz
