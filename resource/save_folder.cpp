@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -65,6 +66,14 @@ bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t m
     if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
+    // One block of the file's size (as far as maxBytes), so that a large file is held
+    // once, not grown into; a file that grows meanwhile is read on past it.
+    const uint64_t size = fs::file_size(path, ec);
+    try {
+        out.reserve(ec ? 0 : static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     char chunk[16384];
     while (out.size() < maxBytes && file) {
         const size_t want = std::min(sizeof chunk, maxBytes - out.size());
