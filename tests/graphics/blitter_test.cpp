@@ -264,6 +264,32 @@ TEST(BlitterModel, TranslucentCopyIsMixForEveryInput) {
     });
 }
 
+// Dodge and Burn divide in floating point, which must truncate as the integer division of
+// the model does: every destination d (columns) and source s (rows), at full opacity and
+// at one where the weight scales the source first.
+TEST(BlitterModel, DodgeAndBurnDivideExactlyForEveryInput) {
+    OwnedSurface src, dst;
+    ASSERT_TRUE(src.create(PixelFormat::Gray8, 256, 256));
+    ASSERT_TRUE(dst.create(PixelFormat::Gray8, 256, 256));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            src.row(y)[x] = uint8_t(y);
+    forEachKernelSet([&] {
+        for (BlendMode mode : {BlendMode::Dodge, BlendMode::Burn}) {
+            for (int w : {255, 77}) {
+                for (int y = 0; y < 256; ++y)
+                    for (int x = 0; x < 256; ++x)
+                        dst.row(y)[x] = uint8_t(x);
+                ASSERT_TRUE(blend(dst, src, mode, 0, 0, w));
+                for (int y = 0; y < 256; ++y)
+                    for (int x = 0; x < 256; ++x)
+                        ASSERT_EQ(dst.row(y)[x], refBlendChannel(mode, x, y, w))
+                            << "mode " << int(mode) << " d " << x << " s " << y << " w " << w;
+            }
+        }
+    });
+}
+
 // ---- worked examples and refusals --------------------------------------------------------
 
 struct Solid {
