@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/engine.h"
+#include "app/message_display.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/preferences.h"
@@ -164,6 +166,16 @@ TEST(MessageDisplay, AutoModeTurnsPagesAfterItsDelayAndAClickEndsIt) {
             EXPECT_GE(run.at("三", Kind::Advanced), 8500u);
         }
     }
+}
+
+TEST(MessageDisplay, SpeedsFromAnyPreferenceFileGiveDelaysItCanWaitFor) {
+    // A file written elsewhere may hold any number: the delays stay within what a wait takes.
+    const std::pair<int32_t, int32_t> autoDelays[] = {
+        {0, 7000}, {5, 3500}, {10, 0}, {11, 0}, {-1, 7700}, {INT32_MAX, 0}, {INT32_MIN, INT32_MAX}};
+    for (const auto& [speed, delay] : autoDelays)
+        EXPECT_EQ(autoAdvanceDelay(speed), delay) << speed;
+    for (const int32_t speed : {-1, 5, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(millisecondsPerTextUnit(speed), 10) << speed;
 }
 
 TEST(MessageDisplay, AWaitingPageTurnsOncePerIconCellNotEveryMillisecond) {
