@@ -1,8 +1,9 @@
 # cmake --install: the engine and its tool in bin/, the packed sample game in
 # share/velmira/sample/ (read-only once installed: its saves go to the player's data
 # folder) with its launcher velmira-sample and a desktop entry that starts it, its icon in the hicolor theme, AppStream
-# metainfo, the man pages and the README. CPack makes a .deb of the same tree whose
-# dependencies dpkg-shlibdeps reads from the libraries the programs link.
+# metainfo, the man pages, the README and the author's reference (docs/authoring/). CPack
+# makes a .deb of the same tree whose dependencies dpkg-shlibdeps reads from the libraries
+# the programs link.
 include(GNUInstallDirs)
 
 set(VELMIRA_APP_ID org.velmira.Velmira)
@@ -32,6 +33,9 @@ install(FILES ${dist}/velmira.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 install(FILES ${dist_out}/velmira.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${dist_out}/velmira-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The author's reference keeps its place beside the README, so that its links to it hold.
+file(GLOB authoring_docs ${CMAKE_SOURCE_DIR}/docs/authoring/*.md)
+install(FILES ${authoring_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/authoring)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmira)

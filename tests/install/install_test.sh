@@ -34,7 +34,8 @@ for f in bin/velmira bin/velmira-tool bin/velmira-sample share/velmira/sample/da
     share/velmira/sample/movie/dawn.ogv \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/man/man6/velmira.6 \
-    share/man/man1/velmira-tool.1 share/doc/velmira/README.md; do
+    share/man/man1/velmira-tool.1 share/doc/velmira/README.md \
+    share/doc/velmira/docs/authoring/reference.md; do
     [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ -x "$root/usr/bin/velmira-sample" ] || fail "the launcher cannot be run"
