@@ -22,7 +22,8 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       readMarks_(saveFolder_, trace),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_, *this, moviePlayer_),
-      pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad()),
+      overlay_(platform.clock(), platform.fonts()),
+      pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_),
       script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_,
               observer),
       picturePrefetch_(archives_, platform.threads(), script_.runner(), pictureCache_),
@@ -43,6 +44,8 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
             flags.flushIfDue(platform_.clock().now());
         readMarks_.saveIfDue(platform_.clock().now());
         picturePrefetch_.lookAhead();
+        // A notice that ended or a play mode entered shows at once, whatever the loop draws.
+        if (screen_) screen_->refreshOverlay();
     });
 }
 
@@ -82,9 +85,10 @@ Engine::Ending Engine::run() {
 bool Engine::initialiseEngine() {
     // 1. Screen buffers. They keep the screen size of the first settings reading, as the
     //    window does; a failure only leaves the screen unpainted.
-    screen_ = std::make_unique<Screen>(
-        platform_.window(), platform_.clock(), pump_, archives_, preferences_,
-        ScreenSize{settings_.screenWidth, settings_.screenHeight}, moviePlayer_, &pictureCache_);
+    screen_ = std::make_unique<Screen>(platform_.window(), platform_.clock(), pump_, archives_,
+                                       preferences_,
+                                       ScreenSize{settings_.screenWidth, settings_.screenHeight},
+                                       moviePlayer_, &pictureCache_, &overlay_);
     screen_->createBuffers();
     screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
                                                      platform_.clock());
@@ -201,9 +205,10 @@ void Engine::createMessageDisplay() {
                                          observer_);
     saveScreen_ =
         std::make_unique<SaveLoadScreen>(*screenHost_, archives_, *saves_, platform_.fonts(),
-                                         writerGlyphs_, memoEditor_.get(), observer_);
-    systemActions_ = std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_,
-                                                     *saves_, static_cast<SystemScreens&>(*this));
+                                         writerGlyphs_, memoEditor_.get(), overlay_, observer_);
+    systemActions_ =
+        std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_, *saves_,
+                                        static_cast<SystemScreens&>(*this), overlay_);
     bindSystemCommand();
     systemActions_->setPopupMenu(
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });

@@ -10,6 +10,7 @@
 
 #include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
+#include "app/frame_overlay.h"
 #include "app/main_window.h"
 #include "app/message_display.h"
 #include "app/message_pump.h"
@@ -100,6 +101,8 @@ class Engine final : private QuickSave, private SystemScreens {
     // Null before start-up made the save/load screen.
     SaveLoadScreen* saveScreen() { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
+    // What the window shows over the frame: the last notice posted.
+    const FrameOverlay& overlay() const { return overlay_; }
     ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }
@@ -161,6 +164,9 @@ class Engine final : private QuickSave, private SystemScreens {
     // The message box's, the choice menu's and the system screens' buttons; the input
     // state offers them the left button.
     ButtonSets buttons_;
+    // The notices and the play mode's mark over every frame presented; the pump wakes for
+    // its changes, the screen draws it.
+    FrameOverlay overlay_;
     MessagePump pump_;
     EngineScriptHost script_;
     // The pictures the script's next `img` lines load, decoded while it waits (the

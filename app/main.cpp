@@ -27,7 +27,7 @@ namespace {
 // A headless run that could not do what its timeline asked (a shot, the --audio-out
 // recording) ends with this status.
 constexpr int kExitTimelineFailed = 3;
-// A bad command line, timeline or game folder.
+// A bad command line, timeline or game folder, or no display to show the game on.
 constexpr int kExitUsage = 2;
 
 #ifndef VELMIRA_VERSION
@@ -113,11 +113,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
   public:
     HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
         : platform_(platform), log_(platform.log()), report_(report) {}
-    void page(const velmira::PageEvent& event) override {
-        report(describePage(event));
-        if (event.kind == velmira::PageEvent::Kind::Shown) platform_.chooser().pageShown();
-        if (event.kind == velmira::PageEvent::Kind::Revealed) platform_.chooser().pageRevealed();
-    }
+    void page(const velmira::PageEvent& event) override { report(describePage(event)); }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         const std::string shown = describeChoices(choices);
         report(shown);
@@ -403,6 +399,11 @@ int main(int argc, char** argv) {
     if (options.headless) return runHeadless(options, std::move(paths), trace);
     if (!holdsAGame(gameDir, !options.gameDir.empty())) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
+    // A game nobody can see would run until it is killed.
+    if (const std::string missing = platform::SdlPlatform::missingDisplay(); !missing.empty()) {
+        std::cerr << "velmira: " << missing << "; use --headless to run without one\n";
+        return kExitUsage;
+    }
     platform::SdlPlatformOptions sdl;
     sdl.scale = options.scale;
     sdl.filter = options.filter == ScaleFilter::Sharp    ? platform::ScaleFilter::Sharp

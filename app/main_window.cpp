@@ -12,9 +12,12 @@ namespace {
 
 constexpr char kQuitQuestion[] =
     "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48"; // 終了しますか？
-constexpr char kChapterOpen[] = "\x81\x40\x81\x75";             // full-width space, 「
-constexpr char kChapterClose[] = "\x81\x76";                    // 」
-constexpr char kPlayTimeFormat[] = "\x81\x40[%d:%02d]";         // full-width space, [h:mm]
+constexpr char kBackToTitleQuestion[] = "\x83\x5e\x83\x43\x83\x67\x83\x8b\x89\xe6\x96\xca"
+                                        "\x82\xc9\x96\xdf\x82\xe8\x82\xdc\x82\xb7\x82\xa9"
+                                        "\x81\x48";     // タイトル画面に戻りますか？
+constexpr char kChapterOpen[] = "\x81\x40\x81\x75";     // full-width space, 「
+constexpr char kChapterClose[] = "\x81\x76";            // 」
+constexpr char kPlayTimeFormat[] = "\x81\x40[%d:%02d]"; // full-width space, [h:mm]
 constexpr char kNotepadTitle[] =
     "\x96\xb3\x91\xe8\x20\x2d\x20\x83\x81\x83\x82\x92\xa0"; // 無題 - メモ帳
 constexpr char kTrayTip[] = "Tamsk";
@@ -158,15 +161,21 @@ void MainWindow::handleEvent(const platform::Event& event) {
     }
 }
 
+bool MainWindow::ask(const char* question) {
+    setEnabled(false);
+    const bool yes =
+        dialogs_.askYesNo(platform::sjisToUtf8(settings_.title), platform::sjisToUtf8(question));
+    setEnabled(true);
+    return yes;
+}
+
+bool MainWindow::confirmBackToTitle() {
+    return exists() && ask(kBackToTitleQuestion);
+}
+
 void MainWindow::onClose() {
     if (!exists()) return;
-    if (!quitWithoutAsking_) {
-        setEnabled(false);
-        const bool yes = dialogs_.askYesNo(platform::sjisToUtf8(settings_.title),
-                                           platform::sjisToUtf8(kQuitQuestion));
-        setEnabled(true);
-        if (!yes) return;
-    }
+    if (!quitWithoutAsking_ && !ask(kQuitQuestion)) return;
     destroy();
 }
 

@@ -58,6 +58,9 @@ class MainWindow {
     void refreshTitle();
     // Posts the close request (the quit question follows).
     void requestClose();
+    // Asks "タイトル画面に戻りますか？" as the quit question is asked: going back to the
+    // title throws away what was not saved, as quitting does. True for yes.
+    bool confirmBackToTitle();
     bool exists() const { return window_.exists(); }
     bool active() const { return active_; }
     bool minimised() const { return window_.minimised(); }
@@ -102,6 +105,9 @@ class MainWindow {
     std::string composeTitle() const;
 
   private:
+    // A yes-or-no question (Shift-JIS) captioned with the game's title, over the window
+    // disabled meanwhile; true for yes.
+    bool ask(const char* question);
     void onClose();
     void destroy();
     void onTimer();

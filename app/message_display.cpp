@@ -95,15 +95,15 @@ void MessageDisplay::pageDisplay(std::string_view name, std::string_view text, b
 
     const int32_t msPerUnit = millisecondsPerTextUnit(alreadyRead ? preferences_.textSpeedRead
                                                                   : preferences_.textSpeedUnread);
-    // With "既読のみ" an unread page stops Ctrl as the script step stopped skip mode: the
-    // player reads it and turns it, and Ctrl skips again from the next read page.
-    skipAllowed_ = alreadyRead || preferences_.skipAll;
+    // Whether the page was read decides only its speed here. Skipping passes any page:
+    // "既読のみ" ends skip mode before an unread page is shown (the script step), while
+    // Ctrl is the forced skip and passes every page for as long as it is held.
     if (!typeText(msPerUnit)) {
         notify(PageEvent::Kind::Left);
         return;
     }
     host_.clearPendingAction();
-    if (pageSkipping()) {
+    if (host_.skipping()) {
         notify(PageEvent::Kind::Skipped);
         return;
     }
@@ -121,7 +121,7 @@ bool MessageDisplay::typeText(int32_t msPerUnit) {
     NextDue due = typingDue(start, msPerUnit);
     while (host_.pumpAndPollInput(InputContext::Game, due)) {
         int32_t budget = -1;
-        if (msPerUnit > 0 && !pageSkipping() && !advances(host_.pendingAction())) {
+        if (msPerUnit > 0 && !host_.skipping() && !advances(host_.pendingAction())) {
             // At most 2^32 / 4 ms: a budget that stays positive whatever the clock says.
             budget = static_cast<int32_t>(platform::elapsed(start, host_.clock().now()) /
                                           static_cast<uint32_t>(msPerUnit));
@@ -132,7 +132,7 @@ bool MessageDisplay::typeText(int32_t msPerUnit) {
             // The page now waits for the player, who finds what the script stored on the
             // disk. Skipping and auto mode wait for no one: the pump's turns write at their
             // pace.
-            if (!pageSkipping() && !host_.autoMode()) host_.beforePlayerWait();
+            if (!host_.skipping() && !host_.autoMode()) host_.beforePlayerWait();
             notify(PageEvent::Kind::Revealed);
             return true;
         }
@@ -164,7 +164,7 @@ PageEvent::Kind MessageDisplay::waitForPage() {
     NextDue due = NextDue::nextTurn(start);
     while (host_.pumpAndPollInput(InputContext::Game, due)) {
         due = NextDue::nextTurn(host_.clock().now());
-        if (pageSkipping()) return PageEvent::Kind::Skipped;
+        if (host_.skipping()) return PageEvent::Kind::Skipped;
         const int32_t action = host_.pendingAction();
         if (action == 0) {
             const uint32_t now = host_.clock().now();
@@ -204,7 +204,7 @@ NextDue MessageDisplay::waitingDue(uint32_t now, bool voiceTurnsPage, uint32_t a
 
 void MessageDisplay::showFrame(bool waiting) {
     const uint32_t now = host_.clock().now();
-    const bool boxVisible = !pageSkipping() && !host_.autoMode();
+    const bool boxVisible = !host_.skipping() && !host_.autoMode();
     const FrameLook look{MessageWindow::waitIconCell(now), host_.mouse(), host_.leftDown(),
                          boxVisible ? 1 : 0};
     // A typing frame changes only when a token was laid out (or the scene moves, or

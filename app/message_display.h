@@ -90,8 +90,6 @@ class MessageDisplay final : public MessageSink {
     // (the buffers are not the screen's plain pictures).
     bool redrawCharacters(const LayoutRect& typed);
     bool voicePlaying() const { return voice_ && voice_->voicePlaying(); }
-    // Skipping, as this page sees it: not on an unread page unless skipping passes every page.
-    bool pageSkipping() const { return host_.skipping() && skipAllowed_; }
     void stopVoiceOnPage();
 
     ScreenHost& host_;
@@ -102,7 +100,6 @@ class MessageDisplay final : public MessageSink {
     VoiceChannel* voice_ = nullptr;
     EngineObserver& observer_;
     ScriptMode mode_ = ScriptMode::Adv;
-    bool skipAllowed_ = true; // the page shown may be skipped
 
     // A waiting page draws a frame only when it would look different: the icon's cell, the
     // mouse over the buttons, whether the box buttons may show (the look's state), the

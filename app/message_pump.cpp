@@ -1,5 +1,6 @@
 #include "app/message_pump.h"
 
+#include "app/frame_overlay.h"
 #include "app/main_window.h"
 
 namespace velmira {
@@ -38,6 +39,14 @@ bool MessagePump::waitAndDispatch() {
 
 bool MessagePump::waitAndDispatch(platform::Event& event) {
     beginTurn(PumpTurn::Blocking);
+    // While the overlay will change, the wait ends there too, and the turn handler shows it.
+    while (overlay_) {
+        const uint32_t now = clock_.now();
+        const std::optional<uint32_t> change = overlay_->nextChange(now);
+        if (!change) break;
+        if (!platform::reached(now, *change) && events_.waitFor(*change - now)) break;
+        beginTurn();
+    }
     if (!events_.wait(event)) {
         // Nothing can ever arrive (a headless run without a timeline end): treat it as
         // the end of the program rather than blocking for ever.
@@ -97,6 +106,12 @@ void MessagePump::idleUntil(const NextDue& due) {
     const bool paced = due.atNextTurn();
     uint32_t wake = paced ? pacer_.nextTurnAt(now) : due.when();
     bool untilDue = !paced;
+    // The overlay's next change is a due time of every loop.
+    if (const std::optional<uint32_t> change = overlay_ ? overlay_->nextChange(now) : std::nullopt;
+        change && static_cast<int32_t>(*change - wake) < 0) {
+        wake = *change;
+        untilDue = true;
+    }
     if (untilDue && window_.active() && padPlugged()) {
         const uint32_t slot = pacer_.nextTurnAt(now);
         if (static_cast<int32_t>(slot - wake) < 0) {

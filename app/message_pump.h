@@ -15,6 +15,7 @@
 
 namespace velmira {
 
+class FrameOverlay;
 class MainWindow;
 struct UserPreferences;
 
@@ -26,9 +27,13 @@ class MessagePump {
   public:
     // preferences: the input assignments (`buttonActions`) the input state translates
     // through, read at each use. pad: game pad 0, null where the platform has none.
+    // overlay: what the window shows over the frame (null: nothing); every turn wakes for
+    // its next change, so that a notice goes away on time whatever the loop waits for.
     MessagePump(platform::EventQueue& events, platform::Clock& clock, MainWindow& window,
-                const UserPreferences& preferences, platform::Pad* pad = nullptr)
-        : events_(events), clock_(clock), window_(window), pad_(pad), input_(preferences) {}
+                const UserPreferences& preferences, platform::Pad* pad = nullptr,
+                const FrameOverlay* overlay = nullptr)
+        : events_(events), clock_(clock), window_(window), pad_(pad), overlay_(overlay),
+          input_(preferences) {}
 
     bool quitSeen() const { return quitSeen_; }
     // What the player asked for; every dispatched event passes through it.
@@ -80,7 +85,8 @@ class MessagePump {
     // Dispatches every waiting event without blocking, each first through the shortcuts
     // of the context when one is given. False once quit is seen.
     bool drain(const InputContext* context);
-    // Blocks for one event (a turn of its own) and dispatches it.
+    // Blocks for one event (a turn of its own) and dispatches it. The overlay's changes
+    // meanwhile are turns of their own (the turn handler shows them).
     bool waitAndDispatch();
     bool waitAndDispatch(platform::Event& event);
     // The start of a waiting turn: false once quit is seen.
@@ -99,6 +105,7 @@ class MessagePump {
     platform::Clock& clock_;
     MainWindow& window_;
     platform::Pad* pad_;
+    const FrameOverlay* overlay_;
     std::function<void(PumpTurn)> turnHandler_;
     InputState input_;
     FramePacer pacer_;

@@ -86,11 +86,12 @@ bool SceneCommands::timedWait(int32_t ms) {
         mode == SceneMode::System ? InputContext::SystemScreen : InputContext::Game;
     bool running = true;
     // Until something is due the turn blocks: the end of the wait, or, while the scene
-    // moves (a cross-fade, an animated layer), the next refresh.
+    // moves (a cross-fade, an animated layer), the next refresh. Skipping ends the wait
+    // after one turn: Ctrl held since before it gives no event that would end the block.
     const auto dueAfter = [&](uint32_t now) {
         NextDue due(now);
         if (ms >= 1) due.at(start + static_cast<uint32_t>(ms));
-        if (!screen_.transitions().sceneSettled()) due.everyTurn();
+        if (!screen_.transitions().sceneSettled() || input.isSkipping()) due.everyTurn();
         return due;
     };
     NextDue due = dueAfter(start);

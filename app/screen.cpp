@@ -1,15 +1,16 @@
 #include "app/screen.h"
 
+#include "graphics/blitter.h"
 #include "resource/preferences.h"
 
 namespace velmira {
 
 Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
                const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
-               const platform::MoviePlayer* movie, PictureCache* readAhead)
+               const platform::MoviePlayer* movie, PictureCache* readAhead, FrameOverlay* overlay)
     : window_(window), clock_(clock), pump_(pump), preferences_(preferences),
       layers_(archives, clock, size, readAhead),
-      transitions_(frames_, layers_, clock, *this, archives), movie_(movie) {
+      transitions_(frames_, layers_, clock, *this, archives), movie_(movie), overlay_(overlay) {
     frames_.size = size;
 }
 
@@ -21,12 +22,24 @@ bool Screen::effectsOn() const {
     return preferences_.screenEffects;
 }
 
+FrameOverlay::Look Screen::overlayLook() const {
+    if (!overlay_) return {};
+    return overlay_->lookAt(clock_.now(), pump_.input().playMode());
+}
+
 void Screen::present() {
     if (movie_ && movie_->playing()) return;
-    if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
+    const FrameOverlay::Look look = overlayLook();
+    if ((frames_.frontVersion == presentedVersion_ && look == shownLook_) || frames_.front.empty())
+        return;
     presentedVersion_ = frames_.frontVersion;
     awaitRefreshSlot();
-    window_.present(frames_.front.pixels(), frames_.front.pitch() * frames_.front.bytesPerPixel());
+    if (look.empty() && shownLook_.empty()) {
+        window_.present(frames_.front.pixels(),
+                        frames_.front.pitch() * frames_.front.bytesPerPixel());
+        return;
+    }
+    presentWithOverlay(look, nullptr);
 }
 
 void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> changed) {
@@ -35,11 +48,65 @@ void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> c
         present();
         return;
     }
-    if (frames_.frontVersion == presentedVersion_ || frames_.front.empty()) return;
+    const FrameOverlay::Look look = overlayLook();
+    if ((frames_.frontVersion == presentedVersion_ && look == shownLook_) || frames_.front.empty())
+        return;
     presentedVersion_ = frames_.frontVersion;
     awaitRefreshSlot();
-    window_.presentRects(frames_.front.pixels(),
-                         frames_.front.pitch() * frames_.front.bytesPerPixel(), changed);
+    if (look.empty() && shownLook_.empty()) {
+        window_.presentRects(frames_.front.pixels(),
+                             frames_.front.pitch() * frames_.front.bytesPerPixel(), changed);
+        return;
+    }
+    presentWithOverlay(look, &changed);
+}
+
+void Screen::presentWithOverlay(const FrameOverlay::Look& look,
+                                const std::span<const platform::FrameRect>* changed) {
+    const Surface& front = frames_.front;
+    const int32_t stride = front.pitch() * front.bytesPerPixel();
+    const bool whole = !changed || shownLook_.empty();
+    rects_.clear();
+    if (changed) {
+        rects_.assign(changed->begin(), changed->end());
+        overlay_->addRects(shownLook_, front.width(), rects_);
+        overlay_->addRects(look, front.width(), rects_);
+    }
+    shownLook_ = look;
+    if (look.empty()) {
+        // The overlay went: the front buffer as it is, over the old overlay's rectangles too.
+        if (changed)
+            window_.presentRects(front.pixels(), stride, rects_);
+        else
+            window_.present(front.pixels(), stride);
+        return;
+    }
+    if (whole) {
+        const bool sized = composed_.width() == frames_.size.width &&
+                           composed_.height() == frames_.size.height && !composed_.empty();
+        if ((!sized && !composed_.createScreen(PixelFormat::Bgr24, frames_.size)) ||
+            !copyFrame(composed_, front, frames_.size)) {
+            // No memory for the overlay: the frame without it.
+            shownLook_ = {};
+            window_.present(front.pixels(), stride);
+            return;
+        }
+    } else {
+        for (const platform::FrameRect& r : rects_)
+            copyRect(composed_, front, r.x, r.y, r.width, r.height, r.x, r.y);
+    }
+    overlay_->draw(composed_, look);
+    const int32_t composedStride = composed_.pitch() * composed_.bytesPerPixel();
+    if (changed)
+        window_.presentRects(composed_.pixels(), composedStride, rects_);
+    else
+        window_.present(composed_.pixels(), composedStride);
+}
+
+void Screen::refreshOverlay() {
+    if (!overlay_ || frames_.frontVersion != presentedVersion_) return;
+    if (overlayLook() == shownLook_) return;
+    presentRects(presentedVersion_, {});
 }
 
 void Screen::awaitRefreshSlot() {

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
+#include "app/frame_overlay.h"
 #include "app/message_pump.h"
 #include "graphics/frame_buffers.h"
 #include "graphics/layers.h"
@@ -25,10 +28,12 @@ class Screen final : public EffectHost {
   public:
     // movie: the platform's movie player (null: none); while it plays, nothing is
     // presented and the window shows the movie. readAhead: the pictures decoded ahead of
-    // the script, for the layers (none: each is decoded when it is loaded).
+    // the script, for the layers (none: each is decoded when it is loaded). overlay: what
+    // the window shows over every frame presented (null: nothing).
     Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
            const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
-           const platform::MoviePlayer* movie = nullptr, PictureCache* readAhead = nullptr);
+           const platform::MoviePlayer* movie = nullptr, PictureCache* readAhead = nullptr,
+           FrameOverlay* overlay = nullptr);
 
     // Start-up: the three buffers at the screen size (the first settings reading's).
     bool createBuffers();
@@ -58,6 +63,10 @@ class Screen final : public EffectHost {
     // Presents a front buffer that differs from its version `since` only inside the
     // rectangles: when the window shows that version, only they are copied to it.
     void presentRects(uint64_t since, std::span<const platform::FrameRect> changed);
+    // Shows a change of the overlay that no frame brought (a notice's end, a play mode
+    // entered or left): only the overlay's rectangles go to the window. Nothing while the
+    // front buffer holds a frame not presented yet, which shows the overlay when it is.
+    void refreshOverlay();
 
     // EffectHost
     // An effect shows a new frame with every turn: its turns keep to the refresh slots.
@@ -73,6 +82,13 @@ class Screen final : public EffectHost {
   private:
     // Waits for the display's next refresh slot; the present that follows takes it.
     void awaitRefreshSlot();
+    // What the overlay shows now.
+    FrameOverlay::Look overlayLook() const;
+    // Hands the front buffer to the window with the overlay's look over it: whole, or (with
+    // changed) only the rectangles that changed since the last frame presented, the old
+    // overlay's and the new one's.
+    void presentWithOverlay(const FrameOverlay::Look& look,
+                            const std::span<const platform::FrameRect>* changed);
 
     platform::Window& window_;
     platform::Clock& clock_;
@@ -84,6 +100,12 @@ class Screen final : public EffectHost {
     std::function<SceneMode()> sceneMode_;
     const platform::MoviePlayer* movie_;
     uint64_t presentedVersion_ = ~uint64_t{0};
+    FrameOverlay* overlay_;
+    // The overlay's look on the window, and the front buffer with it drawn over (kept while
+    // the window shows an overlay, so that a frame changed in a few rectangles costs those).
+    FrameOverlay::Look shownLook_;
+    OwnedSurface composed_;
+    std::vector<platform::FrameRect> rects_;
 };
 
 } // namespace velmira

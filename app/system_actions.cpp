@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/screen.h"
+#include "save/save_notices.h"
 #include "save/save_slots.h"
 #include "script/script_runner.h"
 #include "ui/button_set.h"
@@ -10,9 +11,9 @@ namespace velmira {
 
 SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
                              ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves,
-                             SystemScreens& screens)
+                             SystemScreens& screens, Notices& notices)
     : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
-      saves_(saves), screens_(screens) {}
+      saves_(saves), screens_(screens), notices_(notices) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = runner_.flags();
@@ -20,7 +21,17 @@ bool SystemActions::replayingScene() {
 }
 
 bool SystemActions::quickSave() {
-    return !replayingScene() && saves_.quickSave();
+    if (replayingScene()) return false;
+    const SlotResult result = saves_.quickSave();
+    notices_.post(saveNoticeText(SlotAction::QuickSave, result));
+    return bool(result);
+}
+
+bool SystemActions::quickLoad() {
+    if (replayingScene()) return false;
+    const SlotResult result = saves_.quickLoad();
+    notices_.post(saveNoticeText(SlotAction::QuickLoad, result));
+    return bool(result);
 }
 
 bool SystemActions::serve(InputContext context) {
@@ -48,7 +59,7 @@ bool SystemActions::serve(InputContext context) {
             return false;
         case kActionQuickLoad:
             // A load that failed leaves the game as it was.
-            return !replayingScene() && saves_.quickLoad();
+            return quickLoad();
         case kActionBacklog:
             screens_.showHistory();
             return false;
@@ -62,6 +73,8 @@ bool SystemActions::serve(InputContext context) {
             screens_.showSettings();
             return false;
         case kActionTitle:
+            // What was not saved is lost, as in quitting: the player is asked first.
+            if (!window_.confirmBackToTitle()) return false;
             runner_.requestRestart();
             return true;
         case kActionQuit:

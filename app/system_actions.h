@@ -16,6 +16,7 @@
 
 #include "app/message_pump.h"
 #include "save/save_screen.h"
+#include "ui/notices.h"
 #include "ui/screen_host.h"
 
 namespace velmira {
@@ -42,9 +43,9 @@ class SystemScreens {
 class SystemActions final : public SystemActionServer {
   public:
     // screens: the history, the save/load screen and the settings that actions 14, 20, 21
-    // and 22 open.
+    // and 22 open; notices: where the word after a quick save or quick load goes.
     SystemActions(MessagePump& pump, MainWindow& window, Screen& screen, ScriptRunner& runner,
-                  ButtonSets& buttons, SaveSlots& saves, SystemScreens& screens);
+                  ButtonSets& buttons, SaveSlots& saves, SystemScreens& screens, Notices& notices);
 
     // Shows the right-click popup menu; the chosen item becomes the pending action.
     void setPopupMenu(std::function<void()> showPopupMenu) {
@@ -56,7 +57,8 @@ class SystemActions final : public SystemActionServer {
     bool serve(InputContext context) override;
 
     // The quick save of the key, the popup menu and the boss key: slot 0, titled
-    // "クイックセーブ". False when it was refused (a scene replay) or failed.
+    // "クイックセーブ", and the notice that says how it went. False when it was refused (a
+    // scene replay: nothing is said) or failed.
     bool quickSave();
 
   private:
@@ -64,6 +66,8 @@ class SystemActions final : public SystemActionServer {
     bool replayingScene();
     // The message window stays hidden until any input arrives.
     void hideWindow();
+    // The quick load, and the notice that says how it went; true when the game was loaded.
+    bool quickLoad();
 
     MessagePump& pump_;
     MainWindow& window_;
@@ -72,6 +76,7 @@ class SystemActions final : public SystemActionServer {
     ButtonSets& buttons_;
     SaveSlots& saves_;
     SystemScreens& screens_;
+    Notices& notices_;
     std::function<void()> showPopupMenu_;
 };
 

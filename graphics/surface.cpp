@@ -16,6 +16,10 @@ size_t Surface::byteCount() const {
            static_cast<size_t>(bytesPerPixel());
 }
 
+void Surface::clear() {
+    if (pixels_) std::memset(pixels_, 0, byteCount());
+}
+
 bool Surface::isSolidAt(int32_t x, int32_t y) const {
     if (empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     if (!hasAlpha(format_)) return true;
@@ -119,7 +123,7 @@ bool fillScreen(Surface& surface, Rgb colour, ScreenSize screen) {
 bool loadCentredMask(OwnedSurface& surface, const ArchiveIndex& archives, std::string_view name,
                      ScreenSize screen) {
     if (surface.empty()) surface.createScreen(PixelFormat::Gray8, screen);
-    if (surface.pixels()) std::memset(surface.pixels(), 0, surface.byteCount());
+    surface.clear();
     Image picture;
     if (!picture.load(archives, name)) return false;
     return copyAnchored(surface, picture, screen.width / 2, screen.height / 2, 8);

@@ -61,6 +61,10 @@ class Surface {
     uint8_t* row(int32_t y) { return pixels_ + rowOffset(y); }
     const uint8_t* row(int32_t y) const { return pixels_ + rowOffset(y); }
 
+    // Every byte 0: black, or transparent black on formats with alpha. A layer drawn anew
+    // starts so, whatever the last drawing left.
+    void clear();
+
     // Hit test for buttons: false outside the surface or when empty; true on opaque
     // formats; on formats with alpha, true when the pixel's alpha is non-zero.
     bool isSolidAt(int32_t x, int32_t y) const;

@@ -8,7 +8,9 @@ namespace velmira::platform {
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
-    // A Yes/No question; true only for Yes. Texts are UTF-8.
+    // A yes-or-no question with the buttons "はい" and "いいえ" whatever the locale, "はい"
+    // the default, the caption (the game's title) whole in its title bar; true only for
+    // "はい". Texts are UTF-8.
     virtual bool askYesNo(std::string_view caption, std::string_view text) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velmira::platform {
@@ -16,16 +17,19 @@ namespace velmira::platform {
 // synced so that the rename lasts too. A link at path itself is replaced, not followed; an
 // existing file's permissions are kept. False, with a reason in error when given, if any
 // step fails (a failed folder sync included); path then still holds its old content,
-// except after a failed folder sync, when it may already hold the new one.
+// except after a failed folder sync, when it may already hold the new one. reason, when
+// given, gets the system's error of the failed step (ENOSPC on a full disk, EROFS, EACCES,
+// EFBIG past the file-size limit...), for what a player is told.
 bool replaceFile(const std::string& path, std::span<const uint8_t> bytes,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, std::error_code* reason = nullptr);
 
 // The same for root/parts[0]/.../parts[n-1]: the folders named by every part but the last
 // are created below root when missing. A part that is empty, "." or "..", holds "/" or a
 // NUL byte, or names a link or anything but a folder fails the write, so nothing is ever
 // written outside root.
 bool replaceFileBelow(const std::string& root, const std::vector<std::string>& parts,
-                      std::span<const uint8_t> bytes, std::string* error = nullptr);
+                      std::span<const uint8_t> bytes, std::string* error = nullptr,
+                      std::error_code* reason = nullptr);
 
 // Removes what replacements cut short by a crash or a power loss left in the folder
 // root/parts[0]/.../parts[n-1]: regular files named as the temporary files above are

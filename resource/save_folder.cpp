@@ -1,6 +1,7 @@
 #include "resource/save_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -57,22 +58,42 @@ bool SaveFolder::reachable() const {
     return isRealFolder(root_ + inner_, ec);
 }
 
-bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes) const {
+bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes,
+                      std::error_code* reason) const {
     out.clear();
-    if (!reachable()) return false;
+    const auto fail = [reason](std::errc why) {
+        if (reason) *reason = std::make_error_code(why);
+        return false;
+    };
+    if (!reachable()) return fail(std::errc::no_such_file_or_directory);
     const std::string path = this->path() + std::string(name);
     std::error_code ec;
     // A folder, device or pipe of that name is not a save file (and a pipe would block).
-    if (!fs::is_regular_file(path, ec)) return false;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::is_regular_file(status)) {
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            if (reason) *reason = ec;
+            return false;
+        }
+        return fail(fs::exists(status) ? std::errc::invalid_argument
+                                       : std::errc::no_such_file_or_directory);
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file) {
+        // The stream keeps no error of its own; the system's open left it in errno.
+        const int code = errno;
+        if (code == 0) return fail(std::errc::io_error);
+        if (reason) *reason = std::error_code(code, std::generic_category());
+        return false;
+    }
     // One block of the file's size (as far as maxBytes), so that a large file is held
     // once, not grown into; a file that grows meanwhile is read on past it.
     const uint64_t size = fs::file_size(path, ec);
     try {
         out.reserve(ec ? 0 : static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail(std::errc::not_enough_memory);
     }
     char chunk[16384];
     while (out.size() < maxBytes && file) {
@@ -82,16 +103,20 @@ bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t m
     }
     if (file.bad()) {
         out.clear();
-        return false;
+        return fail(std::errc::io_error);
     }
     Keystream stream(Keystream::kSaveFolderSeed);
     stream.apply(out.data(), out.size());
     return true;
 }
 
-bool SaveFolder::write(std::string_view name, const std::vector<uint8_t>& bytes) const {
+bool SaveFolder::write(std::string_view name, const std::vector<uint8_t>& bytes,
+                       std::error_code* reason) const {
     // A run without a folder said so once at start-up.
-    if (name.empty() || !usable_) return false;
+    if (name.empty() || !usable_) {
+        if (reason) *reason = std::make_error_code(std::errc::no_such_file_or_directory);
+        return false;
+    }
     std::vector<uint8_t> scrambled(bytes);
     Keystream stream(Keystream::kSaveFolderSeed);
     stream.apply(scrambled.data(), scrambled.size());
@@ -102,16 +127,24 @@ bool SaveFolder::write(std::string_view name, const std::vector<uint8_t>& bytes)
         std::error_code ec;
         const fs::path folder = root_.empty() ? fs::path(".") : fs::path(root_);
         fs::create_directories(folder, ec);
-        if (fs::is_directory(folder, ec))
-            written = platform::replaceFile(root_ + std::string(name), scrambled, &error);
-        else
+        if (fs::is_directory(folder, ec)) {
+            written = platform::replaceFile(root_ + std::string(name), scrambled, &error, reason);
+        } else {
             error = "cannot create the folder";
+            // Something else of that name is in the way, or the folder cannot be made.
+            std::error_code seen;
+            if (reason && fs::exists(folder, seen))
+                *reason = std::make_error_code(std::errc::not_a_directory);
+            else if (reason)
+                *reason = ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
+        }
     } else {
         // The inner folder is made when missing, and so is the player's root above it (the
         // data folder of a new account); a link at the inner folder fails the write.
         std::error_code ec;
         if (!root_.empty()) fs::create_directories(root_, ec);
-        written = platform::replaceFileBelow(root_, {inner_, std::string(name)}, scrambled, &error);
+        written = platform::replaceFileBelow(root_, {inner_, std::string(name)}, scrambled, &error,
+                                             reason);
     }
     noteWrite(name, written, error);
     return written;
@@ -132,13 +165,17 @@ void SaveFolder::noteWrite(std::string_view name, bool written, const std::strin
 }
 
 bool SaveFolder::overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes,
-                                size_t maxBytes) const {
+                                size_t maxBytes, std::error_code* reason) const {
     std::vector<uint8_t> content;
     const size_t bound = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    if (!exists(name) || !read(name, content, bound) || content.size() > maxBytes) return false;
+    if (!read(name, content, bound, reason)) return false;
+    if (content.size() > maxBytes) {
+        if (reason) *reason = std::make_error_code(std::errc::file_too_large);
+        return false;
+    }
     if (content.size() < bytes.size()) content.resize(bytes.size());
     std::copy(bytes.begin(), bytes.end(), content.begin());
-    return write(name, content);
+    return write(name, content, reason);
 }
 
 bool SaveFolder::exists(std::string_view name) const {

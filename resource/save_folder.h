@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velmira {
@@ -32,19 +33,25 @@ class SaveFolder {
     std::string path() const;
     bool keepsFiles() const { return usable_; }
 
+    // Where a read or write fails, reason (when given) gets why, as the system says it:
+    // no such file or folder (also for a run without a folder), no space, a read-only
+    // folder, no permission, an input or output error...
+
     // Reads and descrambles the whole file. maxBytes bounds what is read (the rest of a
     // longer file is ignored). False when the file cannot be opened.
-    bool read(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX) const;
+    bool read(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX,
+              std::error_code* reason = nullptr) const;
     // Scrambles and writes the whole file (create or replace). False when the file or its
     // folder could not be written and synced. The first failure of a file goes to the
     // trace; it stays quiet about that file until a write of it succeeds again, so a full
     // or read-only folder costs one line per file, not one per attempt.
-    bool write(std::string_view name, const std::vector<uint8_t>& bytes) const;
+    bool write(std::string_view name, const std::vector<uint8_t>& bytes,
+               std::error_code* reason = nullptr) const;
     // Overwrites the first bytes of an existing file, keeping the rest, by replacing the
     // whole file as write() does; fails (and creates nothing) when the file does not
-    // exist, or is larger than maxBytes.
+    // exist, or is larger than maxBytes (reason: file too large).
     bool overwriteStart(std::string_view name, const std::vector<uint8_t>& bytes,
-                        size_t maxBytes = SIZE_MAX) const;
+                        size_t maxBytes = SIZE_MAX, std::error_code* reason = nullptr) const;
     bool exists(std::string_view name) const;
     bool remove(std::string_view name) const;
     // Start-up: removes the temporary files that writes cut short by a crash left here

@@ -1,9 +1,10 @@
 #include "save/save_screen.h"
 
-#include <cstring>
 #include <string>
 
 #include "graphics/blitter.h"
+#include "resource/sjis.h"
+#include "save/save_notices.h"
 #include "save/save_slots.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
@@ -24,15 +25,36 @@ struct Area {
     }
 };
 constexpr Area kMemoArea{148, 520, 756, 541};
+// The protect mark's line lies beside the OK, delete and back buttons: the counter ends
+// where the OK button begins.
+constexpr int32_t kCounterRight = kOkX - SaveLoadScreen::kPanelX;
+
+// One line of the description, from the pen: characters up to the first that would pass
+// right. A header is outside data: a line feed or another control byte in it is left
+// out, so that no line of a damaged header runs into the lines below or over the buttons.
+void drawLine(TextWriter& writer, Surface& panel, std::string_view text, int32_t right) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        uint32_t code = byte;
+        if (sjis::isLeadByte(byte)) {
+            if (i + 1 >= text.size()) return; // a lead byte without its trail ends the text
+            code = uint32_t(byte) << 8 | static_cast<uint8_t>(text[++i]);
+        } else if (byte < 0x20 || byte == 0x7f) {
+            continue;
+        }
+        if (writer.penX + writer.advance(code) > right) return;
+        writer.drawCharacter(panel, code, Wrap::Off);
+    }
+}
 constexpr Area kProtectArea{148, 553, 167, 572};
 
 } // namespace
 
 SaveLoadScreen::SaveLoadScreen(ScreenHost& host, const ArchiveIndex& archives, SaveSlots& slots,
                                platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
-                               MemoEdit* memo, EngineObserver& observer)
-    : host_(host), archives_(archives), slots_(slots), memo_(memo), observer_(observer),
-      writer_(writerFonts, writerGlyphs, host.frames().size) {
+                               MemoEdit* memo, Notices& notices, EngineObserver& observer)
+    : host_(host), archives_(archives), slots_(slots), memo_(memo), notices_(notices),
+      observer_(observer), writer_(writerFonts, writerGlyphs, host.frames().size) {
     writer_.setFont(kTextSize, kTextGap);
 }
 
@@ -149,23 +171,23 @@ const SlotHeader* SaveLoadScreen::selectedHeader() const {
 void SaveLoadScreen::drawPanel() {
     ++panelVersion_;
     if (panel_.empty()) return;
-    std::memset(panel_.pixels(), 0, size_t(panel_.pitch()) * size_t(panel_.height()));
+    panel_.clear();
     const SlotHeader* header = selectedHeader();
     if (!header) return;
     writer_.left = 0;
     writer_.top = 0;
     writer_.right = kPanelWidth;
     writer_.bottom = kPanelHeight;
-    auto line = [&](int32_t x, int32_t y, std::string_view text) {
+    auto line = [&](int32_t x, int32_t y, std::string_view text, int32_t right = kPanelWidth) {
         writer_.penX = x;
         writer_.penY = y;
-        writer_.drawString(panel_, text, Wrap::Off);
+        drawLine(writer_, panel_, text, right);
     };
     line(0, 0, header->text(SlotHeader::Line::Chapter));
     line(0, kLineStep, header->text(SlotHeader::Line::Date));
     line(0, 2 * kLineStep, header->text(SlotHeader::Line::Memo));
     if (header->isProtected()) line(0, 3 * kLineStep, kProtectMark);
-    line(kCounterX, 3 * kLineStep, std::to_string(header->counter()));
+    line(kCounterX, 3 * kLineStep, std::to_string(header->counter()), kCounterRight);
 }
 
 SaveLoadScreen::Turn SaveLoadScreen::serve(int32_t action, int32_t index) {
@@ -197,10 +219,14 @@ SaveLoadScreen::Turn SaveLoadScreen::press(int32_t id) {
     const SlotHeader* header = selectedHeader();
     const bool isProtected = header && header->isProtected();
     if (id == kOkId) {
-        if (mode_ == SlotScreenMode::Load)
-            return slots_.load(selection_) ? Turn::Loaded : Turn::Back;
+        if (mode_ == SlotScreenMode::Load) {
+            const SlotResult loaded = slots_.load(selection_);
+            notices_.post(saveNoticeText(SlotAction::Load, loaded));
+            return loaded ? Turn::Loaded : Turn::Back;
+        }
         if (isProtected) return Turn::Stay;
-        slots_.save(selection_);
+        // A save that worked shows in its slot; one that failed is told.
+        notices_.post(saveNoticeText(SlotAction::Save, slots_.save(selection_)));
         rebuild();
     } else if (id == kDeleteId) {
         if (isProtected) return Turn::Stay;

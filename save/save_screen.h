@@ -12,7 +12,10 @@
 //   OK 1001 at (390, 542), delete 1002 at (520, 542), back 1003 at (650, 542);
 //   the description of the selected slot, 600 x 130 at (150, 456): the chapter line, the
 //   date line 33 pixels below, the memo 66 below, "∨" at 99 when the slot is protected and
-//   the counter (the death count saved with the game) at x 164 of that line;
+//   the counter (the death count saved with the game) at x 164 of that line; drawn anew
+//   from the slot's header after every change, each text on its one line (control bytes
+//   of a damaged header left out), cut at the panel's edge, the counter where the OK
+//   button begins;
 //   the selection cursor at (32 + 126c, 92 + 82r);
 //   a click in x 148-167, y 553-572 toggles the selected slot's protection, a click in
 //   x 148-756, y 520-541 edits its memo in place; both write the header back.
@@ -37,6 +40,7 @@
 #include "save/slot_header.h"
 #include "text/text_writer.h"
 #include "ui/engine_observer.h"
+#include "ui/notices.h"
 #include "ui/screen_host.h"
 
 namespace velmira {
@@ -65,12 +69,12 @@ class SaveLoadScreen {
     }
 
     // slots saves, loads and rewrites; memo edits a memo in place (null: a memo cannot be
-    // edited, and clicking its line does nothing); the observer hears the screen open and
-    // close and what the player did to a slot besides saving and loading (which the slots
-    // report themselves).
+    // edited, and clicking its line does nothing); notices tell the player of a save or
+    // load that failed; the observer hears the screen open and close and what the player
+    // did to a slot besides saving and loading (which the slots report themselves).
     SaveLoadScreen(ScreenHost& host, const ArchiveIndex& archives, SaveSlots& slots,
                    platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs, MemoEdit* memo,
-                   EngineObserver& observer);
+                   Notices& notices, EngineObserver& observer);
     ~SaveLoadScreen();
 
     // Shows the screen until the player leaves it. True when a game was loaded or the
@@ -109,6 +113,7 @@ class SaveLoadScreen {
     const ArchiveIndex& archives_;
     SaveSlots& slots_;
     MemoEdit* memo_;
+    Notices& notices_;
     EngineObserver& observer_;
     TextWriter writer_;
 

@@ -1,5 +1,6 @@
 #include "save/save_slots.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "audio/sound_channels.h"
@@ -20,6 +21,24 @@ void recordSavedGame(RecordContainer& body, SavedGame& game) {
     body.section("Data_Anime", [&](RecordContainer& c) { game.layers.record(c); });
     body.section("Data_Flags", [&](RecordContainer& c) { game.script.flags().record(c); });
     body.section("Data_Log", [&](RecordContainer& c) { game.backlog.record(c); });
+}
+
+SlotProblem slotProblemOf(const std::error_code& reason) {
+    if (!reason) return SlotProblem::None;
+    const std::error_condition why = reason.default_error_condition();
+    if (why == std::errc::no_space_on_device) return SlotProblem::NoSpace;
+#ifdef EDQUOT
+    if (why == std::error_condition(EDQUOT, std::generic_category())) return SlotProblem::NoSpace;
+#endif
+    if (why == std::errc::file_too_large) return SlotProblem::FileTooLarge;
+    if (why == std::errc::read_only_file_system) return SlotProblem::ReadOnly;
+    if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted)
+        return SlotProblem::NoPermission;
+    // A folder missing, a file where the folder should be, or a link refused there.
+    if (why == std::errc::no_such_file_or_directory || why == std::errc::not_a_directory ||
+        why == std::errc::too_many_symbolic_link_levels)
+        return SlotProblem::NoFolder;
+    return SlotProblem::Failed;
 }
 
 SaveSlots::SaveSlots(const SaveFolder& folder, platform::Calendar& calendar, SavedGame game,
@@ -52,19 +71,23 @@ std::vector<uint8_t> SaveSlots::buildBody() {
     return body.bytes();
 }
 
-bool SaveSlots::writeSlot(int32_t slot, const SlotHeader& header,
-                          const std::vector<uint8_t>& body) const {
+SlotResult SaveSlots::writeSlot(int32_t slot, const SlotHeader& header,
+                                const std::vector<uint8_t>& body) const {
     const std::string name = fileName(slot);
-    if (name.empty() || body.empty()) return false;
+    if (name.empty() || body.empty()) return {SlotProblem::Failed};
     std::vector<uint8_t> file;
     file.reserve(SlotHeader::kSize + body.size());
     file.insert(file.end(), header.bytes().begin(), header.bytes().end());
     file.insert(file.end(), body.begin(), body.end());
-    return folder_.write(name, file);
+    std::error_code reason;
+    if (folder_.write(name, file, &reason)) return {};
+    // A failure without a reason of the system's still failed.
+    const SlotProblem problem = slotProblemOf(reason);
+    return {problem == SlotProblem::None ? SlotProblem::Failed : problem};
 }
 
-bool SaveSlots::save(int32_t slot, std::string_view memo) {
-    bool saved = false;
+SlotResult SaveSlots::save(int32_t slot, std::string_view memo) {
+    SlotResult result{SlotProblem::Failed};
     if (!fileName(slot).empty()) {
         // What the player did up to here is on the disk with the save.
         game_.script.flags().flush();
@@ -72,19 +95,30 @@ bool SaveSlots::save(int32_t slot, std::string_view memo) {
         SlotHeader header;
         fillHeader(header, memo);
         drawThumbnail(header);
-        saved = writeSlot(slot, header, buildBody());
+        result = writeSlot(slot, header, buildBody());
     }
-    observer_.saved(slot, saved);
-    return saved;
+    observer_.saved(slot, bool(result));
+    return result;
 }
 
-bool SaveSlots::load(int32_t slot) {
+SlotResult SaveSlots::load(int32_t slot) {
     const std::string name = fileName(slot);
+    SlotResult result;
     std::vector<uint8_t> file;
-    const bool loaded = !name.empty() && folder_.read(name, file, kMaxFileBytes + 1) &&
-                        file.size() <= kMaxFileBytes && loadFile(std::move(file));
-    observer_.loaded(slot, loaded);
-    return loaded;
+    std::error_code reason;
+    if (name.empty()) {
+        result.problem = SlotProblem::NoSaveData;
+    } else if (!folder_.read(name, file, kMaxFileBytes + 1, &reason)) {
+        const SlotProblem problem = slotProblemOf(reason);
+        // No file, or no folder to hold one: there is no game to load.
+        result.problem = problem == SlotProblem::NoFolder || problem == SlotProblem::None
+                             ? SlotProblem::NoSaveData
+                             : problem;
+    } else if (file.size() > kMaxFileBytes || !loadFile(std::move(file))) {
+        result.problem = SlotProblem::Damaged;
+    }
+    observer_.loaded(slot, bool(result));
+    return result;
 }
 
 bool SaveSlots::loadFile(std::vector<uint8_t> file) {

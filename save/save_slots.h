@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "graphics/surface.h"
@@ -61,6 +62,29 @@ inline constexpr char kSceneReplayVariable[] =
 inline constexpr char kQuickSaveTitle[] =
     "\x83\x4e\x83\x43\x83\x62\x83\x4e\x83\x5a\x81\x5b\x83\x75";
 
+// Why a save or a load of a slot did not happen (None: it did), as the player is told it
+// (save/save_notices.h).
+enum class SlotProblem : uint8_t {
+    None,
+    NoSpace,      // the disk, or the player's quota, is full
+    FileTooLarge, // past the process's file-size limit
+    ReadOnly,     // a read-only file system
+    NoPermission, // the folder or file may not be written or read by this player
+    NoFolder,     // no save folder: none was usable, or it went away
+    NoSaveData,   // a load of a slot that holds no game
+    Damaged,      // a slot file that is empty or larger than any save
+    Failed,       // anything else the system reported (an input or output error)
+};
+
+// The problem a system error of a slot's file stands for.
+SlotProblem slotProblemOf(const std::error_code& reason);
+
+// How a save or a load went: true when it happened.
+struct SlotResult {
+    SlotProblem problem = SlotProblem::None;
+    explicit operator bool() const { return problem == SlotProblem::None; }
+};
+
 class SaveSlots {
   public:
     static constexpr int32_t kSlotCount = 50;
@@ -77,22 +101,23 @@ class SaveSlots {
 
     // Saves the game into the slot: a fresh header (time, counter, date and chapter lines,
     // memo, thumbnail; not protected) and the five sections; the flag files are brought
-    // up to date first. False, with the slot's file as it was, for a slot outside 0-49 or
-    // when the file cannot be written.
-    bool save(int32_t slot, std::string_view memo = {});
+    // up to date first. False (with the problem), the slot's file as it was, for a slot
+    // outside 0-49 or when the file cannot be written.
+    SlotResult save(int32_t slot, std::string_view memo = {});
     // A quick save: slot 0, with the title "クイックセーブ" as its memo line (the date and
     // chapter lines stay those of every save, so the slot still tells when and where).
-    bool quickSave() { return save(kQuickSaveSlot, kQuickSaveTitle); }
+    SlotResult quickSave() { return save(kQuickSaveSlot, kQuickSaveTitle); }
 
-    // Loads the slot: false, with nothing changed, for a slot outside 0-49 or a file that
-    // is missing, empty or larger than kMaxFileBytes. Otherwise the body is indexed as far
-    // as it is whole (a truncated or noisy file loses the entries from the first broken
-    // one on), every section found is applied and every section missing leaves its owner
-    // to read an empty section (texts empty, numbers unchanged); each owner bounds what it
-    // takes (see their record routines). A file of the header alone loads and finds no
-    // sections. True then, and the script restarts from what was read.
-    bool load(int32_t slot);
-    bool quickLoad() { return load(kQuickSaveSlot); }
+    // Loads the slot: false (with the problem), nothing changed, for a slot outside 0-49
+    // or a file that is missing, cannot be read, is empty or larger than kMaxFileBytes.
+    // Otherwise the body is indexed as far as it is whole (a truncated or noisy file loses
+    // the entries from the first broken one on), every section found is applied and every
+    // section missing leaves its owner to read an empty section (texts empty, numbers
+    // unchanged); each owner bounds what it takes (see their record routines). A file of
+    // the header alone loads and finds no sections. True then, and the script restarts
+    // from what was read.
+    SlotResult load(int32_t slot);
+    SlotResult quickLoad() { return load(kQuickSaveSlot); }
     // Loads a slot file's bytes (descrambled) as load() does once it has read them.
     bool loadFile(std::vector<uint8_t> file);
 
@@ -110,7 +135,8 @@ class SaveSlots {
     void fillHeader(SlotHeader& header, std::string_view memo);
     bool drawThumbnail(SlotHeader& header) const { return header.drawThumbnail(game_.scene); }
     std::vector<uint8_t> buildBody();
-    bool writeSlot(int32_t slot, const SlotHeader& header, const std::vector<uint8_t>& body) const;
+    SlotResult writeSlot(int32_t slot, const SlotHeader& header,
+                         const std::vector<uint8_t>& body) const;
 
   private:
     const SaveFolder& folder_;

@@ -1,7 +1,6 @@
 #include "ui/backlog_screen.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "graphics/blitter.h"
 #include "graphics/transitions.h"
@@ -122,8 +121,7 @@ void BacklogScreen::close() {
 }
 
 void BacklogScreen::layOut() {
-    if (!textLayer_.empty())
-        std::memset(textLayer_.pixels(), 0, size_t(textLayer_.pitch()) * textLayer_.height());
+    textLayer_.clear();
     ButtonSet& set = host_.buttons().screen;
     Backlog::Entry entry;
     for (int32_t row = 0; row < kRows; ++row) {

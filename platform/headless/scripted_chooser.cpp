@@ -13,20 +13,15 @@ int32_t ScriptedChooser::next() const {
     return list_ && position_ < list_->size() ? (*list_)[position_] : 0;
 }
 
-void ScriptedChooser::pageShown() {
-    if (!list_ || controlHeld_) return;
-    controlHeld_ = true;
-    events_.push(keyEvent(EventType::KeyDown, Key::ControlLeft));
-}
-
-void ScriptedChooser::pageRevealed() {
-    if (!list_) return;
-    events_.push(keyEvent(EventType::KeyDown, Key::Return));
-    events_.push(keyEvent(EventType::KeyUp, Key::Return));
+ScriptedChooser::ScriptedChooser(TimelineEventQueue& events, RunLog& log,
+                                 std::optional<std::vector<int32_t>> list)
+    : events_(events), log_(log), list_(std::move(list)) {
+    if (list_) events_.push(keyEvent(EventType::KeyDown, Key::ControlLeft));
 }
 
 ScriptedChooser::Answer ScriptedChooser::offer(std::vector<Offer> offers) {
     offers_ = std::move(offers);
+    open_ = true;
     if (!list_) return Answer::Waiting;
     if (position_ >= list_->size()) return Answer::RanOut;
     const int32_t number = (*list_)[position_];
@@ -37,7 +32,7 @@ ScriptedChooser::Answer ScriptedChooser::offer(std::vector<Offer> offers) {
 }
 
 bool ScriptedChooser::choose(int32_t number) {
-    if (offers_.empty()) {
+    if (!open_) {
         log_.write("choose " + std::to_string(number) + ": no choice menu is open");
         return false;
     }
@@ -52,14 +47,10 @@ bool ScriptedChooser::click(int32_t number) {
     const auto it = std::find_if(offers_.begin(), offers_.end(),
                                  [number](const Offer& o) { return o.number == number; });
     if (it == offers_.end()) return false;
-    if (it->x < 0) { // taken by doing nothing (a challenge left to run out)
-        offers_.clear();
-        return true;
-    }
+    if (it->x < 0) return true; // taken by doing nothing (a challenge left to run out)
     events_.push(mouseEvent(EventType::MouseMove, it->x, it->y));
     events_.push(mouseEvent(EventType::MouseDown, it->x, it->y));
     events_.push(mouseEvent(EventType::MouseUp, it->x, it->y));
-    offers_.clear();
     return true;
 }
 

@@ -3,7 +3,8 @@
 // timeline ("choose N": taken by the menu open when it falls due). A choice is taken as a
 // player takes it, by clicking it: a move, a press and a release at the point the menu gave
 // for it; a choice without a point (a challenge left to run out) by doing nothing. While a list is
-// given, Ctrl is held from the first page on, so that pages go by as skipping passes them.
+// given, Ctrl is held from the start: the forced skip passes every page and wait, read or
+// not, whatever the player's skip rule, so a route stops only where it chooses.
 //
 // When the list runs out at a menu, or names a choice the menu does not offer, the run
 // has done what it was asked: the answer says so and the caller ends the run.
@@ -33,10 +34,9 @@ class ScriptedChooser {
         NotOffered, // the list's next number is not among the offers
     };
 
-    // list: the --choose numbers, or none.
+    // list: the --choose numbers, or none. With a list, Ctrl goes down before anything else.
     ScriptedChooser(TimelineEventQueue& events, RunLog& log,
-                    std::optional<std::vector<int32_t>> list)
-        : events_(events), log_(log), list_(std::move(list)) {}
+                    std::optional<std::vector<int32_t>> list);
 
     bool listGiven() const { return list_.has_value(); }
     // The numbers taken from the list so far.
@@ -44,16 +44,15 @@ class ScriptedChooser {
     // The list's next number (0 when none is left).
     int32_t next() const;
 
-    // A page was shown: holds Ctrl the first time while a list is given.
-    void pageShown();
-    // A page's text is out: while a list is given, presses Return to turn it, since Ctrl
-    // passes only text read before (the player's "read text only" rule) and a route must
-    // not stop at a page it reads for the first time.
-    void pageRevealed();
     // A menu opened with these choices (the enabled ones a click can take).
     Answer offer(std::vector<Offer> offers);
-    // The menu closed.
-    void closed() { offers_.clear(); }
+    // The menu closed. Until the engine says so the menu counts as open, even after a
+    // click was sent: another input of the same turn (a quick save's key) may take the
+    // pending action in its place, and the menu then stays up.
+    void closed() {
+        open_ = false;
+        offers_.clear();
+    }
     // A timeline's "choose N": clicks choice N of the open menu; false (and a report
     // line) when no menu is open or it does not offer N.
     bool choose(int32_t number);
@@ -67,7 +66,7 @@ class ScriptedChooser {
     size_t position_ = 0;
     std::vector<int32_t> taken_;
     std::vector<Offer> offers_;
-    bool controlHeld_ = false;
+    bool open_ = false; // a menu or challenge is up
 };
 
 } // namespace velmira::platform

@@ -55,8 +55,17 @@ class Fd {
     int fd_;
 };
 
+// Every failure of a step ends here, and leaves its error in errno: the public functions
+// hand it on as the reason.
 bool fail(std::string* error, const std::string& what, int code = errno) {
     if (error) *error = what + ": " + std::strerror(code);
+    errno = code;
+    return false;
+}
+
+// The error a failed step left, for a caller that asked for the reason.
+bool failed(std::error_code* reason) {
+    if (reason) *reason = std::error_code(errno, std::generic_category());
     return false;
 }
 
@@ -220,30 +229,33 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 } // namespace
 
-bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+bool replaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error,
+                 std::error_code* reason) {
     std::string folder, name;
     splitPath(path, folder, name);
     const Fd dir = openFolder(AT_FDCWD, folder.c_str(), 0);
-    if (!dir.valid()) return fail(error, "cannot open the folder " + folder);
-    return replaceIn(dir.get(), name, bytes, error);
+    if (!dir.valid()) return fail(error, "cannot open the folder " + folder) || failed(reason);
+    return replaceIn(dir.get(), name, bytes, error) || failed(reason);
 }
 
 bool replaceFileBelow(const std::string& root, const std::vector<std::string>& parts,
-                      std::span<const uint8_t> bytes, std::string* error) {
-    if (parts.empty()) return fail(error, "no file name", EINVAL);
+                      std::span<const uint8_t> bytes, std::string* error, std::error_code* reason) {
+    if (parts.empty()) return fail(error, "no file name", EINVAL) || failed(reason);
     Fd dir = openFolder(AT_FDCWD, root.empty() ? "." : root.c_str(), 0);
-    if (!dir.valid()) return fail(error, "cannot open the folder " + root);
+    if (!dir.valid()) return fail(error, "cannot open the folder " + root) || failed(reason);
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string& part = parts[i];
-        if (!validPart(part)) return fail(error, "bad folder name '" + part + "'", EINVAL);
+        if (!validPart(part))
+            return fail(error, "bad folder name '" + part + "'", EINVAL) || failed(reason);
         if (::mkdirat(dir.get(), part.c_str(), 0777) != 0 && errno != EEXIST)
-            return fail(error, "cannot create the folder " + part);
+            return fail(error, "cannot create the folder " + part) || failed(reason);
         // O_NOFOLLOW: a link where a folder should be is refused, whatever it points to.
         Fd next = openFolder(dir.get(), part.c_str(), O_NOFOLLOW);
-        if (!next.valid()) return fail(error, part + " is not a folder of its own");
+        if (!next.valid())
+            return fail(error, part + " is not a folder of its own") || failed(reason);
         dir = std::move(next);
     }
-    return replaceIn(dir.get(), parts.back(), bytes, error);
+    return replaceIn(dir.get(), parts.back(), bytes, error) || failed(reason);
 }
 
 bool folderCanBeWritten(const std::string& path) {

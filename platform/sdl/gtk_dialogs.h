@@ -14,9 +14,9 @@ class GtkDialogs final : public Dialogs {
   public:
     GtkDialogs(GtkRuntime& gtk, SdlWindow& owner) : gtk_(gtk), owner_(owner) {}
 
-    // Modal, above the game window, Yes is the default button. Keys, clicks and close
-    // requests that reach the game window while the question is open are dropped, as for
-    // a disabled owner.
+    // Modal, above the game window, "はい" is the default button, at least as wide as the
+    // caption needs in a title bar. Keys, clicks and close requests that reach the game
+    // window while the question is open are dropped, as for a disabled owner.
     bool askYesNo(std::string_view caption, std::string_view text) override;
 
   private:

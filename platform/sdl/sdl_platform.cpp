@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include <SDL.h>
@@ -211,6 +212,31 @@ Clipboard* SdlPlatform::clipboard() {
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();
+}
+
+std::string SdlPlatform::missingDisplay() {
+    static constexpr char kNone[] =
+        "no display: neither X11 ($DISPLAY) nor Wayland ($WAYLAND_DISPLAY) can be reached";
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value && *value;
+    };
+    // Without any of them SDL could only end on a driver that draws nowhere; asking it
+    // would also let the libraries it tries print their own complaints.
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return kNone;
+    std::string reason = kNone;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string_view name = driver ? driver : "";
+        if (!name.empty() && name != "offscreen" && name != "dummy" && name != "evdev") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return {};
+        }
+        reason += " (SDL's video driver is \"" + std::string(name) + "\")";
+    }
+    // The program ends now: all SDL started goes with it, its D-Bus connection too.
+    SDL_Quit();
+    return reason;
 }
 
 } // namespace velmira::platform

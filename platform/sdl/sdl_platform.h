@@ -9,8 +9,9 @@
 //
 // A machine without a display still gets a working clock, event queue and timers;
 // only Window::create fails (and the program then ends, as it does when its window
-// cannot be made). A machine without sound gets no audio output, and the game runs
-// silent.
+// cannot be made). Where neither X11 nor Wayland answers, SDL falls back to drivers that
+// draw nowhere (offscreen, dummy): missingDisplay() says so before a platform is made.
+// A machine without sound gets no audio output, and the game runs silent.
 #pragma once
 
 #include <functional>
@@ -82,6 +83,13 @@ class SdlPlatform final : public Platform {
 
     // False when SDL's video could not start (no display): no window can be created.
     bool videoAvailable() const;
+
+    // Why a window made here would be seen by nobody, in a few words ("no display: ...");
+    // empty when SDL reaches a display: X11 or Wayland, or a driver the player named in
+    // SDL_VIDEODRIVER that shows something. Asked before a platform is made, so that a
+    // run without a display ends at once instead of playing unseen; a reason given, SDL
+    // has been shut down for the program's end.
+    static std::string missingDisplay();
 
   private:
     struct Impl;

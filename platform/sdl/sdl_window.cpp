@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sdl/x11_window_manager.h"
+
 namespace velmira::platform {
 namespace {
 
@@ -110,7 +112,7 @@ bool SdlWindow::create(int32_t width, int32_t height) {
     }
     width_ = width;
     height_ = height;
-    fullScreen_ = false;
+    fullScreen_ = covering_ = false;
     // Keys reach the engine directly, never through an input method.
     SDL_StopTextInput();
     // Black until the first frame arrives.
@@ -158,7 +160,7 @@ void SdlWindow::destroy() {
     shown_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    fullScreen_ = false;
+    fullScreen_ = covering_ = false;
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -306,7 +308,9 @@ void SdlWindow::raise() {
 bool SdlWindow::setFullScreen(bool on) {
     if (!window_) return false;
     if (on == fullScreen_) return true;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (covering_ || (on && !windowManagerMakesFullScreen(window_))) {
+        if (!coverDisplay(on)) return false;
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         // Refused: whatever SDL left behind, the window is put back in window mode.
         if (on) SDL_SetWindowFullscreen(window_, 0);
         return false;
@@ -315,6 +319,26 @@ bool SdlWindow::setFullScreen(bool on) {
     // What the renderer showed was for the old size.
     SDL_RenderClear(renderer_);
     if (shown_) draw();
+    return true;
+}
+
+bool SdlWindow::coverDisplay(bool on) {
+    if (on) {
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect bounds;
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    covering_ = on;
     return true;
 }
 

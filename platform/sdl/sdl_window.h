@@ -10,9 +10,10 @@
 // reduced to it. However the player resizes it, and in full screen (a desktop-sized
 // window), the frame is shown as large as fits with its aspect kept, letterboxed on
 // black: sharp (nearest neighbour) at whole-number sizes, smoothed (linear) in between,
-// unless a filter is chosen. High-DPI desktops draw at their own pixel density (the
-// renderer's output size). Mouse positions are mapped back into frame pixels (toFrame),
-// so the engine never sees the scale or the black border.
+// unless a filter is chosen. Where no window manager makes windows full screen (a bare
+// X server), full screen is the window itself covering its display. High-DPI desktops
+// draw at their own pixel density (the renderer's output size). Mouse positions are mapped back
+// into frame pixels (toFrame), so the engine never sees the scale or the black border.
 #pragma once
 
 #include <SDL.h>
@@ -100,6 +101,10 @@ class SdlWindow final : public Window {
 
   private:
     void draw();
+    // Full screen where no window manager would make it: the window itself, without its
+    // border, moved and sized to cover its display; off, back where and as large as it
+    // was.
+    bool coverDisplay(bool on);
 
     bool videoReady_;
     VSync vsync_;
@@ -108,6 +113,8 @@ class SdlWindow final : public Window {
     ScaleFilter filter_;
     int32_t width_ = 0, height_ = 0;
     bool fullScreen_ = false;
+    bool covering_ = false; // full screen made by coverDisplay
+    SDL_Rect windowed_{};   // the window's place and size before it covered the display
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

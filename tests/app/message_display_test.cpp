@@ -111,10 +111,8 @@ TEST(MessageDisplay, TextSpeedsTypeThePageAndAClickFinishesItThenTurnsIt) {
 
 TEST(MessageDisplay, HoldingCtrlSkipsEveryPageAndReleasingItWaitsAgain) {
     TempGame game;
+    // Unread pages and "既読のみ" (the default): Ctrl is the forced skip all the same.
     addPages(game, "一\n\n二\n\n三\n\n四\n\n五\n.wait 100000\n");
-    UserPreferences preferences;
-    preferences.skipAll = true; // unread pages pass too
-    savePreferences(game, preferences);
     GameRun run(game, "500 keydown Control_L\n540 keyup Control_L\n3000 click 10 10\n", 5000);
     // The first page waited until Ctrl went down; pages passed while it was held; the
     // first page reached after the release waits for the click.

@@ -1,6 +1,6 @@
 // Read marks over two runs of the whole engine, headless: what the first run read, the
-// second skips and types at the read-text speed; what it did not read stops skipping
-// unless the player lets skipping pass every page.
+// second skips and types at the read-text speed; what it did not read ends skip mode
+// unless the player lets skipping pass every page. Ctrl, the forced skip, passes it all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,17 +46,18 @@ void readTwoPages(const test::TempGame& game, const UserPreferences& preferences
     EXPECT_FALSE(first.ended("三", Kind::Shown));
 }
 
-TEST(ReadMarksRun, SkippingPassesWhatWasReadInTheLastRunAndStopsAtUnreadText) {
+TEST(ReadMarksRun, SkipModePassesWhatWasReadInTheLastRunAndCtrlPassesEveryPage) {
     struct Case {
         const char* input;
         bool skipAll;
         bool stopsAtThree;
     };
     const Case cases[] = {
-        {"500 key KP_Divide\n", false, true},                           // skip mode, "既読のみ"
-        {"500 keydown Control_L\n2500 keyup Control_L\n", false, true}, // Ctrl, "既読のみ"
-        {"500 keydown Control_L\n2500 keyup Control_L\n", true, false}, // every page passes
+        {"500 key KP_Divide\n", false, true}, // skip mode, "既読のみ": ends at unread text
         {"500 key KP_Divide\n", true, false},
+        // Ctrl is the forced skip: unread text passes whatever the rule says.
+        {"500 keydown Control_L\n2500 keyup Control_L\n", false, false},
+        {"500 keydown Control_L\n2500 keyup Control_L\n", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.input) + (c.skipAll ? " all" : " read only"));
@@ -77,6 +78,23 @@ TEST(ReadMarksRun, SkippingPassesWhatWasReadInTheLastRunAndStopsAtUnreadText) {
             EXPECT_LT(second.at("三", Kind::Skipped), 1000u);
         }
     }
+}
+
+TEST(ReadMarksRun, SkippingAllTurnedOnAtAnUnreadPageLetsSkipModePassIt) {
+    // Skip mode ends at the unread page; the player opens the settings there, chooses
+    // "全て" and turns skip mode on again: the page on screen passes, and so would the
+    // next unread one.
+    test::TempGame game;
+    readTwoPages(game, UserPreferences());
+    GameRun second(game,
+                   "0 dialog set skipAll 1\n0 dialog ok\n500 key KP_Divide\n"
+                   "1500 key Escape\n2000 key KP_Divide\n",
+                   5000);
+    EXPECT_TRUE(second.ended("二", Kind::Skipped));
+    EXPECT_TRUE(second.report.says("dialog set skipAll 1"));
+    const uint32_t skipped = second.at("三", Kind::Skipped);
+    EXPECT_GE(skipped, 2000u);
+    EXPECT_LT(skipped, 2100u);
 }
 
 TEST(ReadMarksRun, ReadTextTypesAtTheReadSpeed) {

@@ -13,6 +13,7 @@
 #include "app/engine_script_host.h"
 #include "app/screen.h"
 #include "audio/sound_channels.h"
+#include "platform/encoding.h"
 #include "resource/archive.h"
 #include "resource/save_folder.h"
 #include "resource/trace.h"
@@ -44,6 +45,12 @@ struct RecordingScreens final : SystemScreens {
     bool loads = false;
 };
 
+// Keeps the notices posted (in UTF-8).
+struct RecordingNotices final : Notices {
+    void post(std::string_view text) override { posted.push_back(platform::sjisToUtf8(text)); }
+    std::vector<std::string> posted;
+};
+
 struct Dispatcher : test::WindowFixture {
     test::TempGame game;
     Trace trace;
@@ -62,7 +69,8 @@ struct Dispatcher : test::WindowFixture {
         observer};
     ButtonSets buttons;
     RecordingScreens screens;
-    SystemActions actions{pump, window, screen, script.runner(), buttons, saves, screens};
+    RecordingNotices notices;
+    SystemActions actions{pump, window, screen, script.runner(), buttons, saves, screens, notices};
 
     Dispatcher() {
         screen.createBuffers();
@@ -137,6 +145,44 @@ TEST(SystemActions, TheSystemDisplayModeServesNothing) {
     }
     EXPECT_THAT(d.screens.opened, IsEmpty());
     EXPECT_FALSE(d.slotSaved(SaveSlots::kQuickSaveSlot));
+}
+
+} // namespace
+} // namespace velmira
+
+namespace velmira {
+namespace {
+
+TEST(SystemActions, AQuickSaveAndAQuickLoadSayHowTheyWent) {
+    Dispatcher d;
+    EXPECT_FALSE(d.serve(kActionQuickLoad)); // nothing saved yet
+    EXPECT_FALSE(d.serve(kActionQuickSave));
+    EXPECT_TRUE(d.serve(kActionQuickLoad));
+    EXPECT_THAT(d.notices.posted, ElementsAre("ロードできませんでした：セーブデータがありません",
+                                              "クイックセーブしました", "クイックロードしました"));
+    // A scene replay refuses them without a word.
+    Dispatcher replaying;
+    replaying.replayScene();
+    replaying.serve(kActionQuickSave);
+    replaying.serve(kActionQuickLoad);
+    EXPECT_THAT(replaying.notices.posted, IsEmpty());
+}
+
+TEST(SystemActions, BackToTheTitleAsksFirstAsQuittingDoes) {
+    Dispatcher d;
+    ASSERT_TRUE(d.window.create());
+    d.platform.dialogs().queueAnswer(false);
+    EXPECT_FALSE(d.serve(kActionTitle)) << "answered no, the page goes on";
+    EXPECT_FALSE(d.script.runner().restartRequested());
+    EXPECT_TRUE(d.serve(kActionTitle)) << "answered yes";
+    EXPECT_TRUE(d.script.runner().restartRequested());
+    const auto& asked = d.platform.dialogs().questions();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& q : asked) {
+        EXPECT_EQ(q.text, "タイトル画面に戻りますか？");
+        EXPECT_EQ(q.caption, "灯台");
+    }
+    EXPECT_TRUE(d.window.enabled());
 }
 
 } // namespace

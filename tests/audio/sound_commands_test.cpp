@@ -111,8 +111,9 @@ TEST(SoundCommands, VoicesFollowTheirFolderCodesAndPreferences) {
             EXPECT_GE(page.turned, 1000u);
             EXPECT_LE(page.turned, 1100u);
         } else {
-            // Auto mode came at 300 ms, after the text: the page turned at once.
-            EXPECT_LE(page.turned, 320u);
+            // Auto mode came at 300 ms, after the text: the page turned at once (after the
+            // frame that shows the AUTO mark and the next refresh).
+            EXPECT_LE(page.turned, 340u);
         }
     }
 }

@@ -96,6 +96,35 @@ TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
     }
 }
 
+TEST(ChooseRun, ARouteHoldsCtrlSoThatEveryPageAndWaitPassesUnreadOrNot) {
+    // Ctrl, the forced skip, is down from the start: a title waiting for a click, the
+    // pages of a first reading (skipped, none turned) and a long wait all pass, and the
+    // route ends where the story does, long before --max-ms.
+    TempGame game;
+    addStory(game, ".wait 0\n"
+                   "はじめ\n"
+                   ".SELECT\n"
+                   "右\n"
+                   "左\n"
+                   ".CASE 1\n"
+                   ".wait 100000\n"
+                   ".ENDSEL\n"
+                   "おわり\n"
+                   ".wait 0\n");
+    const CommandRun run = runVelmira("--headless --trace --max-ms 60000 --choose 1 --save-dir " +
+                                      game.dir() + "save " + game.dir() + " 2>&1");
+    EXPECT_NE(run.out.find("route [1]: the root script ended"), std::string::npos) << run.out;
+    size_t shown = 0, skipped = 0;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("ms: message \"") != std::string::npos) ++shown;
+        if (line.ends_with("ms: message skipped")) ++skipped;
+        EXPECT_EQ(line.find("message advanced"), std::string::npos) << line;
+    }
+    EXPECT_EQ(shown, 2u) << run.out; // はじめ, おわり
+    EXPECT_EQ(skipped, shown) << run.out;
+}
+
 TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
     TempGame game;
     addStory(game);
@@ -105,6 +134,41 @@ TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
                    "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
     EXPECT_NE(run.out.find("choice shown: 1 右, 2 左"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("headless 2000 ms: choice 2 chosen"), std::string::npos) << run.out;
+}
+
+TEST(ChooseRun, AMenuStaysOpenForTheTimelineUntilItCloses) {
+    // The quick save's key comes in the same turn as the click of "choose 2" and takes the
+    // pending action in its place: the game is saved, the menu stays up, and a later
+    // "choose 2" still finds it.
+    TempGame game;
+    addStory(game);
+    game.writeFile("timeline.txt", "100 click 5 5\n300 click 5 5\n2000 choose 2\n"
+                                   "2000 key Insert\n3000 choose 2\n");
+    const CommandRun run =
+        runVelmira("--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
+                   "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
+    EXPECT_NE(run.out.find("headless 2000 ms: saved slot 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("headless 3000 ms: choice 2 chosen"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("no choice menu is open"), std::string::npos) << run.out;
+}
+
+TEST(ChooseRun, TheSampleGameEndsTheNightOnlyWhenTheLampWasLitThatVisit) {
+    // A first visit lights the lamp and sees the night through; the second watches the sea
+    // and goes home at dusk: no night ending on the black the sea's fade left.
+    TempGame saves; // its folder keeps the save folder the two visits share
+    const std::string sample = std::string(VELMIRA_BUILD_DIR) + "/sample_game";
+    const std::string night = "message \"灯台の光が、夜の海をゆっくりと撫でていく。\"";
+    const auto route = [&](const char* choices) {
+        return runVelmira("--headless --trace --choose " + std::string(choices) + " --save-dir " +
+                          saves.dir() + "save " + sample + " 2>&1");
+    };
+    const CommandRun lit = route("1,1,1");
+    EXPECT_NE(lit.out.find(night), std::string::npos) << lit.out;
+    const CommandRun sea = route("1,2");
+    EXPECT_NE(sea.out.find("route [1,2]: the root script ended"), std::string::npos) << sea.out;
+    EXPECT_NE(sea.out.find("見とれているうちに、老人が私の肩をたたいた。"), std::string::npos)
+        << sea.out;
+    EXPECT_EQ(sea.out.find(night), std::string::npos) << sea.out;
 }
 
 TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
@@ -121,7 +185,7 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
                                         "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
                                         "route 1,2: the root script ended", "route 2: quit",
                                         "unreached start.txt: 22-25",
-                                        "3 routes in 0.1 virtual minutes: 1 failing line"}))
+                                        "3 routes in 0.0 virtual minutes: 1 failing line"}))
         << run.out;
     // Each route starts from a fresh player, so a second exploration tells the same.
     EXPECT_EQ(runCommand(command).out, run.out);

@@ -147,6 +147,43 @@ TEST(HeadlessRun, AFolderThatHoldsNoGameExitsWithTwoAndOneLine) {
     }
 }
 
+TEST(HeadlessRun, WithoutADisplayTheGameSaysSoAndExitsWithTwo) {
+    // Without --headless a game no display can show must not run unseen (SDL would take
+    // its off-screen driver). `timeout` ends a program that plays on anyway.
+    TempGame game;
+    addGame(game, "待つ\n");
+    // In the sanitizer build: libdbus keeps a buffer of the D-Bus connection SDL's video
+    // opens (any video, with a display or without) until dbus_shutdown, which SDL never
+    // calls; the library alone is excused.
+    game.writeFile("lsan.supp", "leak:libdbus\n");
+    const std::string sanitizer =
+        " LSAN_OPTIONS=print_suppressions=0:suppressions=" + game.dir() + "lsan.supp";
+    struct Case {
+        std::string environment;
+        bool oneLine; // else libraries SDL tries may add lines of their own before it
+    };
+    const Case cases[] = {
+        {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", true},
+        // An X server that does not answer, and no Wayland one.
+        {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4097 XDG_RUNTIME_DIR=" + game.dir(),
+         false},
+        {"-u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const CommandRun run =
+            runCommand("env " + c.environment + sanitizer + " timeout 20 " + VELMIRA_BINARY_PATH +
+                       " --save-dir " + game.dir() + "save " + game.dir() + " 2>&1");
+        EXPECT_EQ(run.status, 2) << run.out;
+        if (c.oneLine) EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        const size_t last = run.out.find("velmira: no display");
+        ASSERT_NE(last, std::string::npos) << run.out;
+        const std::string line = run.out.substr(last);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "the last line: " << run.out;
+        EXPECT_NE(line.find("--headless"), std::string::npos) << run.out;
+    }
+}
+
 TEST(HeadlessRun, HelpAndVersionPrintAndExitWithZero) {
     CommandRun run = runCommand(std::string(VELMIRA_BINARY_PATH) + " --help 2>&1");
     EXPECT_EQ(run.status, 0);

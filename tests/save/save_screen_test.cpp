@@ -6,12 +6,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "resource/save_folder.h"
 #include "save/save_slots.h"
 #include "support/engine_run.h"
@@ -32,7 +36,7 @@ const std::string &kOk = test::kClickOk, &kDelete = test::kClickDelete,
 
 struct ScreenRun : test::HeadlessEngine {
     ScreenRun(const TempGame& game, const std::string& timelineText)
-        : HeadlessEngine(game, test::timeline(timelineText), 20000) {
+        : HeadlessEngine(game, test::timeline(timelineText, game.dir()), 20000) {
         engine.run();
     }
     int closed() const {
@@ -141,6 +145,97 @@ TEST(SaveLoadScreen, TheArrowsMoveBetweenSlotsAndEnterTakesTheOneUnderTheMouse) 
     ScreenRun run(game, steps({"key Home", "move " + clickCell(4).substr(6), "key Right",
                                "key Return", kOk, "key Escape"}));
     EXPECT_THAT(run.events.slotLines(), ElementsAre("screen save opened", "saved slot 5"));
+}
+
+TEST(SaveLoadScreen, TheDescriptionIsDrawnAfreshFromTheSlotsHeaderAfterEveryChange) {
+    // Each change of the selected slot shows what its header now holds, and only that: a
+    // memo saved over, a protection ticked and unticked, a deleted slot give the frames
+    // of the moments they undo, byte for byte.
+    TempGame game;
+    addSlotGame(game);
+    ScreenRun run(game, steps({"key Home",
+                               "shot opened.png", // slot 5 empty, nothing selected
+                               clickCell(5), kOk,
+                               "shot saved.png", // chapter, date and counter; no memo
+                               kMemo, "text 灯台にて", "key Return", "shot memo.png",
+                               kOk, // saved over: a fresh header without a memo
+                               "shot saved_over.png", kProtect, "shot protected.png", kProtect,
+                               "shot unprotected.png", kDelete, "shot deleted.png", "key Escape"}));
+    EXPECT_THAT(run.events.slotLines(),
+                ElementsAre("screen save opened", "saved slot 5", "slot 5 memo \"灯台にて\"",
+                            "saved slot 5", "slot 5 protected", "slot 5 unprotected",
+                            "slot 5 deleted"));
+    const auto shot = [&](const char* name) { return test::timelineShotFile(game, name); };
+    ASSERT_FALSE(shot("saved.png").empty());
+    EXPECT_NE(shot("memo.png"), shot("saved.png"));
+    EXPECT_EQ(shot("saved_over.png"), shot("saved.png")) << "the old memo stayed";
+    EXPECT_NE(shot("protected.png"), shot("saved.png"));
+    EXPECT_EQ(shot("unprotected.png"), shot("saved.png")) << "the protect mark stayed";
+    EXPECT_EQ(shot("deleted.png"), shot("opened.png")) << "the deleted slot's lines stayed";
+}
+
+TEST(SaveLoadScreen, ADamagedHeadersTextStaysOnItsLinesAndOffTheButtons) {
+    // Every line as long as a header holds, full of line feeds and wide characters, and the
+    // longest counter: selecting the slot changes no pixel of the buttons' rows right of
+    // the protect box, nor between the memo's line and the buttons.
+    TempGame game;
+    addSlotGame(game);
+    SlotHeader damaged;
+    const std::string wide = platform::utf8ToSjis("\n灯台守灯台守灯台守灯台守灯台守灯台守灯台守");
+    std::string text;
+    while (text.size() + wide.size() < SlotHeader::kTextBytes)
+        text += wide;
+    for (auto line : {SlotHeader::Line::Date, SlotHeader::Line::Chapter, SlotHeader::Line::Memo})
+        damaged.setText(line, text);
+    damaged.setCounter(INT32_MIN);
+    damaged.setProtected(true);
+    ASSERT_TRUE(SaveFolder(game.saveFolder())
+                    .write(SaveSlots::fileName(5),
+                           std::vector<uint8_t>(damaged.bytes().begin(), damaged.bytes().end())));
+    ScreenRun run(game, steps({"key Home", "shot plain.png", clickCell(5), "shot selected.png",
+                               "key Escape"}));
+    const OwnedSurface plain = test::timelineShot(game, "plain.png"),
+                       selected = test::timelineShot(game, "selected.png");
+    ASSERT_FALSE(plain.empty() || selected.empty());
+    const auto sameRows = [&](int32_t top, int32_t bottom, int32_t left) {
+        for (int32_t y = top; y < bottom; ++y)
+            if (std::memcmp(plain.row(y) + left * 3, selected.row(y) + left * 3,
+                            size_t(800 - left) * 3) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(sameRows(542, 600, 390)) << "text ran over the buttons";
+    EXPECT_TRUE(sameRows(542, 553, 0)) << "text ran below the memo's line";
+    EXPECT_FALSE(sameRows(456, 542, 150)) << "the slot's lines were not drawn";
+}
+
+TEST(SaveLoadScreen, ASaveOrLoadThatFailsOnTheScreenIsToldWithItsReason) {
+    {
+        // Past the file-size limit nothing can be saved.
+        TempGame game;
+        addSlotGame(game);
+        platform::ignoreFileSizeSignal();
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ScreenRun run(game, steps({"key Home", clickCell(5), kOk, "key Escape"}));
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_THAT(run.events.slotLines(),
+                    ElementsAre("screen save opened", "could not save slot 5"));
+        EXPECT_EQ(platform::sjisToUtf8(run.engine.overlay().noticeText()),
+                  "セーブできませんでした：ファイルの大きさが上限を超えます");
+    }
+    // An empty slot file shows on the load screen and does not load.
+    TempGame game;
+    addSlotGame(game);
+    ASSERT_TRUE(SaveFolder(game.saveFolder()).write(SaveSlots::fileName(5), {}));
+    ScreenRun run(game, steps({"key End", clickCell(5), kOk}));
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("screen load opened", "could not load slot 5"));
+    EXPECT_EQ(run.closed(), 1);
+    EXPECT_EQ(platform::sjisToUtf8(run.engine.overlay().noticeText()),
+              "ロードできませんでした：セーブデータが壊れています");
 }
 
 TEST(SaveLoadScreen, TheSystemCommandOpensTheScreenItNames) {

@@ -199,20 +199,21 @@ TEST(SaveSlots, BrokenSlotFilesLoadAsFarAsTheyAreWholeOrFail) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        bool loads;
+        SlotProblem problem; // None: it loads
     };
     const Case cases[] = {
-        {"empty", {}, false},
-        {"a header alone: no sections", std::vector<uint8_t>(SlotHeader::kSize), true},
-        {"shorter than a header", std::vector<uint8_t>(100, 1), true},
-        {"cut in the body", std::vector<uint8_t>(good.begin(), good.end() - 3000), true},
-        {"noise", noise, true},
+        {"empty", {}, SlotProblem::Damaged},
+        {"a header alone: no sections", std::vector<uint8_t>(SlotHeader::kSize), SlotProblem::None},
+        {"shorter than a header", std::vector<uint8_t>(100, 1), SlotProblem::None},
+        {"cut in the body", std::vector<uint8_t>(good.begin(), good.end() - 3000),
+         SlotProblem::None},
+        {"noise", noise, SlotProblem::None},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(folder.write("savedata.009", c.bytes)) << c.what;
-        EXPECT_EQ(saves.load(9), c.loads) << c.what;
+        EXPECT_EQ(saves.load(9).problem, c.problem) << c.what;
     }
-    EXPECT_FALSE(saves.load(11)) << "missing";
+    EXPECT_EQ(saves.load(11).problem, SlotProblem::NoSaveData) << "missing";
 }
 
 TEST(SaveSlots, ASlotNamingPicturesOutsideTheGameShowsNoneAndTracesTheRefusal) {

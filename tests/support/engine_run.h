@@ -207,10 +207,16 @@ struct HeadlessEngine {
     }
 };
 
+// The bytes of a shot the timeline wrote into the game folder (none when it is missing):
+// two shots of the same frame are the same bytes.
+inline std::vector<uint8_t> timelineShotFile(const TempGame& game, const std::string& name) {
+    std::ifstream in(game.dir() + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // A shot the timeline wrote into the game folder.
 inline OwnedSurface timelineShot(const TempGame& game, const std::string& name) {
-    std::ifstream in(game.dir() + name, std::ios::binary);
-    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> png = timelineShotFile(game, name);
     OwnedSurface out;
     EXPECT_TRUE(decodePng(png.data(), png.size(), out)) << name;
     return out;

@@ -177,6 +177,40 @@ TEST(BacklogScreen, OpensFromTheKeysTheWheelAndThePopupMenu) {
     }
 }
 
+TEST(BacklogScreen, EachScrollPositionIsDrawnAfreshSoScrollingBackGivesTheSameFrame) {
+    // Twelve messages, every other one spoken by a named speaker: scrolled three entries
+    // older and back, the history shows the frame it opened with, byte for byte (rows drawn
+    // over the last ones would keep their texts and names).
+    TempGame game;
+    std::string script;
+    for (int m = 1; m <= 12; ++m)
+        script += (m % 2 ? "老人:" : "") + std::string("二行目まで届く長さの文章、その") +
+                  std::to_string(m) + "番目。/改行の後の行。\n\n";
+    test::addGame(game, script + ".wait 1000000\n",
+                  test::GameSetup()
+                      .title("履歴")
+                      .member("img\\sys_log_item.png", framesPng(780, 75, {0, 0, 90, 40}))
+                      .member("img\\sys_log_handle.png", test::rgbaPng(20, 60, [](int, int) {
+                                  return test::Rgba{200, 200, 200, 255};
+                              })));
+    UserPreferences preferences;
+    preferences.textSpeedUnread = 4;
+    ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
+    std::string t;
+    for (int i = 0; i < 11; ++i)
+        t += std::to_string(500 + 100 * i) + " click 10 10\n";
+    t += "3000 key Up\n3500 shot opened.png\n"
+         "4000 wheel 1\n4100 wheel 1\n4200 wheel 1\n4500 shot older.png\n"
+         "5000 wheel -1\n5100 wheel -1\n5200 wheel -1\n5500 shot back.png\n";
+    test::HeadlessEngine run(game, test::timeline(t, game.dir()), 6000);
+    run.engine.run();
+
+    const std::vector<uint8_t> opened = test::timelineShotFile(game, "opened.png");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(test::timelineShotFile(game, "older.png"), opened) << "the wheel did not scroll";
+    EXPECT_EQ(test::timelineShotFile(game, "back.png"), opened);
+}
+
 TEST(BacklogScreen, DraggingTheHandleMapsHeightsToScrollPositions) {
     struct Case {
         int32_t y, scroll;

@@ -150,7 +150,12 @@ TEST(ClickChallenge, TimesOutAfterFourSecondsAndSkippingDoesNotShortenIt) {
                 if (e == Event::TimedOut) modeAfter = run.engine.pump().input().playMode();
             };
             run.run();
-            ASSERT_EQ(run.kinds(), (std::vector<Event>{Event::Started, Event::TimedOut}));
+            // Held Ctrl also passes the wait after the challenge, and the story starts over:
+            // the first challenge is the one looked at.
+            const std::vector<Event> kinds = run.kinds();
+            ASSERT_GE(kinds.size(), 2u);
+            ASSERT_EQ(std::vector<Event>(kinds.begin(), kinds.begin() + 2),
+                      (std::vector<Event>{Event::Started, Event::TimedOut}));
             const uint32_t length = run.at(Event::TimedOut) - run.at(Event::Started);
             EXPECT_GT(length, 4000u);
             EXPECT_LT(length, 4040u); // the first refresh slot after the time is up

@@ -16,7 +16,10 @@ const Colour& inkOf(ButtonState state) {
 // A row (780 x 75; normal, hover and pressed frames stacked). A row without a voice is a
 // disabled button, which three frames draw in the normal one; so the normal frame is only
 // a faint rule under the row, and the mouse over a row with a voice lights a band along it
-// with a speaker mark at the left.
+// with a speaker mark at the left. The engine finds the button under the mouse by the
+// normal frame's alpha, so that frame covers the whole row, if all but invisibly (alpha 1):
+// a row is clicked, hovered and reached with the arrows anywhere on it, not on its rule
+// alone.
 Canvas rowButton() {
     Canvas big(kRowW * k, 3 * kRowH * k);
     for (ButtonState state : {ButtonState::Normal, ButtonState::Hover, ButtonState::Pressed}) {
@@ -24,6 +27,7 @@ Canvas rowButton() {
         const double oy = frame * kRowH * k;
         const Colour ink = inkOf(state);
         if (state == ButtonState::Normal) {
+            big.rect(0, int(oy), kRowW * k, int(oy) + kRowH * k, Colour{16, 18, 40, 1});
             big.rect(20 * k, int(oy) + (kRowH - 2) * k, (kRowW - 20) * k, int(oy) + (kRowH - 1) * k,
                      Colour{kGold.r, kGold.g, kGold.b, 50});
             continue;

@@ -7,7 +7,9 @@
 #     below; Alt+Return again gives the 160 x 120 window back;
 #  2. --scale 2 makes a 320 x 240 window showing the frame twice as large;
 #  3. the sample game (SAMPLE_DIR: the build folder holding data/system.dat and the
-#     gathered sample_game/) shows its first background, the slope, in its window.
+#     gathered sample_game/) shows its first background, the slope, in its window;
+#  4. with the window manager gone, full screen and back as in 1: the window itself
+#     covers the screen, and comes back where it was.
 # Pixels are read from a screenshot of the whole screen (xwd).
 #
 # usage: display.sh VELMIRA VELMIRA_TOOL SAMPLE_DIR
@@ -31,27 +33,32 @@ start() {
 
 read -r sw sh <<<"$(screen_size)"
 
-# 1. Full screen and back.
-start --scale 1
-await has_size "160 120" || fail "window at $(geometry), expected 160 x 120"
-read -r x y _ _ <<<"$(geometry)"
-await expect_pixels "red blue" "$((x + 40)),$((y + 60))" "$((x + 120)),$((y + 60))" ||
-    fail "the splash is not shown: $got"
-xdotool windowactivate --sync "$window" && xdotool key --window "$window" alt+Return ||
-    fail "cannot press alt+Return"
-await has_geometry "0 0 $sw $sh" || fail "full screen: window at $(geometry), expected 0 0 $sw $sh"
-cx=$((sw / 2)) cy=$((sh / 2))
-fh=$((sw * 3 / 4))
-await expect_pixels "black red blue black" "5,5" "$((cx - 40)),$cy" "$((sw - 5)),$cy" \
-    "$cx,$((sh - (sh - fh) / 2 + 5))" ||
-    fail "full screen does not show the frame as large as fits: $got"
-note "alt+Return: full screen ${sw}x${sh}, frame ${sw}x${fh} between black bars"
-xdotool key --window "$window" alt+Return || fail "cannot press alt+Return"
-await has_geometry "$x $y 160 120" || fail "back from full screen: window at $(geometry)"
-await expect_pixels "red blue" "$((x + 40)),$((y + 60))" "$((x + 120)),$((y + 60))" ||
-    fail "window mode after full screen shows $got"
-note "alt+Return again: window mode 160x120 at $x,$y"
-stop
+# 1. Full screen and back. FOCUS: the xdotool command that gives the window the keyboard.
+full_screen_and_back() {
+    local focus=$1
+    start --scale 1
+    await has_size "160 120" || fail "window at $(geometry), expected 160 x 120"
+    read -r x y _ _ <<<"$(geometry)"
+    await expect_pixels "red blue" "$((x + 40)),$((y + 60))" "$((x + 120)),$((y + 60))" ||
+        fail "the splash is not shown: $got"
+    xdotool "$focus" --sync "$window" && xdotool key --window "$window" alt+Return ||
+        fail "cannot press alt+Return"
+    await has_geometry "0 0 $sw $sh" ||
+        fail "full screen: window at $(geometry), expected 0 0 $sw $sh"
+    cx=$((sw / 2)) cy=$((sh / 2))
+    fh=$((sw * 3 / 4))
+    await expect_pixels "black red blue black" "5,5" "$((cx - 40)),$cy" "$((sw - 5)),$cy" \
+        "$cx,$((sh - (sh - fh) / 2 + 5))" ||
+        fail "full screen does not show the frame as large as fits: $got"
+    note "alt+Return: full screen ${sw}x${sh}, frame ${sw}x${fh} between black bars"
+    xdotool key --window "$window" alt+Return || fail "cannot press alt+Return"
+    await has_geometry "$x $y 160 120" || fail "back from full screen: window at $(geometry)"
+    await expect_pixels "red blue" "$((x + 40)),$((y + 60))" "$((x + 120)),$((y + 60))" ||
+        fail "window mode after full screen shows $got"
+    note "alt+Return again: window mode 160x120 at $x,$y"
+    stop
+}
+full_screen_and_back windowactivate
 
 # 2. --scale 2.
 start --scale 2
@@ -109,4 +116,10 @@ for p in $points; do shifted+="$((x + ${p%,*})),$((y + ${p#*,})) "; done
 await expect_pixels "$want" $shifted || fail "the sample game shows $got, expected $want"
 note "sample game: the slope is shown"
 stop
+
+# 4. No window manager: nobody would answer a request for full screen.
+kill "$wm" && wait "$wm" 2>/dev/null
+wm=
+note "without a window manager:"
+full_screen_and_back windowfocus
 echo "display: passed"
