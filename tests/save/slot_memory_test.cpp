@@ -121,7 +121,7 @@ TEST(SlotMemory, ASlotOfCountlessTinyEntriesCostsAtMostTwiceItsSize) {
     ASSERT_TRUE(SaveFolder(game.saveFolder()).write("savedata.009", file));
 
     bool loaded = false;
-    const size_t peak = peakGrowth([&] { loaded = saves.load(9); });
+    const size_t peak = peakGrowth([&] { loaded = static_cast<bool>(saves.load(9)); });
     EXPECT_TRUE(loaded);
     std::printf("slot %zu bytes, peak %zu bytes (%.2f x)\n", file.size(), peak,
                 double(peak) / double(file.size()));
