@@ -58,6 +58,7 @@ struct EnginePaths {
 };
 
 class MemoEdit;
+class SettingsDialog;
 
 // The Engine is the boss key's quick save (MainWindow's QuickSave): the window is made
 // before the game it saves, so the Engine hands the request on to the system actions once
@@ -138,6 +139,10 @@ class Engine final : private QuickSave, private SystemScreens {
     void showHistory() override;
     bool showSlots(SlotScreenMode mode) override;
     bool showSettings() override;
+    // The settings dialog over the current preferences and facts.
+    SettingsDialog settingsDialog();
+    // Has the platform make the settings dialog ahead of its first opening.
+    void prepareSettings();
     // The `system` command: "load", "save" or "config".
     void bindSystemCommand();
 
@@ -212,6 +217,7 @@ class Engine final : private QuickSave, private SystemScreens {
     Ending ending_ = Ending::NotRun;
     bool readMarksLoaded_ = false;
     bool shutdownRan_ = false;
+    bool settingsPrepared_ = false;
 };
 
 } // namespace velmira
