@@ -78,8 +78,10 @@ TEST(SaveFolderRun, AFolderThatRefusesWritesIsAskedAtMostFourTimesASecond) {
         timeline += std::to_string(ms) + " move " + std::to_string(ms % 300) + " 100\n";
     game.writeFile("timeline.txt", timeline);
     // No byte may be written (a full disk); strace reports on the pipe, which has no limit.
+    // The sanitizers' leak check cannot run under a tracer, and is left out.
     const CommandRun run =
-        runCommand("bash -c \"ulimit -f 0; exec strace -f -qq -e trace=openat '" +
+        runCommand("bash -c \"ulimit -f 0; export ASAN_OPTIONS=detect_leaks=0; exec strace -f -qq "
+                   "-e trace=openat '" +
                    std::string(VELMIRA_BINARY_PATH) + "' --headless --max-ms 12000 --timeline '" +
                    game.dir() + "timeline.txt' '" + game.dir() + "'\" 2>&1");
     EXPECT_EQ(run.status, 0) << run.out;
