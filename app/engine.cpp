@@ -23,36 +23,34 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_, *this, moviePlayer_),
       overlay_(platform.clock(), platform.fonts()),
-      pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_),
+      pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
+            &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); }),
       script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_,
-              observer),
+              scriptScreens_, scriptScreens_, readMarks_, observer),
       picturePrefetch_(archives_, platform.threads(), script_.runner(), pictureCache_),
       soundDevice_(platform.audioOutput()),
       soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()) {
-    window_.setPaintHandler([this] { paint(); });
-    window_.setTitleSource([this] { return script_.titleInfo(); });
-    window_.setMessagePump([this] { return pump_.pumpOneMessage(); });
-    pump_.input().setButtonSets(&buttons_);
+}
+
+void Engine::onPumpTurn(PumpTurn turn) {
     // Flag values that changed reach the disk a few times a second, and at once before the
     // pump blocks (the player may be gone for good), a folder that refused them asked at most
     // four times a second; new read marks every few minutes.
-    pump_.setTurnHandler([this](PumpTurn turn) {
-        FlagStore& flags = script_.runner().flags();
-        if (turn != PumpTurn::Polling)
-            flags.flushBeforeWaiting(platform_.clock().now());
-        else
-            flags.flushIfDue(platform_.clock().now());
-        readMarks_.saveIfDue(platform_.clock().now());
-        picturePrefetch_.lookAhead();
-        // A notice that ended or a play mode entered shows at once, whatever the loop draws.
-        if (screen_) screen_->refreshOverlay();
-        // The first page the player reads gives the time to make the settings dialog,
-        // whose first opening would otherwise start the toolkit and build every widget.
-        if (turn == PumpTurn::PlayerWait && !settingsPrepared_) {
-            settingsPrepared_ = true;
-            prepareSettings();
-        }
-    });
+    FlagStore& flags = script_.runner().flags();
+    if (turn != PumpTurn::Polling)
+        flags.flushBeforeWaiting(platform_.clock().now());
+    else
+        flags.flushIfDue(platform_.clock().now());
+    readMarks_.saveIfDue(platform_.clock().now());
+    picturePrefetch_.lookAhead();
+    // A notice that ended or a play mode entered shows at once, whatever the loop draws.
+    if (screen_) screen_->refreshOverlay();
+    // The first page the player reads gives the time to make the settings dialog, whose
+    // first opening would otherwise start the toolkit and build every widget.
+    if (turn == PumpTurn::PlayerWait && !settingsPrepared_) {
+        settingsPrepared_ = true;
+        prepareSettings();
+    }
 }
 
 Engine::~Engine() = default;
@@ -76,25 +74,22 @@ Engine::Ending Engine::run() {
     if (!window_.create()) return ending_ = Ending::NoWindow;
 
     // 6-8.
-    if (initialiseEngine()) {
-        script_.requestRestart();
-        ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
-    } else {
-        ending_ = Ending::InitialiseFailed;
-    }
+    initialiseEngine();
+    script_.requestRestart();
+    ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
 
     // 9-10.
     shutdownEngine();
     return ending_;
 }
 
-bool Engine::initialiseEngine() {
+void Engine::initialiseEngine() {
     // 1. Screen buffers. They keep the screen size of the first settings reading, as the
     //    window does; a failure only leaves the screen unpainted.
-    screen_ = std::make_unique<Screen>(platform_.window(), platform_.clock(), pump_, archives_,
-                                       preferences_,
-                                       ScreenSize{settings_.screenWidth, settings_.screenHeight},
-                                       moviePlayer_, &pictureCache_, &overlay_);
+    screen_ = std::make_unique<Screen>(
+        platform_.window(), platform_.clock(), pump_, archives_, preferences_,
+        ScreenSize{settings_.screenWidth, settings_.screenHeight}, moviePlayer_, &pictureCache_,
+        &overlay_, [this] { return sceneModeOf(script_.runner().scriptMode()); });
     screen_->createBuffers();
     screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
                                                      platform_.clock());
@@ -144,9 +139,7 @@ bool Engine::initialiseEngine() {
     // 17. The save folder was chosen before the preferences (the save slots use it, made
     //     with the message display). 18. The read marks, which the step loop keeps from now on.
     readMarks_.load();
-    script_.runner().setReadMarks(readMarks_);
     readMarksLoaded_ = true;
-    return true;
 }
 
 bool Engine::mainLoop() {
@@ -187,14 +180,14 @@ void Engine::loadGameFonts() {
 
 void Engine::createMessageDisplay() {
     ScriptRunner& runner = script_.runner();
-    messageWindow_ =
-        std::make_unique<MessageWindow>(platform_.fonts(), messageGlyphs_, archives_, preferences_);
-    messageWindow_->speakerColours().load(config_);
     // The clock box's variables are the game's to define; a game without a clock does not
     // get a trace line for every change of display mode.
-    messageWindow_->setVariableLookup([&runner](std::string_view name) {
-        return runner.flags().isDefined(name) ? runner.flags().lookup(name) : 0;
-    });
+    messageWindow_ = std::make_unique<MessageWindow>(
+        platform_.fonts(), messageGlyphs_, archives_, preferences_,
+        [&runner](std::string_view name) {
+            return runner.flags().isDefined(name) ? runner.flags().lookup(name) : 0;
+        });
+    messageWindow_->speakerColours().load(config_);
     soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,
                                                      runner.flags(), preferences_);
     soundCommands_->loadVoiceCodes(config_);
@@ -212,16 +205,13 @@ void Engine::createMessageDisplay() {
     saveScreen_ =
         std::make_unique<SaveLoadScreen>(*screenHost_, archives_, *saves_, platform_.fonts(),
                                          writerGlyphs_, memoEditor_.get(), overlay_, observer_);
-    systemActions_ =
-        std::make_unique<SystemActions>(pump_, window_, *screen_, runner, buttons_, *saves_,
-                                        static_cast<SystemScreens&>(*this), overlay_);
-    bindSystemCommand();
-    systemActions_->setPopupMenu(
+    systemActions_ = std::make_unique<SystemActions>(
+        *screenHost_, window_, runner, *saves_, static_cast<SystemScreens&>(*this), overlay_,
         [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
-    messageDisplay_ = std::make_unique<MessageDisplay>(
-        *screenHost_, *systemActions_, *messageWindow_, backlog_, preferences_, observer_);
-    runner.setMessageSink(*messageDisplay_);
-    messageDisplay_->setVoiceChannel(soundCommands_.get());
+    bindSystemCommand();
+    messageDisplay_ =
+        std::make_unique<MessageDisplay>(*screenHost_, *systemActions_, *messageWindow_, backlog_,
+                                         preferences_, observer_, soundCommands_.get());
 }
 
 void Engine::createChoiceMenu() {
@@ -229,7 +219,6 @@ void Engine::createChoiceMenu() {
     choiceMenu_ = std::make_unique<ChoiceMenu>(*screenHost_, *systemActions_, archives_,
                                                *messageWindow_, runner, platform_.fonts(),
                                                writerGlyphs_, preferences_, observer_);
-    runner.setChooser(*choiceMenu_);
 }
 
 void Engine::createClickChallenge() {
@@ -310,10 +299,10 @@ void Engine::bindSystemCommand() {
 
 void Engine::bindSceneCommands() {
     ScriptRunner& runner = script_.runner();
-    sceneCommands_ = std::make_unique<SceneCommands>(*screen_, pump_, platform_.clock(), runner);
-    sceneCommands_->bind(runner.commands());
-    sceneCommands_->setScreenModeActions(
+    sceneCommands_ = std::make_unique<SceneCommands>(
+        *screen_, pump_, platform_.clock(), runner,
         [this](int32_t action) { return window_.serveScreenModeAction(action); });
+    sceneCommands_->bind(runner.commands());
     movieCommand_ =
         std::make_unique<MovieCommand>(*screen_, pump_, window_, platform_.clock(), soundChannels_,
                                        preferences_, moviePlayer_, trace_, gameFolder_);

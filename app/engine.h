@@ -12,14 +12,12 @@
 #include "app/engine_script_host.h"
 #include "app/frame_overlay.h"
 #include "app/main_window.h"
-#include "app/message_display.h"
 #include "app/message_pump.h"
 #include "app/movie_command.h"
 #include "app/picture_prefetch.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
 #include "app/sound_commands.h"
-#include "app/system_actions.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_device.h"
 #include "graphics/picture_cache.h"
@@ -32,7 +30,6 @@
 #include "resource/settings.h"
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
-#include "save/save_screen.h"
 #include "save/save_slots.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
@@ -43,6 +40,9 @@
 #include "ui/click_challenge.h"
 #include "ui/engine_observer.h"
 #include "ui/memo_editor.h"
+#include "ui/message_display.h"
+#include "ui/save_screen.h"
+#include "ui/system_actions.h"
 
 namespace velmira {
 
@@ -60,10 +60,14 @@ struct EnginePaths {
 class MemoEdit;
 class SettingsDialog;
 
-// The Engine is the boss key's quick save (MainWindow's QuickSave): the window is made
-// before the game it saves, so the Engine hands the request on to the system actions once
-// start-up made them. It is also the set of screens the system actions open.
-class Engine final : private QuickSave, private SystemScreens {
+// The window and the script runner are made before the game's screens, which need the
+// settings read after the window exists and which in turn show what the runner steps
+// through. So the Engine is what the window asks of its owner (painting, the title, a
+// pump, the boss key's quick save) and, through ScriptScreens, the runner's message sink
+// and chooser, and hands each on to the object start-up made for it; no script line runs
+// and no window event is dispatched before start-up made them. It is also the set of
+// screens the system actions open.
+class Engine final : private WindowOwner, private SystemScreens {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
     // the engine.
@@ -75,7 +79,6 @@ class Engine final : private QuickSave, private SystemScreens {
         NotRun,
         SecondInstance,     // another copy of the game runs; it was brought to the front
         NoWindow,           // the main window could not be made
-        InitialiseFailed,   // start-up failed after the window: no script ran
         StartScriptMissing, // "start.txt" could not be read: the loop ended at once
         Quit,               // the window was closed (the quit message ended the loop)
     };
@@ -97,14 +100,11 @@ class Engine final : private QuickSave, private SystemScreens {
     const Backlog& backlog() const { return backlog_; }
     // Null before start-up made the choice menu.
     const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
-    // Null before start-up made the history.
-    const BacklogScreen* backlogScreen() const { return backlogScreen_.get(); }
     // Null before start-up made the save/load screen.
     SaveLoadScreen* saveScreen() { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     // What the window shows over the frame: the last notice posted.
     const FrameOverlay& overlay() const { return overlay_; }
-    ReadMarkStore& readMarks() { return readMarks_; }
     // Null before start-up made the save slots.
     SaveSlots* saves() { return saves_.get(); }
     // The memo's edit field for the save/load screen; null before start-up made it.
@@ -116,11 +116,41 @@ class Engine final : private QuickSave, private SystemScreens {
 
   private:
     void loadSettings();
-    bool initialiseEngine();
+    void initialiseEngine();
     // Runs the main loop; false when it ended because the start script could not be read.
     bool mainLoop();
     void shutdownEngine();
-    void paint();
+    // Every pump turn: the flag files and read marks that are due, the pictures ahead.
+    void onPumpTurn(PumpTurn turn);
+    // WindowOwner
+    void paint() override;
+    TitleInfo titleInfo() const override { return script_.titleInfo(); }
+    bool pumpOneMessage() override { return pump_.pumpOneMessage(); }
+    // The boss key's quick save, through the system actions.
+    bool quickSave() override;
+    // The runner's message sink and chooser: the message display and the choice menu.
+    class ScriptScreens final : public MessageSink, public Chooser {
+      public:
+        explicit ScriptScreens(Engine& engine) : engine_(engine) {}
+        void showMessage(std::string_view text, bool alreadyRead) override {
+            engine_.messageDisplay_->showMessage(text, alreadyRead);
+        }
+        void clearPage() override { engine_.messageDisplay_->clearPage(); }
+        void setDisplayMode(ScriptMode mode) override {
+            engine_.messageDisplay_->setDisplayMode(mode);
+        }
+        void markBacklogSavePoint() override { engine_.messageDisplay_->markBacklogSavePoint(); }
+        bool skipping() const override { return engine_.messageDisplay_->skipping(); }
+        void stopSkipping() override { engine_.messageDisplay_->stopSkipping(); }
+        bool begin(std::string_view layout) override { return engine_.choiceMenu_->begin(layout); }
+        bool add(int number, std::string_view line) override {
+            return engine_.choiceMenu_->add(number, line);
+        }
+        int run() override { return engine_.choiceMenu_->run(); }
+
+      private:
+        Engine& engine_;
+    };
     void bindSceneCommands();
     // A game may bring its own fonts: group "Define", section "Font", one line
     // FACE=FILE for each of the engine's three faces, FILE in the archives' folder
@@ -133,8 +163,6 @@ class Engine final : private QuickSave, private SystemScreens {
     void createChoiceMenu();
     // The timed click challenge over the screen seam, the script's `custom`.
     void createClickChallenge();
-    // QuickSave: the boss key's quick save, through the system actions.
-    bool quickSave() override;
     // SystemScreens
     void showHistory() override;
     bool showSlots(SlotScreenMode mode) override;
@@ -173,6 +201,7 @@ class Engine final : private QuickSave, private SystemScreens {
     // its changes, the screen draws it.
     FrameOverlay overlay_;
     MessagePump pump_;
+    ScriptScreens scriptScreens_{*this};
     EngineScriptHost script_;
     // The pictures the script's next `img` lines load, decoded while it waits (the
     // layers take them from the cache).

@@ -7,9 +7,11 @@ namespace velmira {
 EngineScriptHost::EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
                                    const ArchiveIndex& archives, const Trace& trace,
                                    const SaveFolder& saveFolder, const UserPreferences& preferences,
+                                   MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
                                    LineRecorder& lineRecorder)
     : pump_(pump), window_(window), clock_(clock),
-      runner_(*this, archives, trace, saveFolder, preferences, &lineRecorder) {}
+      runner_(*this, archives, trace, saveFolder, preferences, sink, chooser, readMarks,
+              &lineRecorder) {}
 
 void EngineScriptHost::initialise(const EngineSettings& settings, const ConfigStore& config) {
     runner_.setScriptMode(ScriptMode::Adv);

@@ -22,7 +22,8 @@ class EngineScriptHost final : public ScriptHost {
   public:
     EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
                      const ArchiveIndex& archives, const Trace& trace, const SaveFolder& saveFolder,
-                     const UserPreferences& preferences, LineRecorder& lineRecorder);
+                     const UserPreferences& preferences, MessageSink& sink, Chooser& chooser,
+                     ReadMarks& readMarks, LineRecorder& lineRecorder);
 
     // Start-up: the initial display mode "adv", the screen size for positions, the flag
     // definitions and value files; the play time starts counting.

@@ -23,10 +23,9 @@ enum class PlayMode : uint8_t { Normal = 0, Skip = 1, Auto = 2, WindowHidden = 3
 
 class InputState {
   public:
-    explicit InputState(const UserPreferences& preferences) : preferences_(preferences) {}
-
-    // The sets whose buttons take left presses and releases (null: none).
-    void setButtonSets(ButtonSets* sets) { buttonSets_ = sets; }
+    // buttons: the armed button sets the left button goes to first (null: none).
+    explicit InputState(const UserPreferences& preferences, ButtonSets* buttons = nullptr)
+        : preferences_(preferences), buttonSets_(buttons) {}
 
     // Every event the pumps dispatch passes here, after the main window (the input half
     // of the window procedure): the left press (offered to the armed button sets in
@@ -79,7 +78,7 @@ class InputState {
 
   private:
     const UserPreferences& preferences_;
-    ButtonSets* buttonSets_ = nullptr;
+    ButtonSets* buttonSets_;
     int32_t pendingAction_ = 0;
     int32_t pendingIndex_ = -1;
     mutable PlayMode playMode_ = PlayMode::Normal;

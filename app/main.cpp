@@ -14,15 +14,16 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/system_facts.h"
 #include "resource/game_folder.h"
-#include "script/choice_numbers.h"
-#include "script/line_ranges.h"
 #include "script/script_messages.h"
+#include "ui/report_lines.h"
 #if defined(VELMIRA_HAVE_SDL) && __has_include("platform/sdl/sdl_platform.h")
 #include "platform/sdl/sdl_platform.h"
 #define VELMIRA_WINDOW_BACKEND 1
 #endif
 
 namespace {
+
+namespace report = velmira::report;
 
 // A headless run that could not do what its timeline asked (a shot, the --audio-out
 // recording) ends with this status.
@@ -52,8 +53,6 @@ const char* endingName(velmira::Engine::Ending ending) {
         return "another copy runs";
     case Ending::NoWindow:
         return "no window";
-    case Ending::InitialiseFailed:
-        return "start-up failed";
     case Ending::StartScriptMissing:
         return "no start script";
     case Ending::Quit:
@@ -62,82 +61,34 @@ const char* endingName(velmira::Engine::Ending ending) {
     return "?";
 }
 
-// A page as the headless report tells it: `message "text" (name)` when it is shown, the
-// text as the backlog keeps it with its line breaks as "/"; then how it ended.
-std::string describePage(const velmira::PageEvent& page) {
-    using Kind = velmira::PageEvent::Kind;
-    switch (page.kind) {
-    case Kind::Shown: {
-        std::string text = velmira::platform::sjisToUtf8(page.text);
-        for (char& c : text)
-            if (c == '\n') c = '/';
-        std::string line = "message \"" + text + "\"";
-        if (!page.name.empty()) line += " (" + velmira::platform::sjisToUtf8(page.name) + ")";
-        return line;
-    }
-    case Kind::Revealed:
-        return "message revealed";
-    case Kind::Advanced:
-        return "message advanced";
-    case Kind::AutoAdvanced:
-        return "message advanced automatically";
-    case Kind::Skipped:
-        return "message skipped";
-    case Kind::Left:
-        return "message left";
-    }
-    return "message";
-}
-
-// A choice menu as the headless report tells it: `choice shown: 1 はい, 3 いいえ` (the
-// hidden lines left out), a map choice as its icon at its place (`2 lamp at lens`), one
-// that cannot be taken marked `(disabled)`; `choice shown: none` when every line was hidden.
-std::string describeChoices(std::span<const velmira::OfferedChoice> choices) {
-    using velmira::platform::sjisToUtf8;
-    std::string line = "choice shown:";
-    if (choices.empty()) return line + " none";
-    const char* separator = " ";
-    for (const velmira::OfferedChoice& c : choices) {
-        line += separator + std::to_string(c.number) + " " + sjisToUtf8(c.text);
-        if (!c.place.empty()) line += " at " + sjisToUtf8(c.place);
-        if (!c.enabled) line += " (disabled)";
-        separator = ", ";
-    }
-    return line;
-}
-
-// "2,1,3"
 // The headless program's side of the engine: what the run did, line by line in the run
 // log (with --trace), and the player's hand at the choice menus (--choose, "choose N").
 class HeadlessObserver final : public velmira::EngineObserver {
   public:
     HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
         : platform_(platform), log_(platform.log()), report_(report) {}
-    void page(const velmira::PageEvent& event) override { report(describePage(event)); }
+    void page(const velmira::PageEvent& event) override { report(report::page(event)); }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
-        const std::string shown = describeChoices(choices);
+        const std::string shown = report::choiceShown(choices);
         report(shown);
         std::vector<velmira::platform::ScriptedChooser::Offer> offers;
         std::vector<std::string> texts;
         for (const velmira::OfferedChoice& c : choices) {
             if (!c.enabled || c.x < 0) continue;
             offers.push_back({c.number, c.x, c.y});
-            std::string text =
-                std::to_string(c.number) + " " + velmira::platform::sjisToUtf8(c.text);
-            if (!c.place.empty()) text += " at " + velmira::platform::sjisToUtf8(c.place);
-            texts.push_back(std::move(text));
+            texts.push_back(report::choiceText(c));
         }
         offer(std::move(offers), std::move(texts), shown);
     }
     void choiceChosen(int32_t number) override {
-        report(number > 0 ? "choice " + std::to_string(number) + " chosen" : "choice left");
+        report(report::choiceClosed(number));
         platform_.chooser().closed();
     }
     void rootScriptEnded() override {
-        report("root script ended: start.txt starts again");
+        report(report::rootScriptEnded());
         // A route of --choose ends where the story starts over.
         if (!platform_.chooser().listGiven()) return;
-        ending_ = "the root script ended";
+        ending_ = report::kRouteRootEnded;
         platform_.events().postQuit();
     }
 
@@ -160,62 +111,32 @@ class HeadlessObserver final : public velmira::EngineObserver {
     // How a --choose route ended, for its last report line.
     std::string routeEnding() const {
         if (!ending_.empty()) return ending_;
-        if (platform_.events().maxMsReached()) return "cut at --max-ms";
-        return "quit";
+        if (platform_.events().maxMsReached()) return std::string(report::kRouteCut);
+        return std::string(report::kRouteQuit);
     }
-    void saved(int32_t slot, bool ok) override {
-        report((ok ? "saved slot " : "could not save slot ") + std::to_string(slot));
-    }
-    void loaded(int32_t slot, bool ok) override {
-        report((ok ? "loaded slot " : "could not load slot ") + std::to_string(slot));
-    }
-    void historyOpened() override { report("history opened"); }
-    // `voice replayed keeper\ro_003`, with ` (silent)` when nothing could sound.
+    void saved(int32_t slot, bool ok) override { report(report::saved(slot, ok)); }
+    void loaded(int32_t slot, bool ok) override { report(report::loaded(slot, ok)); }
+    void historyOpened() override { report(report::historyOpened()); }
     void voiceReplayed(std::string_view voice, bool played) override {
-        report("voice replayed " + velmira::platform::sjisToUtf8(voice) +
-               (played ? "" : " (silent)"));
+        report(report::voiceReplayed(voice, played));
     }
-    void slotScreenOpened(bool saveMode) override {
-        report(saveMode ? "screen save opened" : "screen load opened");
-    }
-    void slotProtected(int32_t slot, bool on) override {
-        report("slot " + std::to_string(slot) + (on ? " protected" : " unprotected"));
-    }
-    void slotDeleted(int32_t slot) override { report("slot " + std::to_string(slot) + " deleted"); }
-    // `slot 5 memo "灯台にて"`
+    void slotScreenOpened(bool saveMode) override { report(report::slotScreenOpened(saveMode)); }
+    void slotProtected(int32_t slot, bool on) override { report(report::slotProtected(slot, on)); }
+    void slotDeleted(int32_t slot) override { report(report::slotDeleted(slot)); }
     void memoWritten(int32_t slot, std::string_view memo) override {
-        report("slot " + std::to_string(slot) + " memo \"" + velmira::platform::sjisToUtf8(memo) +
-               "\"");
+        report(report::memoWritten(slot, memo));
     }
-    void screenClosed() override { report("screen closed"); }
+    void screenClosed() override { report(report::screenClosed()); }
     void challenge(velmira::ChallengeEvent event) override {
-        using velmira::ChallengeEvent;
-        switch (event) {
-        case ChallengeEvent::Disabled:
-            report("challenge not run: its enable variable is 0");
-            break;
-        case ChallengeEvent::AlreadyDone:
-            report("challenge not run: its result variable is already set");
-            break;
-        case ChallengeEvent::Started: {
-            report("challenge started");
+        report(report::challenge(event));
+        if (event == velmira::ChallengeEvent::Started) {
             // A route takes a challenge as a choice: 1 clicks the clock, 2 lets the time
             // run out (nothing to click).
             const velmira::Point clock = velmira::ClickChallenge::kTarget;
             offer({{1, clock.x, clock.y}, {2, -1, -1}},
-                  {"1 click the clock", "2 let the time run out"},
-                  "challenge: 1 click the clock, 2 let the time run out");
+                  {std::string(report::kChallengeClick), std::string(report::kChallengeWait)},
+                  std::string(report::kChallengeOffer));
             return;
-        }
-        case ChallengeEvent::Succeeded:
-            report("challenge succeeded");
-            break;
-        case ChallengeEvent::TimedOut:
-            report("challenge timed out");
-            break;
-        case ChallengeEvent::Left:
-            report("challenge left");
-            break;
         }
         platform_.chooser().closed();
     }
@@ -236,12 +157,12 @@ class HeadlessObserver final : public velmira::EngineObserver {
         case Answer::Waiting:
             return;
         case Answer::RanOut:
-            ending_ = "choices used up at " + shown;
+            ending_ = report::ranOutEnding(shown);
             offered_ = std::move(numbers);
             offeredTexts_ = std::move(texts);
             break;
         case Answer::NotOffered:
-            ending_ = "choice " + std::to_string(wanted) + " not offered at " + shown;
+            ending_ = report::notOfferedEnding(wanted, shown);
             break;
         }
         // The run has done what it was asked.
@@ -310,10 +231,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     }
     Engine::Ending ending;
     bool shutdownRan;
-    std::string routeEnding;
-    std::vector<int32_t> offered;
-    std::vector<std::string> offeredTexts;
-    std::vector<std::string> linesRun;
+    report::Route route;
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
@@ -321,30 +239,21 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         Engine engine(platform, std::move(paths), trace, observer);
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
-        routeEnding = observer.routeEnding();
-        offered = observer.offered();
-        offeredTexts = observer.offeredTexts();
+        route.ending = observer.routeEnding();
+        route.offered = observer.offered();
+        route.offeredTexts = observer.offeredTexts();
         for (const auto& [name, lines] : observer.linesRun())
-            linesRun.push_back("  ran " + formatLineRanges(lines) + " " +
-                               platform::sjisToUtf8(name));
+            route.ran.emplace_back(platform::sjisToUtf8(name), lines);
     }
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);
-    if (options.trace)
-        platform.log().write(std::string("run ended: ") + endingName(ending) +
-                             (shutdownRan ? ", shutdown ran" : ""));
+    if (options.trace) platform.log().write(report::runEnded(endingName(ending), shutdownRan));
     if (options.choose) {
         // The route: the choices taken, how it ended and the lines that failed on it.
-        std::cout << "route [" << velmira::formatChoiceNumbers(platform.chooser().taken())
-                  << "]: " << routeEnding << " at " << platform.clock().now() << " ms\n";
-        for (const std::string& line : failedLines)
-            std::cout << "  failed " << line << "\n";
-        if (!offered.empty())
-            std::cout << "  offered " << velmira::formatChoiceNumbers(offered) << "\n";
-        for (const std::string& text : offeredTexts)
-            std::cout << "  choice " << text << "\n";
-        for (const std::string& line : linesRun)
-            std::cout << line << "\n";
+        route.taken = platform.chooser().taken();
+        route.ms = platform.clock().now();
+        route.failed = std::move(failedLines);
+        std::cout << report::formatRoute(route);
     }
     int status = 0;
     for (const auto& shot : platform.failedShots()) {

@@ -29,9 +29,9 @@ enum BossKeyMode : uint8_t { kBossTray = 0, kBossNotepad = 1, kBossQuickSaveQuit
 MainWindow::MainWindow(platform::Window& window, platform::EventQueue& events,
                        platform::Dialogs& dialogs, platform::TrayIcon* trayIcon,
                        const EngineSettings& settings, UserPreferences& preferences,
-                       QuickSave& quickSave, const platform::MoviePlayer* movie)
+                       WindowOwner& owner, const platform::MoviePlayer* movie)
     : window_(window), events_(events), dialogs_(dialogs), trayIcon_(trayIcon), settings_(settings),
-      preferences_(preferences), quickSave_(quickSave), movie_(movie) {}
+      preferences_(preferences), owner_(owner), movie_(movie) {}
 
 bool MainWindow::create() {
     if (settings_.screenWidth <= 0 || settings_.screenHeight <= 0) return false;
@@ -48,13 +48,13 @@ bool MainWindow::create() {
 
 void MainWindow::show() {
     window_.show();
-    if (paint_) paint_();
+    owner_.paint();
     refreshTitle();
 }
 
 std::string MainWindow::composeTitle() const {
     std::string title = settings_.title;
-    const TitleInfo info = titleSource_ ? titleSource_() : TitleInfo{};
+    const TitleInfo info = owner_.titleInfo();
     if (preferences_.titleChapter && !info.chapterName.empty())
         title += kChapterOpen + info.chapterName + kChapterClose;
     if (preferences_.titlePlayTime && !info.systemDisplayMode)
@@ -148,7 +148,7 @@ void MainWindow::handleEvent(const platform::Event& event) {
         // The window still holds the last frame presented, which is the front buffer as
         // long as the engine presents every change; only before the first one is there
         // nothing to show again.
-        if (exists() && !window_.repaint() && paint_) paint_();
+        if (exists() && !window_.repaint()) owner_.paint();
         break;
     case EventType::Timer:
         if (event.timer().id == kTimerId) onTimer();
@@ -189,7 +189,7 @@ void MainWindow::destroy() {
 
 void MainWindow::onTimer() {
     if (preferences_.hideCursor) ++cursorIdleCounter_;
-    const bool systemMode = titleSource_ && titleSource_().systemDisplayMode;
+    const bool systemMode = owner_.titleInfo().systemDisplayMode;
     if (!enabled_ || systemMode) {
         cursorIdleCounter_ = 0;
         showCursor();
@@ -206,7 +206,7 @@ void MainWindow::onTimer() {
 
 template <typename Away> void MainWindow::pumpWhile(Away away) {
     while (exists() && away())
-        if (!pumpOneMessage_ || !pumpOneMessage_()) return;
+        if (!owner_.pumpOneMessage()) return;
 }
 
 void MainWindow::bossKey() {
@@ -233,7 +233,7 @@ void MainWindow::bossKey() {
 void MainWindow::hideInTray() {
     // Without a notification area the window could never be found again once hidden;
     // it is minimised instead.
-    if (!trayIcon_ || !pumpOneMessage_ || !trayIcon_->add(gameIcon(), kTrayTip)) {
+    if (!trayIcon_ || !trayIcon_->add(gameIcon(), kTrayTip)) {
         minimiseUntilRestored();
         return;
     }
@@ -262,7 +262,7 @@ void MainWindow::disguiseAsNotepad() {
 void MainWindow::quickSaveAndQuit() {
     // The window closes whether or not the save could be written: the player asked to be
     // gone at once (a failed save is in the report and on the trace).
-    quickSave_.quickSave();
+    owner_.quickSave();
     setQuitWithoutAsking(true);
     requestClose();
 }

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/platform.h"
+#include "ui/window_actions.h"
 
 namespace velmira {
 
@@ -22,16 +22,23 @@ struct TitleInfo {
     uint32_t playMinutes = 0;
 };
 
-// What the boss key's quick-save-and-quit mode asks of the engine before the window
-// closes.
-class QuickSave {
+// What the window asks of the engine that owns it.
+class WindowOwner {
   public:
-    virtual ~QuickSave() = default;
-    // Saves the game into the quick-save slot; false when it could not.
+    virtual ~WindowOwner() = default;
+    // Paints the client area (presents the front buffer).
+    virtual void paint() = 0;
+    // What the title shows besides the game's title.
+    virtual TitleInfo titleInfo() const = 0;
+    // Blocks for one message and dispatches it; false once the quit message was seen
+    // (MessagePump::pumpOneMessage). The boss key waits through it.
+    virtual bool pumpOneMessage() = 0;
+    // The boss key's quick-save-and-quit mode: saves the game into the quick-save slot
+    // before the window closes; false when it could not.
     virtual bool quickSave() = 0;
 };
 
-class MainWindow {
+class MainWindow final : public WindowActions {
   public:
     static constexpr int32_t kTimerId = 0;
     static constexpr uint32_t kTimerPeriodMs = 2000;
@@ -46,7 +53,7 @@ class MainWindow {
     // player (null: none); while it plays, an expose is left to it.
     MainWindow(platform::Window& window, platform::EventQueue& events, platform::Dialogs& dialogs,
                platform::TrayIcon* trayIcon, const EngineSettings& settings,
-               UserPreferences& preferences, QuickSave& quickSave,
+               UserPreferences& preferences, WindowOwner& owner,
                const platform::MoviePlayer* movie = nullptr);
 
     // Client area ScreenWidth x ScreenHeight, centred, no resizing, the game's icon;
@@ -57,10 +64,10 @@ class MainWindow {
     // Sets the title composeTitle() gives now (unless the window shows it already).
     void refreshTitle();
     // Posts the close request (the quit question follows).
-    void requestClose();
+    void requestClose() override;
     // Asks "タイトル画面に戻りますか？" as the quit question is asked: going back to the
     // title throws away what was not saved, as quitting does. True for yes.
-    bool confirmBackToTitle();
+    bool confirmBackToTitle() override;
     bool exists() const { return window_.exists(); }
     bool active() const { return active_; }
     bool minimised() const { return window_.minimised(); }
@@ -73,14 +80,14 @@ class MainWindow {
     bool fullScreen() const { return fullScreen_; }
     // The screen-mode actions (26 toggles, 27 window mode, 28 full screen); true when the
     // action was one of them, whether or not the mode changed.
-    bool serveScreenModeAction(int32_t action);
+    bool serveScreenModeAction(int32_t action) override;
 
     // The boss key, as the preference `bossKeyMode` says: 0 hides the window behind a
     // notification-area icon until the icon is clicked (minimises it where there is no
     // notification area), 1 disguises it as an untitled note pad while it stays
     // minimised, 2 quick-saves and closes without the question. Modes 0 and 1 return when
     // the window is back or the quit message arrived.
-    void bossKey();
+    void bossKey() override;
 
     // A disabled window (a modal dialog is open over it) never hides the cursor.
     void setEnabled(bool enabled);
@@ -90,14 +97,6 @@ class MainWindow {
     // The window procedure: every event the pumps remove reaches this.
     void handleEvent(const platform::Event& event);
 
-    void setTitleSource(std::function<TitleInfo()> source) { titleSource_ = std::move(source); }
-    // Paints the client area (presents the front buffer).
-    void setPaintHandler(std::function<void()> paint) { paint_ = std::move(paint); }
-    // Blocks for one message and dispatches it; false once the quit message was seen
-    // (MessagePump::pumpOneMessage). The boss key waits through it.
-    void setMessagePump(std::function<bool()> pumpOneMessage) {
-        pumpOneMessage_ = std::move(pumpOneMessage);
-    }
     // Set by the quick-save-and-quit boss key: the next close does not ask.
     void setQuitWithoutAsking(bool on) { quitWithoutAsking_ = on; }
 
@@ -126,10 +125,7 @@ class MainWindow {
     platform::TrayIcon* trayIcon_;
     const EngineSettings& settings_;
     UserPreferences& preferences_;
-    std::function<TitleInfo()> titleSource_;
-    std::function<void()> paint_;
-    std::function<bool()> pumpOneMessage_;
-    QuickSave& quickSave_;
+    WindowOwner& owner_;
     const platform::MoviePlayer* movie_;
     bool active_ = true;
     bool fullScreen_ = false;

@@ -15,6 +15,7 @@
 
 namespace velmira {
 
+class ButtonSets;
 class FrameOverlay;
 class MainWindow;
 struct UserPreferences;
@@ -30,11 +31,18 @@ class MessagePump {
     // through, read at each use. pad: game pad 0, null where the platform has none.
     // overlay: what the window shows over the frame (null: nothing); every turn wakes for
     // its next change, so that a notice goes away on time whatever the loop waits for.
+    // buttons: the button sets the input state offers the left button (null: none).
+    // turnHandler: runs before an event is handled, before the pump blocks (told so), and
+    // at the start of every turn of a waiting loop (pumpAndPollInput): the engine writes
+    // the flag files there, those that changed, at most every 250 ms and before blocking
+    // at once. A script that runs on without waiting meets it at the next event (the
+    // window's 2 s timer at the latest). Empty: nothing runs.
     MessagePump(platform::EventQueue& events, platform::Clock& clock, MainWindow& window,
                 const UserPreferences& preferences, platform::Pad* pad = nullptr,
-                const FrameOverlay* overlay = nullptr)
+                const FrameOverlay* overlay = nullptr, ButtonSets* buttons = nullptr,
+                std::function<void(PumpTurn)> turnHandler = {})
         : events_(events), clock_(clock), window_(window), pad_(pad), overlay_(overlay),
-          input_(preferences) {}
+          turnHandler_(std::move(turnHandler)), input_(preferences, buttons) {}
 
     bool quitSeen() const { return quitSeen_; }
     // What the player asked for; every dispatched event passes through it.
@@ -43,15 +51,6 @@ class MessagePump {
     // The display's refresh slots: the waiting loops turn at them, the screen presents at
     // them.
     FramePacer& pacer() { return pacer_; }
-
-    // Runs before an event is handled, before the pump blocks (told so), and at the start
-    // of every turn of a waiting loop (pumpAndPollInput): the engine writes the flag files
-    // there, those that changed, at most every 250 ms and before blocking at once. A script
-    // that runs on without waiting meets it at the next event (the window's 2 s timer at
-    // the latest).
-    void setTurnHandler(std::function<void(PumpTurn)> handler) {
-        turnHandler_ = std::move(handler);
-    }
 
     // Dispatches every waiting event without blocking. False once quit is seen.
     bool pumpMessages();

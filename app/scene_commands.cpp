@@ -42,9 +42,9 @@ SceneMode sceneModeOf(ScriptMode mode) {
 }
 
 SceneCommands::SceneCommands(Screen& screen, MessagePump& pump, platform::Clock& clock,
-                             ScriptRunner& runner)
-    : screen_(screen), pump_(pump), clock_(clock), runner_(runner) {
-    screen_.setSceneModeSource([this] { return sceneModeOf(runner_.scriptMode()); });
+                             ScriptRunner& runner, std::function<bool(int32_t)> screenModeActions)
+    : screen_(screen), pump_(pump), clock_(clock), runner_(runner),
+      screenModeActions_(std::move(screenModeActions)) {
     screen_.layers().setNameSeenHandler(
         [this](std::string_view name) { runner_.flags().markRecord(name); });
 }

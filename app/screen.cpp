@@ -7,10 +7,12 @@ namespace velmira {
 
 Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
                const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
-               const platform::MoviePlayer* movie, PictureCache* readAhead, FrameOverlay* overlay)
+               const platform::MoviePlayer* movie, PictureCache* readAhead, FrameOverlay* overlay,
+               std::function<SceneMode()> sceneMode)
     : window_(window), clock_(clock), pump_(pump), preferences_(preferences),
       layers_(archives, clock, size, readAhead),
-      transitions_(frames_, layers_, clock, *this, archives), movie_(movie), overlay_(overlay) {
+      transitions_(frames_, layers_, clock, *this, archives), movie_(movie), overlay_(overlay),
+      sceneMode_(std::move(sceneMode)) {
     frames_.size = size;
 }
 

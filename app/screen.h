@@ -29,16 +29,15 @@ class Screen final : public EffectHost {
     // movie: the platform's movie player (null: none); while it plays, nothing is
     // presented and the window shows the movie. readAhead: the pictures decoded ahead of
     // the script, for the layers (none: each is decoded when it is loaded). overlay: what
-    // the window shows over every frame presented (null: nothing).
+    // the window shows over every frame presented (null: nothing). sceneMode: how the
+    // script's display mode shows scene changes now (empty: always as the story does).
     Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
            const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
            const platform::MoviePlayer* movie = nullptr, PictureCache* readAhead = nullptr,
-           FrameOverlay* overlay = nullptr);
+           FrameOverlay* overlay = nullptr, std::function<SceneMode()> sceneMode = {});
 
     // Start-up: the three buffers at the screen size (the first settings reading's).
     bool createBuffers();
-    // The display mode of the script decides how scene changes are shown.
-    void setSceneModeSource(std::function<SceneMode()> source) { sceneMode_ = std::move(source); }
 
     FrameBuffers& frames() { return frames_; }
     const FrameBuffers& frames() const { return frames_; }
@@ -97,10 +96,10 @@ class Screen final : public EffectHost {
     FrameBuffers frames_;
     LayerStack layers_;
     Transitions transitions_;
-    std::function<SceneMode()> sceneMode_;
     const platform::MoviePlayer* movie_;
     uint64_t presentedVersion_ = ~uint64_t{0};
     FrameOverlay* overlay_;
+    std::function<SceneMode()> sceneMode_;
     // The overlay's look on the window, and the front buffer with it drawn over (kept while
     // the window shows an overlay, so that a frame changed in a few rectangles costs those).
     FrameOverlay::Look shownLook_;

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/message_display.h"
 #include "app/message_pump.h"
 #include "audio/sound_channels.h"
 #include "script/command_table.h"
 #include "ui/backlog_screen.h"
+#include "ui/message_display.h"
 
 namespace velmira {
 

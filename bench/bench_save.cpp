@@ -22,9 +22,9 @@
 #include "app/screen.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
-#include "save/save_screen.h"
 #include "save/save_slots.h"
 #include "ui/engine_observer.h"
+#include "ui/save_screen.h"
 
 namespace velmira {
 namespace {

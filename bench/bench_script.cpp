@@ -109,7 +109,11 @@ void stepLines(benchmark::State& state, const std::string& script, bool pollPlat
     SaveFolder saves(folder.path() + "save/");
     UserPreferences preferences;
     BenchHost host(pollPlatform);
-    ScriptRunner runner(host, archives, trace, saves, preferences);
+    // The timed scripts show no messages, offer no choices and keep no read marks.
+    MessageSink sink;
+    Chooser chooser;
+    ReadMarks readMarks;
+    ScriptRunner runner(host, archives, trace, saves, preferences, sink, chooser, readMarks);
     ConfigStore config;
     config.parse(kFlagNames);
     runner.flags().load(config);

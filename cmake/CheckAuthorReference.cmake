@@ -1,6 +1,6 @@
 # Fails when the author's reference (docs/authoring/*.md) leaves out something a game
 # author writes or supplies that the code reads:
-#   - every command of the command table (kCommandNames in script/command_table.h), as a
+#   - every command of the command table (kCommands in script/command_table.h), as a
 #     table row of its own, "| `name` |" (a command such as `movie` or `mode` is also a
 #     word the reference uses elsewhere) - the table's declared size must match the names
 #     found;
@@ -44,16 +44,16 @@ if(NOT EXISTS ${table})
   list(APPEND problems "no command table: ${table}")
 else()
   file(READ ${table} text)
-  string(REGEX MATCH "std::array<std::string_view, ([0-9]+)> kCommandNames = {([^}]*)}" found
+  string(REGEX MATCH "std::array<CommandSpec, ([0-9]+)> kCommands = {([^}]*)}" found
          "${text}")
   set(declared "${CMAKE_MATCH_1}")
-  string(REGEX MATCHALL "\"[a-z0-9]+\"" names "${CMAKE_MATCH_2}")
+  string(REGEX MATCHALL "make\\(\"[a-z0-9]+\"" names "${CMAKE_MATCH_2}")
   list(LENGTH names count)
   if(NOT found OR NOT count EQUAL declared)
-    list(APPEND problems "kCommandNames in ${table}: read ${count} names of '${declared}' declared")
+    list(APPEND problems "kCommands in ${table}: read ${count} names of '${declared}' declared")
   endif()
   foreach(quoted ${names})
-    string(REPLACE "\"" "" name "${quoted}")
+    string(REGEX REPLACE "^make\\(\"|\"$" "" name "${quoted}")
     string(FIND "${reference}" "| `${name}` |" at)
     if(at EQUAL -1)
       list(APPEND missing "command `${name}`")

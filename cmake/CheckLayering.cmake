@@ -1,6 +1,6 @@
 # Fails when a folder of the engine includes a header of a folder it must not. The
 # subsystems build on each other in one direction only:
-#   resource <- graphics, text, audio <- script <- ui <- save <- app
+#   resource <- graphics, text, audio <- script <- save <- ui <- app
 # (text draws on graphics' surfaces; graphics and audio know nothing of each other or of
 # text). Every core folder may include the platform's capability headers (platform/*.h);
 # only the programs' entries (app/main.cpp, tools/velmira_tool.cpp) name the backends. The tools build on the
@@ -18,11 +18,11 @@ set(allowed_graphics resource graphics)
 set(allowed_text resource graphics text)
 set(allowed_audio resource audio)
 set(allowed_script resource graphics text audio script)
-set(allowed_ui resource graphics text audio script ui)
-set(allowed_save resource graphics text audio script ui save)
+set(allowed_save resource graphics text audio script save)
+set(allowed_ui resource graphics text audio script save ui)
 set(allowed_app resource graphics text audio script ui save app)
 set(allowed_tools resource graphics text audio script ui save tools)
-set(core_folders resource graphics text audio script ui save app tools)
+set(core_folders resource graphics text audio script save ui app tools)
 
 set(offending)
 macro(check_source source allowed platform_rule)

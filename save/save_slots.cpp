@@ -8,10 +8,10 @@
 #include "resource/record_container.h"
 #include "resource/save_folder.h"
 #include "save/read_mark_store.h"
+#include "save/save_observer.h"
 #include "save/save_time.h"
 #include "script/script_runner.h"
 #include "text/backlog.h"
-#include "ui/engine_observer.h"
 
 namespace velmira {
 
@@ -42,7 +42,7 @@ SlotProblem slotProblemOf(const std::error_code& reason) {
 }
 
 SaveSlots::SaveSlots(const SaveFolder& folder, platform::Calendar& calendar, SavedGame game,
-                     EngineObserver& observer)
+                     SaveObserver& observer)
     : folder_(folder), calendar_(calendar), game_(game), observer_(observer) {}
 
 std::string SaveSlots::fileName(int32_t slot) {

@@ -29,7 +29,7 @@
 namespace velmira {
 
 class Backlog;
-class EngineObserver;
+class SaveObserver;
 class LayerStack;
 class ReadMarkStore;
 class RecordContainer;
@@ -94,7 +94,7 @@ class SaveSlots {
 
     // observer hears every save and load of a slot (and whether it worked).
     SaveSlots(const SaveFolder& folder, platform::Calendar& calendar, SavedGame game,
-              EngineObserver& observer);
+              SaveObserver& observer);
 
     // "savedata.%03d"; empty for a slot outside 0-49.
     static std::string fileName(int32_t slot);
@@ -142,7 +142,7 @@ class SaveSlots {
     const SaveFolder& folder_;
     platform::Calendar& calendar_;
     SavedGame game_;
-    EngineObserver& observer_;
+    SaveObserver& observer_;
 };
 
 } // namespace velmira

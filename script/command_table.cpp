@@ -7,8 +7,8 @@
 namespace velmira {
 
 int CommandTable::find(std::string_view name) {
-    for (size_t i = 0; i < kCommandNames.size(); ++i) {
-        if (kCommandNames[i] == name) return static_cast<int>(i);
+    for (size_t i = 0; i < kCommands.size(); ++i) {
+        if (kCommands[i].name == name) return static_cast<int>(i);
     }
     return -1;
 }

@@ -1,5 +1,5 @@
-// The command table: the twenty command names in their fixed order, each with a
-// handler that reads the engine-wide argument list. A command line is dispatched by
+// The command table: the twenty commands in their fixed order with their arguments, each
+// with a handler that reads the engine-wide argument list. A command line is dispatched by
 // exact, case-sensitive name (`wait`, never `Wait`); a name not in the table, or one
 // whose handler is not bound yet, fails (the step loop traces the line and goes on).
 //
@@ -11,15 +11,84 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "resource/text_lines.h"
 
 namespace velmira {
 
-inline constexpr std::array<std::string_view, 20> kCommandNames = {
-    "wait", "reset", "date",  "chapter", "img",  "fade",   "fadein", "fadeout", "bgm",  "env",
-    "se",   "voice", "flash", "shake",   "wipe", "system", "movie",  "custom",  "mode", "test",
+// What a command's argument is. The handlers read their arguments themselves; the table
+// tells lint (and the reader) what each position holds.
+enum class ArgumentKind : uint8_t {
+    Milliseconds,   // a duration
+    Count,          // a number of times
+    Text,           // one word shown to the player (a date, a chapter name)
+    Word,           // a keyword of the command (`noloop`, `ghost`, `fade`, a shake kind)
+    Layer,          // a layer number
+    LayerItems,     // this and every following argument: positions, pictures, colours
+    Picture,        // a picture, layer definition or colour shown whole
+    Rule,           // a rule picture of img
+    Colour,         // a named colour
+    Music,          // a music name of bgm, or `fade`
+    Ambience,       // an ambient sound of env
+    Effect,         // a sound effect of se
+    Voice,          // a voice of voice (in the voice folder), or `\FOLDER`
+    Movie,          // a movie file's path
+    ResultVariable, // the variable a command sets
+    EnableVariable, // the variable whose 0 keeps a command from running
+    Mode,           // adv, novel, novel2, system or demo
+    Screen,         // load, save or config
+};
+
+// A command: its name and its arguments in order (each optional unless the handler says so).
+struct CommandSpec {
+    std::string_view name;
+    std::array<ArgumentKind, 3> arguments{};
+    uint8_t argumentCount = 0;
+
+    std::span<const ArgumentKind> argumentKinds() const {
+        return {arguments.data(), argumentCount};
+    }
+};
+
+namespace command_spec {
+constexpr CommandSpec make(std::string_view name) {
+    return {name, {}, 0};
+}
+constexpr CommandSpec make(std::string_view name, ArgumentKind a) {
+    return {name, {a}, 1};
+}
+constexpr CommandSpec make(std::string_view name, ArgumentKind a, ArgumentKind b) {
+    return {name, {a, b}, 2};
+}
+constexpr CommandSpec make(std::string_view name, ArgumentKind a, ArgumentKind b, ArgumentKind c) {
+    return {name, {a, b, c}, 3};
+}
+} // namespace command_spec
+
+// The twenty commands in their fixed order, with their arguments.
+inline constexpr std::array<CommandSpec, 20> kCommands = {
+    command_spec::make("wait", ArgumentKind::Milliseconds),
+    command_spec::make("reset"),
+    command_spec::make("date", ArgumentKind::Text),
+    command_spec::make("chapter", ArgumentKind::Text),
+    command_spec::make("img", ArgumentKind::Layer, ArgumentKind::LayerItems),
+    command_spec::make("fade", ArgumentKind::Milliseconds),
+    command_spec::make("fadein", ArgumentKind::Milliseconds),
+    command_spec::make("fadeout", ArgumentKind::Picture, ArgumentKind::Milliseconds),
+    command_spec::make("bgm", ArgumentKind::Music, ArgumentKind::Word),
+    command_spec::make("env", ArgumentKind::Ambience),
+    command_spec::make("se", ArgumentKind::Effect),
+    command_spec::make("voice", ArgumentKind::Voice, ArgumentKind::Word),
+    command_spec::make("flash", ArgumentKind::Colour, ArgumentKind::Count),
+    command_spec::make("shake", ArgumentKind::Word),
+    command_spec::make("wipe", ArgumentKind::Rule, ArgumentKind::Milliseconds, ArgumentKind::Word),
+    command_spec::make("system", ArgumentKind::Screen),
+    command_spec::make("movie", ArgumentKind::Movie),
+    command_spec::make("custom", ArgumentKind::ResultVariable, ArgumentKind::EnableVariable),
+    command_spec::make("mode", ArgumentKind::Mode),
+    command_spec::make("test"),
 };
 
 class CommandTable {
@@ -40,7 +109,7 @@ class CommandTable {
     static int find(std::string_view name);
 
   private:
-    std::array<Handler, kCommandNames.size()> handlers_;
+    std::array<Handler, kCommands.size()> handlers_;
     TokenList arguments_;
 };
 

@@ -1,5 +1,6 @@
 // Where the script step hands its messages and page breaks. The message display
-// implements it; until then the default sink shows nothing and returns at once.
+// implements it; the base shows nothing and returns at once (a runner whose messages
+// nobody reads).
 #pragma once
 
 #include <cstdint>

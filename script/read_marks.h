@@ -1,5 +1,5 @@
 // The read-mark calls of the script step. The read-mark store implements them; the
-// default does nothing and reports every message as unread.
+// base does nothing and reports every message as unread (a runner that keeps no marks).
 #pragma once
 
 #include <cstdint>

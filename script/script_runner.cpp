@@ -22,8 +22,10 @@ constexpr char kStartScript[] = "start.txt";
 
 ScriptRunner::ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
                            const SaveFolder& saveFolder, const UserPreferences& preferences,
+                           MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
                            LineRecorder* lineRecorder)
-    : host_(host), library_(archives), trace_(trace), preferences_(preferences),
+    : host_(host), library_(archives), trace_(trace), preferences_(preferences), sink_(&sink),
+      chooser_(&chooser), readMarks_(&readMarks),
       lineRecorder_(lineRecorder ? lineRecorder : &defaultLineRecorder_),
       flags_(trace, saveFolder) {
     bindOwnCommands();
@@ -365,7 +367,8 @@ void ScriptRunner::failCommand(std::string_view keyword) {
         return;
     }
     std::string reason = "unknown command \"" + name + "\"";
-    for (std::string_view known : kCommandNames) {
+    for (const CommandSpec& command : kCommands) {
+        const std::string_view known = command.name;
         if (sjis::equalsIgnoringCase(known, keyword)) {
             reason += " (command names are case-sensitive: \"" + std::string(known) + "\")";
             break;

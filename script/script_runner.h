@@ -54,17 +54,15 @@ struct RestoreRecord {
 
 class ScriptRunner {
   public:
-    // lineRecorder hears every line the step reads (none: nobody listens).
+    // sink: where messages and page breaks go; chooser: what `SELECT` asks; readMarks:
+    // which messages were read before; lineRecorder hears every line the step reads
+    // (none: nobody listens). The references must outlive the runner.
     ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
                  const SaveFolder& saveFolder, const UserPreferences& preferences,
+                 MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
                  LineRecorder* lineRecorder = nullptr);
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
-
-    // The collaborators default to silent ones; the references must outlive the runner.
-    void setMessageSink(MessageSink& sink) { sink_ = &sink; }
-    void setChooser(Chooser& chooser) { chooser_ = &chooser; }
-    void setReadMarks(ReadMarks& marks) { readMarks_ = &marks; }
 
     // Clears the pending restore records and sets the restart request: the running
     // contexts return at their next line and the next run() starts afresh.
@@ -155,13 +153,10 @@ class ScriptRunner {
     const Trace& trace_;
     const UserPreferences& preferences_;
 
-    MessageSink defaultSink_;
-    Chooser defaultChooser_;
-    ReadMarks defaultReadMarks_;
+    MessageSink* sink_;
+    Chooser* chooser_;
+    ReadMarks* readMarks_;
     LineRecorder defaultLineRecorder_;
-    MessageSink* sink_ = &defaultSink_;
-    Chooser* chooser_ = &defaultChooser_;
-    ReadMarks* readMarks_ = &defaultReadMarks_;
     LineRecorder* lineRecorder_;
 
     FlagStore flags_;

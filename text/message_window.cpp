@@ -62,18 +62,16 @@ template <typename F> void forEachCharacter(std::string_view text, F&& f) {
 } // namespace
 
 MessageWindow::MessageWindow(platform::FontEngine& fonts, GlyphRenderer& renderer,
-                             const ArchiveIndex& archives, const UserPreferences& preferences)
-    : fontEngine_(fonts), renderer_(renderer), archives_(archives), preferences_(preferences) {
+                             const ArchiveIndex& archives, const UserPreferences& preferences,
+                             std::function<int32_t(std::string_view name)> variables)
+    : fontEngine_(fonts), renderer_(renderer), archives_(archives), preferences_(preferences),
+      variables_(std::move(variables)) {
     gothic_ = fontEngine_.createFont(platform::kFacePGothic, kSize, 400);
     mincho_ = fontEngine_.createFont(platform::kFacePMincho, kSize, 700);
     fixedGothic_ = fontEngine_.createFont(platform::kFaceGothic, kSize, 400);
 }
 
 MessageWindow::~MessageWindow() = default;
-
-void MessageWindow::setVariableLookup(std::function<int32_t(std::string_view name)> lookup) {
-    variables_ = std::move(lookup);
-}
 
 int32_t MessageWindow::variable(std::string_view name) const {
     return variables_ ? variables_(name) : 0;

@@ -47,16 +47,15 @@ class MessageWindow {
     // "ＭＳ ゴシック" 24/400); a face that cannot be made draws nothing, but its
     // characters still take their place on the line. Pictures come
     // from `archives` ("img\..."); the font, shadow and text colour preferences are read
-    // at each use.
+    // at each use. variables: the script variables the clock box reads ("シナリオ進行",
+    // "Ｍフラグ合計", "Ｌフラグ合計"); without a lookup they read 0.
     MessageWindow(platform::FontEngine& fonts, GlyphRenderer& renderer,
-                  const ArchiveIndex& archives, const UserPreferences& preferences);
+                  const ArchiveIndex& archives, const UserPreferences& preferences,
+                  std::function<int32_t(std::string_view name)> variables = {});
     ~MessageWindow();
     MessageWindow(const MessageWindow&) = delete;
     MessageWindow& operator=(const MessageWindow&) = delete;
 
-    // The script variables the clock box reads ("シナリオ進行", "Ｍフラグ合計",
-    // "Ｌフラグ合計"); without a lookup they read 0.
-    void setVariableLookup(std::function<int32_t(std::string_view name)> lookup);
     // The game's speaker table; empty until its owner loads it from the configuration.
     SpeakerColours& speakerColours() { return speakerColours_; }
 

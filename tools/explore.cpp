@@ -60,6 +60,7 @@
 #include "script/script_structure.h"
 #include "script/statement.h"
 #include "tools/commands.h"
+#include "ui/report_lines.h"
 
 namespace velmira::tool {
 namespace {
@@ -84,34 +85,20 @@ bool parseNumber(const std::string& text, uint32_t& out) {
 // The route report of one headless run (see the README's --choose): false when it is not
 // there (the run could not be made or ended otherwise).
 bool parseRun(const std::string& out, Run& run) {
-    std::istringstream lines(out);
-    std::string line;
-    bool haveRoute = false;
-    while (std::getline(lines, line)) {
-        if (line.starts_with("route [")) {
-            const size_t colon = line.find("]: ");
-            const size_t at = line.rfind(" at ");
-            if (colon == std::string::npos || at == std::string::npos || at < colon) return false;
-            run.ending = line.substr(colon + 3, at - colon - 3);
-            run.ms = std::strtoull(line.c_str() + at + 4, nullptr, 10);
-            run.ranOut = run.ending.starts_with("choices used up");
-            haveRoute = true;
-        } else if (line.starts_with("  failed ")) {
-            run.failed.push_back(line.substr(9));
-        } else if (line.starts_with("  ran ")) {
-            const size_t space = line.find(' ', 6);
-            if (space == std::string::npos) continue;
-            addLineRanges(std::string_view(line).substr(6, space - 6),
-                          run.ran[line.substr(space + 1)]);
-        } else if (line.starts_with("  choice ")) {
-            const int32_t number = static_cast<int32_t>(std::strtol(line.c_str() + 9, nullptr, 10));
-            run.choiceTexts[number] = line.substr(9);
-        } else if (line.starts_with("  offered ")) {
-            if (auto numbers = parseChoiceNumbers(std::string_view(line).substr(10)))
-                run.offered = std::move(*numbers);
-        }
+    report::Route route;
+    if (!report::parseRoute(out, route)) return false;
+    run.ending = std::move(route.ending);
+    run.ms = route.ms;
+    run.failed = std::move(route.failed);
+    run.offered = std::move(route.offered);
+    for (auto& [name, lines] : route.ran)
+        run.ran[name].merge(lines);
+    for (std::string& text : route.offeredTexts) {
+        const int32_t number = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+        run.choiceTexts[number] = std::move(text);
     }
-    return haveRoute;
+    run.ranOut = report::routeRanOut(run.ending);
+    return true;
 }
 
 // A route: the choices of a first visit, and for a second visit also those taken on it.
@@ -315,7 +302,7 @@ class Explorer {
             ending = run->offered.empty()
                          ? "no choice can be taken" + ending.substr(ending.find(" at "))
                          : "cut at --max-choices " + std::to_string(maxChoices_);
-        } else if (ending == "cut at --max-ms") {
+        } else if (ending == report::kRouteCut) {
             ending = "cut at --max-minutes " + std::to_string(maxMinutes_);
         }
         ++routes_;

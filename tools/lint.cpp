@@ -472,12 +472,15 @@ class Linter {
         report(number, "expression '" + utf8(text) + "' fails to evaluate (" + reason + ")");
     }
 
+    // Checks a command's arguments by the kinds the command table gives them.
     void lintCommand(uint32_t number, std::string_view keyword, std::string_view arguments) {
-        if (CommandTable::find(keyword) < 0) {
+        const int index = CommandTable::find(keyword);
+        if (index < 0) {
             std::string message = "unknown command '" + utf8(keyword) + "'";
-            for (std::string_view name : kCommandNames) {
-                if (sjis::equalsIgnoringCase(name, keyword)) {
-                    message += " (command names are case-sensitive: '" + std::string(name) + "')";
+            for (const CommandSpec& command : kCommands) {
+                if (sjis::equalsIgnoringCase(command.name, keyword)) {
+                    message +=
+                        " (command names are case-sensitive: '" + std::string(command.name) + "')";
                     break;
                 }
             }
@@ -486,15 +489,26 @@ class Linter {
         }
         TokenList args;
         args.split(arguments);
-        const std::string_view first = args.token(0);
-        if (keyword == "mode") {
+        const std::span<const ArgumentKind> kinds =
+            kCommands[static_cast<size_t>(index)].argumentKinds();
+        for (size_t i = 0; i < kinds.size(); ++i)
+            lintArgument(number, kinds[i], args, static_cast<int>(i));
+    }
+
+    // The argument at `at` (for LayerItems, every one from there on).
+    void lintArgument(uint32_t number, ArgumentKind kind, const TokenList& args, int at) {
+        const std::string_view arg = args.token(at);
+        switch (kind) {
+        case ArgumentKind::Mode: {
             static constexpr std::string_view kModes[] = {"adv", "novel", "novel2", "system",
                                                           "demo"};
             for (size_t i = 0; i < std::size(kModes); ++i) {
-                if (sjis::equalsIgnoringCase(first, kModes[i])) setMode(static_cast<ScriptMode>(i));
+                if (sjis::equalsIgnoringCase(arg, kModes[i])) setMode(static_cast<ScriptMode>(i));
             }
-        } else if (keyword == "img") {
-            for (int i = 1; !args.token(i).empty(); ++i) {
+            break;
+        }
+        case ArgumentKind::LayerItems:
+            for (int i = at; !args.token(i).empty(); ++i) {
                 const ImgItem item = classifyImgItem(args.token(i), 640, 480);
                 if (item.kind != ImgItem::Kind::Picture || item.name.empty()) continue;
                 if (sjis::endsWithIgnoringCase(item.name, ".img")) {
@@ -503,28 +517,51 @@ class Linter {
                     checkMember(number, "img", item.name, "picture");
                 }
             }
-        } else if (keyword == "bgm") {
-            if (!first.empty() && !sjis::equalsIgnoringCase(first, "fade")) {
-                checkMember(number, "bgm", first, "music");
-            }
-        } else if (keyword == "env" || keyword == "se") {
-            if (!first.empty()) checkMember(number, keyword, first, "sound");
-        } else if (keyword == "custom") {
-            lintChallenge(number, first, args.token(1));
-        } else if (keyword == "voice") {
-            if (!first.empty() && first[0] == '\\') {
-                voiceFolder_.assign(first.substr(1));
-            } else if (!first.empty()) {
+            break;
+        case ArgumentKind::Music:
+            if (!arg.empty() && !sjis::equalsIgnoringCase(arg, "fade"))
+                checkMember(number, "bgm", arg, "music");
+            break;
+        case ArgumentKind::Ambience:
+            if (!arg.empty()) checkMember(number, "env", arg, "sound");
+            break;
+        case ArgumentKind::Effect:
+            if (!arg.empty()) checkMember(number, "se", arg, "sound");
+            break;
+        case ArgumentKind::Voice:
+            if (!arg.empty() && arg[0] == '\\') {
+                voiceFolder_.assign(arg.substr(1));
+            } else if (!arg.empty()) {
                 const std::string path = voiceFolder_.empty()
-                                             ? std::string(first)
-                                             : voiceFolder_ + "\\" + std::string(first);
+                                             ? std::string(arg)
+                                             : voiceFolder_ + "\\" + std::string(arg);
                 checkMember(number, "voice", path, "voice");
             }
+            break;
+        case ArgumentKind::ResultVariable:
+            lintChallengeResult(number, arg);
+            break;
+        case ArgumentKind::EnableVariable:
+            lintChallengeEnable(number, arg);
+            break;
+        // Not looked at yet: numbers and words the handlers read leniently, and the
+        // pictures, rules, colours and movies of fadeout, wipe, flash and movie.
+        case ArgumentKind::Milliseconds:
+        case ArgumentKind::Count:
+        case ArgumentKind::Text:
+        case ArgumentKind::Word:
+        case ArgumentKind::Layer:
+        case ArgumentKind::Picture:
+        case ArgumentKind::Rule:
+        case ArgumentKind::Colour:
+        case ArgumentKind::Movie:
+        case ArgumentKind::Screen:
+            break;
         }
     }
 
     // custom RESULT ENABLE: the challenge sets RESULT and runs only while ENABLE is not 0.
-    void lintChallenge(uint32_t number, std::string_view result, std::string_view enable) {
+    void lintChallengeResult(uint32_t number, std::string_view result) {
         if (result.empty() || startsWithDigit(result)) {
             report(number, "custom sets no variable: its result is lost");
         } else if (!flags_.isAssignable(result)) {
@@ -532,6 +569,8 @@ class Linter {
                                                      : "custom sets undefined variable '") +
                                utf8(result) + "': its result is lost");
         }
+    }
+    void lintChallengeEnable(uint32_t number, std::string_view enable) {
         if (enable.empty()) {
             report(number, "custom without an enable variable never runs");
         } else if (!startsWithDigit(enable) && !flags_.isDefined(enable)) {

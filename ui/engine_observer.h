@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "save/save_observer.h"
 #include "script/line_recorder.h"
 
 namespace velmira {
@@ -50,7 +51,7 @@ enum class ChallengeEvent : uint8_t {
     Left,        // the program quits (counted as a time-out)
 };
 
-class EngineObserver : public LineRecorder {
+class EngineObserver : public LineRecorder, public SaveObserver {
   public:
     virtual ~EngineObserver() = default;
 
@@ -61,10 +62,7 @@ class EngineObserver : public LineRecorder {
     // The menu closed: the number taken, or 0 when it was left without a choice (quit, a
     // loaded save, back to the title).
     virtual void choiceChosen(int32_t number) {}
-    // A game was saved into the slot, or loaded from it (ok), or the attempt failed (the
-    // slot's file could not be written, or read).
-    virtual void saved(int32_t slot, bool ok) {}
-    virtual void loaded(int32_t slot, bool ok) {}
+    // saved() and loaded(): see SaveObserver.
     // The history (the backlog screen) opened.
     virtual void historyOpened() {}
     // The player replayed the voice of a history entry: its path (Shift-JIS, the voice

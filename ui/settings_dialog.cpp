@@ -30,36 +30,6 @@ constexpr char kPadStatus[] = "padStatus";
 // Rows of the pad group: buttons 1 to 8.
 constexpr int32_t kPadRows = 8;
 
-// The preferences the form edits, each by its own name; one routine for building the form
-// and reading it back (f takes the name and a reference to the field).
-template <typename Preferences, typename F> void eachField(Preferences& p, F&& f) {
-    f("textSpeedUnread", p.textSpeedUnread);
-    f("textSpeedRead", p.textSpeedRead);
-    f("autoSpeed", p.autoSpeed);
-    f("font", p.font);
-    f("textShadow", p.textShadow);
-    f("bgmOn", p.bgmOn);
-    f("bgmVolume", p.bgmVolume);
-    f("voiceOn", p.voiceOn);
-    f("voiceVolume", p.voiceVolume);
-    f("seOn", p.seOn);
-    f("seVolume", p.seVolume);
-    f("envOn", p.envOn);
-    f("envVolume", p.envVolume);
-    f("femaleVoices", p.femaleVoices);
-    f("maleVoices", p.maleVoices);
-    f("stopVoiceOnPage", p.stopVoiceOnPage);
-    f("fullScreen", p.fullScreen);
-    f("screenEffects", p.screenEffects);
-    f("textColour", p.textColour);
-    f("hideCursor", p.hideCursor);
-    f("titleChapter", p.titleChapter);
-    f("titlePlayTime", p.titlePlayTime);
-    f("skipAll", p.skipAll);
-    f("stopSkipAfterChoice", p.stopSkipAfterChoice);
-    f("bossKeyMode", p.bossKeyMode);
-}
-
 // One channel's row of the sound group.
 struct SoundRow {
     SoundChannel channel;
@@ -76,17 +46,27 @@ constexpr std::array<SoundRow, 4> kSoundRows = {{
 }};
 
 // The actions each assignable input may take, in list order.
-constexpr std::initializer_list<int32_t> kRightButtonActions = {11, 12, 14, 15, 16, 17, 20, 21, 22};
-constexpr std::initializer_list<int32_t> kMiddleButtonActions = {22, 11, 12, 14, 15,
-                                                                 16, 17, 20, 21};
-constexpr std::initializer_list<int32_t> kWheelUpActions = {12, 11, 14, 15, 16, 17, 20, 21, 22};
-constexpr std::initializer_list<int32_t> kWheelDownActions = {4,  11, 12, 14, 15,
-                                                              16, 17, 20, 21, 22};
-constexpr std::initializer_list<int32_t> kSpaceActions = {4, 12, 14};
-constexpr std::initializer_list<int32_t> kFunctionKeyActions = {0,  12, 14, 15, 16,
-                                                                17, 20, 21, 22, 24};
-constexpr std::initializer_list<int32_t> kPadActions = {0,  2,  3,  9,  10, 12, 14,
-                                                        15, 16, 17, 20, 21, 22};
+constexpr std::initializer_list<int32_t> kRightButtonActions = {
+    kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig};
+constexpr std::initializer_list<int32_t> kMiddleButtonActions = {
+    kActionConfig,   kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode,
+    kActionAutoMode, kActionQuickSave, kActionSave,       kActionLoad};
+constexpr std::initializer_list<int32_t> kWheelUpActions = {
+    kActionHideWindow, kActionMenu, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionQuickSave,  kActionSave, kActionLoad,    kActionConfig};
+constexpr std::initializer_list<int32_t> kWheelDownActions = {
+    kActionAdvance,  kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode,
+    kActionAutoMode, kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig};
+constexpr std::initializer_list<int32_t> kSpaceActions = {kActionAdvance, kActionHideWindow,
+                                                          kActionBacklog};
+constexpr std::initializer_list<int32_t> kFunctionKeyActions = {
+    kActionNone,      kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig,   kActionBossKey};
+constexpr std::initializer_list<int32_t> kPadActions = {
+    kActionNone,       kActionOk,      kActionCancel,   kActionPageUp,   kActionPageDown,
+    kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode, kActionQuickSave,
+    kActionSave,       kActionLoad,    kActionConfig};
 
 std::string buttonActionName(int32_t input) {
     return "buttonActions[" + std::to_string(input) + "]";
@@ -290,15 +270,15 @@ Form SettingsDialog::form() const {
     about.groups.push_back(std::move(machine));
     form.pages.push_back(std::move(about));
 
-    eachField(p, [&form](const char* name, const auto& field) {
-        FormControl* c = findControl(form, name);
-        if (!c) return;
-        c->value = static_cast<int32_t>(field);
+    for (const PreferenceField& field : kPreferenceFields) {
+        FormControl* c = findControl(form, field.name);
+        if (!c) continue;
+        c->value = field.get(p);
         // A file written elsewhere may hold a speed or volume beyond the slider's ends: the
         // slider shows the nearest end (and OK stores it).
         if (c->kind == FormControlKind::Slider)
             c->value = std::clamp(c->value, c->minimum, c->maximum);
-    });
+    }
     for (const SoundRow& row : kSoundRows)
         findControl(form, row.slider)->enabled = findControl(form, row.check)->value != 0;
     showPad(form, version_.padButtons);
@@ -325,15 +305,8 @@ void SettingsDialog::readBack(const Form& form) {
         if (!c || (group->title == kSoundGroup && !group->enabled)) return nullptr;
         return takesValue(*c, c->value) ? c : nullptr;
     };
-    eachField(preferences_, [&](const char* name, auto& field) {
-        const FormControl* c = readable(name);
-        if (!c) return;
-        using Field = std::remove_reference_t<decltype(field)>;
-        if constexpr (std::is_same_v<Field, bool>)
-            field = c->value != 0;
-        else
-            field = static_cast<Field>(c->value);
-    });
+    for (const PreferenceField& field : kPreferenceFields)
+        if (const FormControl* c = readable(field.name)) field.set(preferences_, c->value);
     // The input assignments: the preference is what the input state translates by.
     for (int32_t input = 0; input < kButtonActionCount; ++input) {
         if (const FormControl* c = readable(buttonActionName(input)))

@@ -5,6 +5,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/png_writer.h"
 #include "resource/byte_order.h"
+#include "script/command_table.h"
 #include "script/flag_store.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
@@ -91,6 +92,26 @@ TEST(Engine, ARootScriptThatNeverWaitsStillLetsTimePass) {
     EXPECT_EQ(run.ending, Engine::Ending::Quit);
     EXPECT_GE(run.endedAt(), 2000u);
     EXPECT_LT(run.endedAt(), 2010u);
+}
+
+TEST(Engine, EveryCommandOfTheTableIsBoundOnceTheGameRuns) {
+    // A command no subsystem binds fails every line that uses it, silently but for the
+    // trace: looked at on the first page, when the script is running.
+    TempGame game;
+    addStart(game, "あ。\n\n");
+    test::HeadlessEngine run(game, timeline("500 close\n"), 60000);
+    std::vector<std::string_view> unbound;
+    bool looked = false;
+    run.events.onPage = [&](const PageEvent&) {
+        if (looked) return;
+        looked = true;
+        for (const CommandSpec& command : kCommands)
+            if (!run.engine.scriptRunner().commands().isBound(command.name))
+                unbound.push_back(command.name);
+    };
+    run.engine.run();
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(unbound.empty()) << ::testing::PrintToString(unbound);
 }
 
 TEST(Engine, GlobalValuesReachTheFileWhenThePumpTurnsAndAtShutdown) {

@@ -27,8 +27,14 @@ struct OverlayFixture : test::WindowFixture {
     Trace trace;
     ArchiveIndex archives{game.dataFolder(), trace};
     FrameOverlay overlay{platform.clock(), platform.fonts()};
-    MessagePump pump{platform.events(), platform.clock(), window,
-                     preferences,       platform.pad(),   &overlay};
+    MessagePump pump{platform.events(),
+                     platform.clock(),
+                     window,
+                     preferences,
+                     platform.pad(),
+                     &overlay,
+                     nullptr,
+                     [this](PumpTurn) { screen.refreshOverlay(); }};
     Screen screen{platform.window(), platform.clock(), pump,    archives, preferences,
                   {kWidth, kHeight}, nullptr,          nullptr, &overlay};
 
@@ -44,7 +50,6 @@ struct OverlayFixture : test::WindowFixture {
         settings.screenHeight = kHeight;
         EXPECT_TRUE(window.create());
         EXPECT_TRUE(screen.createBuffers());
-        pump.setTurnHandler([this](PumpTurn) { screen.refreshOverlay(); });
         // A frame of stripes, so that any pixel drawn over it shows.
         Surface& front = screen.frames().front;
         for (int32_t y = 0; y < kHeight; ++y)

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "app/accelerators.h"
 #include "platform/encoding.h"
 #include "resource/preferences.h"
 #include "ui/action_names.h"
+#include "ui/actions.h"
 
 namespace velmira {
 namespace {
@@ -248,7 +254,7 @@ TEST(InputState, CtrlSkipsWhileHeldInTheActiveWindow) {
 struct WithButtons {
     UserPreferences preferences;
     ButtonSets sets;
-    InputState input{preferences};
+    InputState input{preferences, &sets};
 
     static Image square() {
         Image image;
@@ -258,7 +264,6 @@ struct WithButtons {
     WithButtons() {
         EXPECT_TRUE(sets.box.add(square(), 1, kActionConfig, 548, 572));
         EXPECT_TRUE(sets.choice.add(square(), 1, 3, 100, 100));
-        input.setButtonSets(&sets);
     }
     bool press(int32_t x, int32_t y) {
         return input.handle(platform::mouseEvent(EventType::MouseDown, x, y));
@@ -374,6 +379,175 @@ TEST(InputState, ActionNamesAndTheShortcutListReadAsThePlayerSeesThem) {
         "Insert\tＱセーブ\nDelete\tＱロード\nHome\tセーブ\nEnd\tロード\n\n"
         "Page Up\t履歴表示\nBack Space\t履歴表示\n\n"
         "テンキー +\tオート\nテンキー -\tスキップ\nテンキー *\t履歴表示\nテンキー /\t窓消し\n");
+}
+
+TEST(InputState, TheShortcutListNamesKeysOfTheShortcutTables) {
+    // Each row of the list the player reads, by its key: what the list says the key does
+    // and what the shortcut tables make it do. The list's captions are its own words; the
+    // numpad rows were written for another assignment, and the tables win there.
+    const struct {
+        const char* listed; // the row's key name
+        Key key;
+        int32_t says; // the action the row's caption names
+        int32_t does; // the action the tables give the key on a page
+    } rows[] = {
+        {"Enter", Key::Return, kActionOk, kActionOk},
+        {"Esc", Key::Escape, kActionConfig, kActionConfig},
+        {"Tab", Key::Tab, kActionHideWindow, kActionHideWindow},
+        {"Insert", Key::Insert, kActionQuickSave, kActionQuickSave},
+        {"Delete", Key::Delete, kActionQuickLoad, kActionQuickLoad},
+        {"Home", Key::Home, kActionSave, kActionSave},
+        {"End", Key::End, kActionLoad, kActionLoad},
+        {"Page Up", Key::PageUp, kActionBacklog, kActionBacklog},
+        {"Back Space", Key::Backspace, kActionBacklog, kActionBacklog},
+        {"テンキー +", Key::KpAdd, kActionAutoMode, kActionConfig},
+        {"テンキー -", Key::KpSubtract, kActionSkipMode, kActionHideWindow},
+        {"テンキー *", Key::KpMultiply, kActionBacklog, kActionAutoMode},
+        {"テンキー /", Key::KpDivide, kActionHideWindow, kActionSkipMode},
+    };
+    // The caption of each action the list names.
+    const auto caption = [](int32_t action) -> std::string {
+        switch (action) {
+        case kActionOk:
+            return "文章送り";
+        case kActionQuickSave:
+            return "Ｑセーブ";
+        case kActionQuickLoad:
+            return "Ｑロード";
+        case kActionAutoMode:
+            return "オート";
+        case kActionSkipMode:
+            return "スキップ";
+        default:
+            return platform::sjisToUtf8(actionName(action));
+        }
+    };
+    // The list's rows, but for Ctrl: forced skip is the key held, not a shortcut.
+    std::vector<std::pair<std::string, std::string>> listed;
+    const std::string list = platform::sjisToUtf8(shortcutListText());
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\n', at);
+        const std::string line = list.substr(at, end - at);
+        at = end + 1;
+        const size_t tab = line.find('\t');
+        if (line.empty() || line.starts_with("Ctrl\t")) continue;
+        ASSERT_NE(tab, std::string::npos) << line;
+        listed.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    ASSERT_EQ(listed.size(), std::size(rows));
+    for (size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(rows[i].listed);
+        EXPECT_EQ(listed[i].first, rows[i].listed);
+        EXPECT_EQ(listed[i].second, caption(rows[i].says));
+        EXPECT_EQ(translateKey(kGame, rows[i].key, 0), rows[i].does);
+    }
+}
+
+TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
+    // The README's table of keys while playing: each key a row names does the row's
+    // action on a page, and every key that does one of those actions is named.
+    std::ifstream in(std::string(VELMIRA_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in);
+    // The row's action, by how its description starts.
+    const std::pair<const char*, int32_t> actions[] = {
+        {"shows the rest of the text", kActionOk},
+        {"skip mode", kActionSkipMode},
+        {"auto mode", kActionAutoMode},
+        {"hides the message window", kActionHideWindow},
+        {"the menu", kActionMenu},
+        {"quick save", kActionQuickSave},
+        {"quick load", kActionQuickLoad},
+        {"the save screen", kActionSave},
+        {"the load screen", kActionLoad},
+        {"the history", kActionBacklog},
+        {"back to the title", kActionTitle},
+        {"window or full screen", kActionToggleScreen},
+        {"the settings dialog", kActionConfig},
+    };
+    struct Press {
+        Key key;
+        uint8_t modifiers;
+    };
+    const std::map<std::string, std::vector<Press>> keys = {
+        {"Enter", {{Key::Return, 0}}},
+        {"↓", {{Key::Down, 0}}},
+        {"↑", {{Key::Up, 0}}},
+        {"Shift+→", {{Key::Right, kModShift}}},
+        {"Shift+↓", {{Key::Down, kModShift}}},
+        {"Shift+Home", {{Key::Home, kModShift}}},
+        {"Alt+Return", {{Key::Return, kModAlt}}},
+        {"Tab", {{Key::Tab, 0}}},
+        {"Esc", {{Key::Escape, 0}}},
+        {"Insert", {{Key::Insert, 0}}},
+        {"Delete", {{Key::Delete, 0}}},
+        {"Home", {{Key::Home, 0}}},
+        {"End", {{Key::End, 0}}},
+        {"PageUp", {{Key::PageUp, 0}}},
+        {"Backspace", {{Key::Backspace, 0}}},
+        {"Application key", {{Key::Menu, 0}}},
+        {"Numpad 0", {{Key::Kp0, 0}}},
+        {"Numpad 1", {{Key::Kp1, 0}}},
+        {"Numpad 2", {{Key::Kp2, 0}}},
+        {"Numpad 7", {{Key::Kp7, 0}}},
+        {"Numpad 8 and 9", {{Key::Kp8, 0}, {Key::Kp9, 0}}},
+        {"Numpad +", {{Key::KpAdd, 0}}},
+        {"Numpad −", {{Key::KpSubtract, 0}}},
+        {"Numpad *", {{Key::KpMultiply, 0}}},
+        {"Numpad /", {{Key::KpDivide, 0}}},
+    };
+    // Inputs of the table that are not keyboard shortcuts.
+    const std::set<std::string> notShortcuts = {
+        "left click",       "wheel toward you",           "Space",
+        "Ctrl (held)",      "right click (reassignable)", "wheel away from you",
+        "the middle button"};
+
+    std::map<int32_t, std::set<std::pair<Key, uint8_t>>> named; // action -> keys named
+    bool inTable = false;
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "| input | what it does |") {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.starts_with("|---")) continue;
+        if (!line.starts_with("| ")) break;
+        const size_t split = line.find(" | ");
+        ASSERT_NE(split, std::string::npos) << line;
+        const std::string inputs = line.substr(2, split - 2);
+        const std::string what = line.substr(split + 3);
+        int32_t action = kActionNone;
+        for (const auto& [start, a] : actions)
+            if (what.starts_with(start)) action = a;
+        ++rows;
+        for (size_t at = 0; at <= inputs.size();) {
+            size_t end = inputs.find(", ", at);
+            if (end == std::string::npos) end = inputs.size();
+            const std::string input = inputs.substr(at, end - at);
+            at = end + 2;
+            if (notShortcuts.contains(input)) continue;
+            const auto found = keys.find(input);
+            if (found == keys.end()) {
+                ADD_FAILURE() << "the README names an unknown key: " << input;
+                continue;
+            }
+            EXPECT_NE(action, kActionNone) << line;
+            for (const Press& p : found->second) {
+                EXPECT_EQ(translateKey(kGame, p.key, p.modifiers), action) << input;
+                named[action].insert({p.key, p.modifiers});
+            }
+        }
+    }
+    EXPECT_GE(rows, 10);
+    // Every key that does one of the table's actions on a page is in its row.
+    for (int k = 1; k <= static_cast<int>(Key::AltRight); ++k)
+        for (uint8_t mods : {uint8_t{0}, uint8_t{kModShift}, uint8_t{kModAlt}, uint8_t{kModCtrl}}) {
+            const Key key = static_cast<Key>(k);
+            const int32_t action = translateKey(kGame, key, mods);
+            if (!named.contains(action)) continue;
+            EXPECT_TRUE(named[action].contains({key, mods}))
+                << "key " << k << " with modifiers " << int{mods} << " does action " << action
+                << " but the README's row does not name it";
+        }
 }
 
 } // namespace

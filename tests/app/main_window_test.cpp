@@ -13,12 +13,10 @@ using platform::Event;
 using platform::EventType;
 
 struct Fixture : test::WindowFixture {
-    TitleInfo info;
+    TitleInfo& info = owner.info;
 
     explicit Fixture(platform::HeadlessOptions options = {})
-        : test::WindowFixture(std::move(options)) {
-        window.setTitleSource([this] { return info; });
-    }
+        : test::WindowFixture(std::move(options)) {}
     // Creates and shows the window and handles what showing it queued.
     void open() {
         ASSERT_TRUE(window.create());
@@ -230,7 +228,7 @@ TEST(MainWindow, BossKeyQuickSavesAndClosesWithoutAsking) {
     f.preferences.bossKeyMode = 2;
     f.open();
     f.window.bossKey();
-    EXPECT_EQ(f.quickSaves.saves, 1);
+    EXPECT_EQ(f.owner.saves, 1);
     EXPECT_TRUE(f.window.exists()) << "closing goes through the queue";
     f.drain();
     EXPECT_FALSE(f.window.exists());

@@ -13,16 +13,19 @@ namespace velmira {
 namespace {
 
 struct Fixture : test::WindowFixture {
-    MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
     int turns = 0;
     int blockingTurns = 0;
-
-    Fixture() {
-        pump.setTurnHandler([this](PumpTurn turn) {
-            ++turns;
-            if (turn == PumpTurn::Blocking) ++blockingTurns;
-        });
-    }
+    MessagePump pump{platform.events(),
+                     platform.clock(),
+                     window,
+                     preferences,
+                     platform.pad(),
+                     nullptr,
+                     nullptr,
+                     [this](PumpTurn turn) {
+                         ++turns;
+                         if (turn == PumpTurn::Blocking) ++blockingTurns;
+                     }};
 };
 
 TEST(MessagePump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
@@ -158,10 +161,15 @@ TEST(MessagePump, ThePadIsPolledWhileNothingElseIsPending) {
 TEST(MessagePump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
     test::WindowFixture timeline(
         platform::HeadlessOptions{test::timeline("300 click 5 5\n500 pad 4\n"), 0});
-    MessagePump pump{timeline.platform.events(), timeline.platform.clock(), timeline.window,
-                     timeline.preferences, timeline.platform.pad()};
     int turns = 0;
-    pump.setTurnHandler([&turns](PumpTurn) { ++turns; });
+    MessagePump pump{timeline.platform.events(),
+                     timeline.platform.clock(),
+                     timeline.window,
+                     timeline.preferences,
+                     timeline.platform.pad(),
+                     nullptr,
+                     nullptr,
+                     [&turns](PumpTurn) { ++turns; }};
     platform::VirtualClock& clock = timeline.platform.clock();
 
     // Due at the next turn, with nothing presented yet: one refresh (60 Hz) from now.

@@ -32,9 +32,21 @@ struct Fixture : test::WindowFixture {
     ArchiveIndex archives{game.path() + "data/", trace};
     SaveFolder saves{game.path() + "save/"};
     test::TestHost host;
-    ScriptRunner runner{host, archives, trace, saves, preferences};
+    MessageSink sink;    // the scene commands show no messages
+    Chooser chooser;     // nor choices
+    ReadMarks readMarks; // and keep no read marks
+    ScriptRunner runner{host, archives, trace, saves, preferences, sink, chooser, readMarks};
     MessagePump pump{platform.events(), platform.clock(), window, preferences};
-    Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
+    Screen screen{platform.window(),
+                  platform.clock(),
+                  pump,
+                  archives,
+                  preferences,
+                  {64, 48},
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  [this] { return sceneModeOf(runner.scriptMode()); }};
     SceneCommands commands{screen, pump, platform.clock(), runner};
 
     Fixture() {

@@ -11,9 +11,15 @@
 
 namespace velmira::test {
 
-// Counts the boss key's quick saves.
-struct CountingQuickSave final : QuickSave {
+// The engine's side of the window: the title info a test sets, the boss key's pump, and
+// a count of the boss key's quick saves.
+struct TestWindowOwner final : WindowOwner {
+    TitleInfo info;
+    MessagePump* pump = nullptr;
     int saves = 0;
+    void paint() override {}
+    TitleInfo titleInfo() const override { return info; }
+    bool pumpOneMessage() override { return pump->pumpOneMessage(); }
     bool quickSave() override {
         ++saves;
         return true;
@@ -25,15 +31,20 @@ struct WindowFixture {
     platform::HeadlessPlatform platform;
     EngineSettings settings;
     UserPreferences preferences;
-    CountingQuickSave quickSaves;
-    MainWindow window{platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
-                      settings,          preferences,       quickSaves};
+    TestWindowOwner owner;
+    MainWindow window{platform.window(),
+                      platform.events(),
+                      platform.dialogs(),
+                      platform.trayIcon(),
+                      settings,
+                      preferences,
+                      owner};
     // The boss key waits through it, as the engine's own pump.
     MessagePump oneMessagePump{platform.events(), platform.clock(), window, preferences};
 
     explicit WindowFixture(platform::HeadlessOptions options = {})
         : platform(report.options(std::move(options))) {
-        window.setMessagePump([this] { return oneMessagePump.pumpOneMessage(); });
+        owner.pump = &oneMessagePump;
         settings.title = platform::utf8ToSjis("灯台");
         settings.screenWidth = 64;
         settings.screenHeight = 48;

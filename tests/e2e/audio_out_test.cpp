@@ -10,22 +10,11 @@
 
 #include "support/game_fixture.h"
 #include "support/run_command.h"
+#include "support/velmira_run.h"
 #include "support/wav_file.h"
 
 namespace velmira::test {
 namespace {
-
-CommandRun runVelmira(const std::string& args) {
-    return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args + " 2>&1 >/dev/null");
-}
-
-std::optional<uint32_t> reportedAt(const std::string& output, std::string_view text) {
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("headless ") && line.find(text) != std::string::npos)
-            return static_cast<uint32_t>(std::stoul(line.substr(9)));
-    return std::nullopt;
-}
 
 void addGreeting(const TempGame& game) {
     test::addGame(game, "こんにちは。\n", GameSetup().title("Sound").size(320, 240));

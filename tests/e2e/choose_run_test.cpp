@@ -14,13 +14,10 @@
 #include "graphics/png_test_util.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
+#include "support/velmira_run.h"
 
 namespace velmira::test {
 namespace {
-
-CommandRun runVelmira(const std::string& args) {
-    return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args);
-}
 
 // Two nested choices; the branch 1-1 has a failing line, 2 ends in QUIT, and the block
 // of lines 22-25 is dead.
@@ -84,8 +81,8 @@ TEST(ChooseRun, EachRouteReportsItsChoicesItsEndingAndItsFailedLines) {
     for (const Route& r : routes) {
         SCOPED_TRACE(r.choose);
         const CommandRun run =
-            runVelmira("--headless --choose '" + std::string(r.choose) + "' --save-dir " +
-                       game.dir() + "save " + game.dir() + " 2>/dev/null");
+            runVelmiraForOutput("--headless --choose '" + std::string(r.choose) + "' --save-dir " +
+                                game.dir() + "save " + game.dir() + " 2>/dev/null");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind(r.report, 0), 0u) << run.out;
         const bool failed = std::string(r.choose) == "1,1";
@@ -111,8 +108,9 @@ TEST(ChooseRun, ARouteHoldsCtrlSoThatEveryPageAndWaitPassesUnreadOrNot) {
                    ".ENDSEL\n"
                    "おわり\n"
                    ".wait 0\n");
-    const CommandRun run = runVelmira("--headless --trace --max-ms 60000 --choose 1 --save-dir " +
-                                      game.dir() + "save " + game.dir() + " 2>&1");
+    const CommandRun run =
+        runVelmiraForOutput("--headless --trace --max-ms 60000 --choose 1 --save-dir " +
+                            game.dir() + "save " + game.dir() + " 2>&1");
     EXPECT_NE(run.out.find("route [1]: the root script ended"), std::string::npos) << run.out;
     size_t shown = 0, skipped = 0;
     std::istringstream in(run.out);
@@ -129,9 +127,9 @@ TEST(ChooseRun, TimelineChoosesFromTheMenuOpenThen) {
     TempGame game;
     addStory(game);
     game.writeFile("timeline.txt", "100 click 5 5\n300 click 5 5\n2000 choose 2\n");
-    const CommandRun run =
-        runVelmira("--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
-                   "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
+    const CommandRun run = runVelmiraForOutput(
+        "--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
+        "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
     EXPECT_NE(run.out.find("choice shown: 1 右, 2 左"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("headless 2000 ms: choice 2 chosen"), std::string::npos) << run.out;
 }
@@ -144,9 +142,9 @@ TEST(ChooseRun, AMenuStaysOpenForTheTimelineUntilItCloses) {
     addStory(game);
     game.writeFile("timeline.txt", "100 click 5 5\n300 click 5 5\n2000 choose 2\n"
                                    "2000 key Insert\n3000 choose 2\n");
-    const CommandRun run =
-        runVelmira("--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
-                   "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
+    const CommandRun run = runVelmiraForOutput(
+        "--headless --trace --max-ms 5000 --timeline " + game.dir() + "timeline.txt " +
+        "--save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
     EXPECT_NE(run.out.find("headless 2000 ms: saved slot 0"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("headless 3000 ms: choice 2 chosen"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("no choice menu is open"), std::string::npos) << run.out;
@@ -159,8 +157,8 @@ TEST(ChooseRun, TheSampleGameEndsTheNightOnlyWhenTheLampWasLitThatVisit) {
     const std::string sample = std::string(VELMIRA_BUILD_DIR) + "/sample_game";
     const std::string night = "message \"灯台の光が、夜の海をゆっくりと撫でていく。\"";
     const auto route = [&](const char* choices) {
-        return runVelmira("--headless --trace --choose " + std::string(choices) + " --save-dir " +
-                          saves.dir() + "save " + sample + " 2>&1");
+        return runVelmiraForOutput("--headless --trace --choose " + std::string(choices) +
+                                   " --save-dir " + saves.dir() + "save " + sample + " 2>&1");
     };
     const CommandRun lit = route("1,1,1");
     EXPECT_NE(lit.out.find(night), std::string::npos) << lit.out;
@@ -275,9 +273,9 @@ TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
     for (const char* choice : {"1", "2"}) {
         SCOPED_TRACE(choice);
         game.writeFile("timeline.txt", std::string("1000 choose ") + choice + "\n");
-        const CommandRun run = runVelmira("--headless --trace --max-ms 6000 --timeline " +
-                                          game.dir() + "timeline.txt --save-dir " + game.dir() +
-                                          "save " + game.dir() + " 2>&1 >/dev/null");
+        const CommandRun run = runVelmiraForOutput(
+            "--headless --trace --max-ms 6000 --timeline " + game.dir() +
+            "timeline.txt --save-dir " + game.dir() + "save " + game.dir() + " 2>&1 >/dev/null");
         EXPECT_NE(run.out.find(std::string("challenge ") +
                                (choice[0] == '1' ? "succeeded" : "timed out")),
                   std::string::npos)

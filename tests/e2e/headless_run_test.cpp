@@ -16,24 +16,10 @@
 #include "resource/save_folder.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
+#include "support/velmira_run.h"
 
 namespace velmira::test {
 namespace {
-
-// Runs velmira and keeps what it printed on standard error.
-CommandRun runVelmira(const std::string& args) {
-    return runCommand(std::string(VELMIRA_BINARY_PATH) + " " + args + " 2>&1 >/dev/null");
-}
-
-// The virtual time of the first report line that contains text, if any.
-std::optional<uint32_t> reportedAt(const std::string& output, std::string_view text) {
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("headless ") || line.find(text) == std::string::npos) continue;
-        return static_cast<uint32_t>(std::stoul(line.substr(9)));
-    }
-    return std::nullopt;
-}
 
 // Decodes the PNG file at path; false when it is missing or not a picture.
 bool readPng(const std::string& path, OwnedSurface& out) {

@@ -86,12 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static velmira::UserPreferences preferences;
     static BudgetHost host;
     static CountingChooser chooser;
+    static velmira::MessageSink sink;
+    static velmira::ReadMarks readMarks;
     static velmira::ScriptRunner* runner = [] {
-        auto* r = new velmira::ScriptRunner(host, archives, trace, saves, preferences);
+        auto* r = new velmira::ScriptRunner(host, archives, trace, saves, preferences, sink,
+                                            chooser, readMarks);
         velmira::ConfigStore config;
         config.parse("[Define.Flag]\r\nL000=a\r\nL001=b\r\nL002=c\r\n");
         r->flags().load(config);
-        r->setChooser(chooser);
         return r;
     }();
     host.budget = 2000;

@@ -41,19 +41,21 @@ class ClockSink final : public MessageSink {
     struct Box {
         int32_t stage, longHand, shortHand;
     };
-    explicit ClockSink(FlagStore& flags) : flags_(flags) {}
+    // script: the runner whose flags the box reads (only once it runs).
+    explicit ClockSink(ScriptRunner& script) : script_(script) {}
     void showMessage(std::string_view text, bool) override { log.push_back(std::string(text)); }
     void setDisplayMode(ScriptMode mode) override {
         if (isNovelMode(mode)) return;
-        boxes.push_back({flags_.lookup(sjis("シナリオ進行")), flags_.lookup(sjis("Ｍフラグ合計")),
-                         flags_.lookup(sjis("Ｌフラグ合計"))});
+        FlagStore& flags = script_.flags();
+        boxes.push_back({flags.lookup(sjis("シナリオ進行")), flags.lookup(sjis("Ｍフラグ合計")),
+                         flags.lookup(sjis("Ｌフラグ合計"))});
     }
 
     std::vector<std::string> log;
     std::vector<Box> boxes;
 
   private:
-    FlagStore& flags_;
+    ScriptRunner& script_;
 };
 
 // The sample game on the headless window and sound output, with the real scene and sound
@@ -62,14 +64,13 @@ class SampleGame : public ::testing::Test {
   protected:
     SampleGame()
         : archives_(std::string(VELMIRA_SAMPLE_GAME_DIR) + "/data/", archiveTrace_),
-          saveFolder_(saves_.path()), runner_(host_, archives_, trace_, saveFolder_, preferences_),
-          sink_(runner_.flags()) {
+          saveFolder_(saves_.path()), sink_(runner_),
+          runner_(host_, archives_, trace_, saveFolder_, preferences_, sink_, chooser_,
+                  readMarks_) {
         trace_.setSink(
             [this](std::string_view text) { traces_.push_back(platform::sjisToUtf8(text)); });
         archives_.mountAll();
         config_.load(archives_);
-        runner_.setMessageSink(sink_);
-        runner_.setChooser(chooser_);
         runner_.flags().load(config_);
     }
 
@@ -77,13 +78,15 @@ class SampleGame : public ::testing::Test {
         settings_.read(config_, false);
         window_ = std::make_unique<MainWindow>(platform_.window(), platform_.events(),
                                                platform_.dialogs(), platform_.trayIcon(), settings_,
-                                               preferences_, noQuickSave_);
+                                               preferences_, windowOwner_);
         ASSERT_TRUE(window_->create());
         pump_ = std::make_unique<MessagePump>(platform_.events(), platform_.clock(), *window_,
                                               preferences_);
         const ScreenSize size{settings_.screenWidth, settings_.screenHeight};
-        screen_ = std::make_unique<Screen>(platform_.window(), platform_.clock(), *pump_, archives_,
-                                           preferences_, size, platform_.moviePlayer());
+        screen_ =
+            std::make_unique<Screen>(platform_.window(), platform_.clock(), *pump_, archives_,
+                                     preferences_, size, platform_.moviePlayer(), nullptr, nullptr,
+                                     [this] { return sceneModeOf(runner_.scriptMode()); });
         ASSERT_TRUE(screen_->createBuffers());
         scene_ = std::make_unique<SceneCommands>(*screen_, *pump_, platform_.clock(), runner_);
         scene_->bind(runner_.commands());
@@ -123,14 +126,22 @@ class SampleGame : public ::testing::Test {
     SaveFolder saveFolder_;
     UserPreferences preferences_;
     TestHost host_;
-    ScriptRunner runner_;
+    // The sink reads the runner's flags, and the runner shows its messages to the sink.
     ClockSink sink_;
     ScriptedChooser chooser_;
+    ReadMarks readMarks_; // none kept: every message is new
+    ScriptRunner runner_;
     platform::HeadlessPlatform platform_;
     EngineSettings settings_;
-    struct NoQuickSave final : QuickSave {
+    // The window paints nothing of its own here and never quick-saves.
+    struct Owner final : WindowOwner {
+        SampleGame& game;
+        explicit Owner(SampleGame& g) : game(g) {}
+        void paint() override {}
+        TitleInfo titleInfo() const override { return {}; }
+        bool pumpOneMessage() override { return game.pump_->pumpOneMessage(); }
         bool quickSave() override { return false; }
-    } noQuickSave_;
+    } windowOwner_{*this};
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<MessagePump> pump_;
     std::unique_ptr<Screen> screen_;

@@ -117,11 +117,10 @@ class ScriptFixture : public ::testing::Test {
   protected:
     ScriptFixture()
         : archives_(dir_.path() + "data/", trace_), saveFolder_(dir_.path() + "save/"),
-          runner_(host_, archives_, trace_, saveFolder_, preferences_) {
+          runner_(host_, archives_, trace_, saveFolder_, preferences_, sink_, chooser_,
+                  readMarks_) {
         trace_.setSink(
             [this](std::string_view sjis) { traces_.push_back(platform::sjisToUtf8(sjis)); });
-        runner_.setMessageSink(sink_);
-        runner_.setChooser(chooser_);
         // Events of the log that are not messages come from this command.
         runner_.commands().bind("test", [this](const TokenList& args) {
             sink_.log.push_back("test " + std::string(args.token(0)));
@@ -165,6 +164,7 @@ class ScriptFixture : public ::testing::Test {
     TestHost host_;
     RecordingSink sink_;
     ScriptedChooser chooser_;
+    ReadMarks readMarks_; // none kept: every message is new
     ScriptRunner runner_;
 };
 

@@ -22,6 +22,7 @@
 #include "support/game_fixture.h"
 #include "support/run_report.h"
 #include "ui/engine_observer.h"
+#include "ui/report_lines.h"
 
 namespace velmira::test {
 
@@ -99,31 +100,26 @@ class RecordingObserver final : public EngineObserver {
         choices.back().closedMs = platform_.clock().now();
     }
 
-    // A save or load of a slot: `saved slot 0`, `could not load slot 3` (as the report says).
+    // A save or load of a slot in the report's words: `saved slot 0`, `could not load slot 3`.
     void saved(int32_t slot, bool ok) override {
-        slots.push_back({platform_.clock().now(),
-                         (ok ? "saved slot " : "could not save slot ") + std::to_string(slot)});
+        slots.push_back({platform_.clock().now(), report::saved(slot, ok)});
     }
     void loaded(int32_t slot, bool ok) override {
-        slots.push_back({platform_.clock().now(),
-                         (ok ? "loaded slot " : "could not load slot ") + std::to_string(slot)});
+        slots.push_back({platform_.clock().now(), report::loaded(slot, ok)});
     }
     // The save/load screen's own lines, among the saves and loads: `screen save opened`,
     // `slot 5 protected`, `slot 5 unprotected`, `slot 5 deleted`, `slot 5 memo "..."`.
     void slotScreenOpened(bool saveMode) override {
-        slots.push_back(
-            {platform_.clock().now(), saveMode ? "screen save opened" : "screen load opened"});
+        slots.push_back({platform_.clock().now(), report::slotScreenOpened(saveMode)});
     }
     void slotProtected(int32_t slot, bool on) override {
-        slots.push_back({platform_.clock().now(),
-                         "slot " + std::to_string(slot) + (on ? " protected" : " unprotected")});
+        slots.push_back({platform_.clock().now(), report::slotProtected(slot, on)});
     }
     void slotDeleted(int32_t slot) override {
-        slots.push_back({platform_.clock().now(), "slot " + std::to_string(slot) + " deleted"});
+        slots.push_back({platform_.clock().now(), report::slotDeleted(slot)});
     }
     void memoWritten(int32_t slot, std::string_view memo) override {
-        slots.push_back({platform_.clock().now(), "slot " + std::to_string(slot) + " memo \"" +
-                                                      platform::sjisToUtf8(memo) + "\""});
+        slots.push_back({platform_.clock().now(), report::memoWritten(slot, memo)});
     }
     void historyOpened() override {
         screens.push_back(

@@ -11,8 +11,8 @@
 #include "graphics/png_test_util.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
-#include "save/save_screen.h"
 #include "support/game_fixture.h"
+#include "ui/save_screen.h"
 
 namespace velmira::test {
 

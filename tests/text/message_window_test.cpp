@@ -111,11 +111,11 @@ class MessageWindowTest : public ::testing::Test {
         archives_.mountAll();
         preferences_.textShadow = false;
         preferences_.textColour = false;
-        window_ = std::make_unique<MessageWindow>(fonts_, renderer_, archives_, preferences_);
-        window_->setVariableLookup([this](std::string_view name) {
-            const auto it = variables_.find(std::string(name));
-            return it == variables_.end() ? 0 : it->second;
-        });
+        window_ = std::make_unique<MessageWindow>(
+            fonts_, renderer_, archives_, preferences_, [this](std::string_view name) {
+                const auto it = variables_.find(std::string(name));
+                return it == variables_.end() ? 0 : it->second;
+            });
     }
 
     // One bottom-box message: clear, text, name, then reveal all of it (or by a budget

@@ -18,6 +18,7 @@ namespace {
 
 using platform::Form;
 using platform::FormControl;
+using platform::FormControlKind;
 using platform::FormHandler;
 using platform::FormResult;
 
@@ -149,6 +150,49 @@ TEST_F(SettingsDialogTest, OkReadsEveryKindOfControlBack) {
     // The channels follow the new preferences.
     EXPECT_EQ(channels_.channelVolume(SoundChannel::Bgm), 80);
     EXPECT_FALSE(channels_.channelOn(SoundChannel::Env));
+}
+
+TEST_F(SettingsDialogTest, OkReadsEveryPreferenceBackByItsName) {
+    // Each preference of the record moved off its default on its own control (a check
+    // flipped, a slider or a choice to another value the control offers); OK stores them
+    // all, in memory and in the file.
+    SettingsDialog d = dialog();
+    std::vector<std::pair<const PreferenceField*, int32_t>> moved;
+    run(d, [&moved](Form& form, FormHandler& handler) {
+        for (const PreferenceField& field : kPreferenceFields) {
+            FormControl* c = findControl(form, field.name);
+            if (!c) {
+                ADD_FAILURE() << "no control for " << field.name;
+                continue;
+            }
+            int32_t value = c->value;
+            switch (c->kind) {
+            case FormControlKind::Check:
+                value = c->value == 0 ? 1 : 0;
+                break;
+            case FormControlKind::Slider:
+                value = c->value == c->maximum ? c->minimum : c->maximum;
+                break;
+            case FormControlKind::Radio:
+                for (const platform::FormOption& o : c->options)
+                    if (o.value != c->value) value = o.value;
+                break;
+            default:
+                break;
+            }
+            EXPECT_NE(value, field.defaultValue) << field.name;
+            c->value = value;
+            handler.changed(form, field.name, value);
+            moved.emplace_back(&field, value);
+        }
+        return FormResult::Ok;
+    });
+    ASSERT_EQ(moved.size(), kPreferenceFields.size());
+    const UserPreferences s = saved(saves_);
+    for (const auto& [field, value] : moved) {
+        EXPECT_EQ(field->get(preferences_), value) << field->name;
+        EXPECT_EQ(field->get(s), value) << field->name;
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelKeepsTheSavedVolumeThoughTheTestPlayedAtTheMovedOne) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 2> kCommandNames = {
-    "wait",
-    "bogus",
+inline constexpr std::array<CommandSpec, 2> kCommands = {
+    command_spec::make("wait", ArgumentKind::Milliseconds),
+    command_spec::make("bogus"),
 };

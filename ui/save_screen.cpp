@@ -1,4 +1,4 @@
-#include "save/save_screen.h"
+#include "ui/save_screen.h"
 
 #include <string>
 

@@ -45,12 +45,11 @@ class MessageDisplay final : public MessageSink {
     static constexpr size_t kMaxNameBytes = 4095;
 
     // host: the pump, input, buffers and button sets a page waits and draws with; actions:
-    // the system actions a page serves; observer: told of every page and how it ended.
+    // the system actions a page serves; observer: told of every page and how it ended;
+    // voice: the channel a page stops and waits for (null: no voice ever plays).
     MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,
-                   Backlog& backlog, const UserPreferences& preferences, EngineObserver& observer);
-
-    // The voice channel once the sound is up (null: no voice ever plays).
-    void setVoiceChannel(VoiceChannel* voice) { voice_ = voice; }
+                   Backlog& backlog, const UserPreferences& preferences, EngineObserver& observer,
+                   VoiceChannel* voice = nullptr);
 
     // MessageSink
     void showMessage(std::string_view line, bool alreadyRead) override;
@@ -97,8 +96,8 @@ class MessageDisplay final : public MessageSink {
     MessageWindow& window_;
     Backlog& backlog_;
     const UserPreferences& preferences_;
-    VoiceChannel* voice_ = nullptr;
     EngineObserver& observer_;
+    VoiceChannel* voice_;
     ScriptMode mode_ = ScriptMode::Adv;
 
     // A waiting page draws a frame only when it would look different: the icon's cell, the

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "app/message_display.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
+#include "ui/message_display.h"
 
 namespace velmira {
 namespace {

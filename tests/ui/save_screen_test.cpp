@@ -2,7 +2,7 @@
 // pictures are plain colours, timelines that open the screen with its keys and click its
 // cells, buttons, protect box and memo line, and a scripted memo field. What the screen
 // did is read from the engine's reports and from the slot files.
-#include "save/save_screen.h"
+#include "ui/save_screen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // action opens, what it answers, and the actions refused during a scene replay or in the
 // "system" display mode. The pump, window, script runner and save slots are the engine's
 // own over the headless platform.
-#include "app/system_actions.h"
+#include "ui/system_actions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
 #include "app/screen.h"
+#include "app/window_fixture.h"
 #include "audio/sound_channels.h"
 #include "platform/encoding.h"
 #include "resource/archive.h"
@@ -22,7 +24,6 @@
 #include "text/backlog.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
-#include "window_fixture.h"
 
 namespace velmira {
 namespace {
@@ -58,8 +59,11 @@ struct Dispatcher : test::WindowFixture {
     SaveFolder folder{game.saveFolder()};
     MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
     EngineObserver observer;
-    EngineScriptHost script{pump,  window, platform.clock(), archives,
-                            trace, folder, preferences,      observer};
+    MessageSink sink;    // the dispatcher shows no messages
+    Chooser chooser;     // nor choices
+    ReadMarks readMarks; // and keeps no read marks
+    EngineScriptHost script{pump,        window, platform.clock(), archives,  trace,   folder,
+                            preferences, sink,   chooser,          readMarks, observer};
     Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
     SoundChannels sound{nullptr, archives, preferences, platform.clock(), platform.threads()};
     Backlog backlog;
@@ -68,9 +72,14 @@ struct Dispatcher : test::WindowFixture {
         SavedGame{script.runner(), sound, screen.layers(), backlog, screen.frames().scene},
         observer};
     ButtonSets buttons;
+    EngineScreenHost host{pump, screen, buttons, platform.window(), platform.clock()};
     RecordingScreens screens;
     RecordingNotices notices;
-    SystemActions actions{pump, window, screen, script.runner(), buttons, saves, screens, notices};
+    // What the player picks from the popup menu.
+    int32_t menuChoice = 0;
+    SystemActions actions{host, window, script.runner(), saves, screens, notices, [this] {
+                              pump.input().setPendingAction(menuChoice);
+                          }};
 
     Dispatcher() {
         screen.createBuffers();
@@ -130,7 +139,7 @@ TEST(SystemActions, ASceneReplayRefusesEverySaveAndLoadButNotTheHistory) {
 TEST(SystemActions, TheMenusChoiceIsServedInTheSameCall) {
     Dispatcher d;
     d.screens.loads = true;
-    d.actions.setPopupMenu([&d] { d.pump.input().setPendingAction(kActionLoad); });
+    d.menuChoice = kActionLoad;
     EXPECT_TRUE(d.serve(kActionMenu));
     EXPECT_THAT(d.screens.opened, ElementsAre("load"));
 }

@@ -14,17 +14,14 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/message_pump.h"
-#include "save/save_screen.h"
 #include "ui/notices.h"
+#include "ui/save_screen.h"
 #include "ui/screen_host.h"
+#include "ui/window_actions.h"
 
 namespace velmira {
 
-class ButtonSets;
-class MainWindow;
 class SaveSlots;
-class Screen;
 class ScriptRunner;
 
 // The screens the dispatcher opens (and the `system` command of the scripts).
@@ -42,15 +39,14 @@ class SystemScreens {
 
 class SystemActions final : public SystemActionServer {
   public:
-    // screens: the history, the save/load screen and the settings that actions 14, 20, 21
-    // and 22 open; notices: where the word after a quick save or quick load goes.
-    SystemActions(MessagePump& pump, MainWindow& window, Screen& screen, ScriptRunner& runner,
-                  ButtonSets& buttons, SaveSlots& saves, SystemScreens& screens, Notices& notices);
-
-    // Shows the right-click popup menu; the chosen item becomes the pending action.
-    void setPopupMenu(std::function<void()> showPopupMenu) {
-        showPopupMenu_ = std::move(showPopupMenu);
-    }
+    // host: the pump, input, scene and buttons the actions wait and draw with; window:
+    // the boss key, back to the title, quitting and the screen modes; screens: the
+    // history, the save/load screen and the settings that actions 14, 20, 21 and 22 open; notices:
+    // where the word after a quick save or quick load goes; showPopupMenu: shows the right-click
+    // popup menu, whose chosen item becomes the pending action (empty: the action does nothing).
+    SystemActions(ScreenHost& host, WindowActions& window, ScriptRunner& runner, SaveSlots& saves,
+                  SystemScreens& screens, Notices& notices,
+                  std::function<void()> showPopupMenu = {});
 
     // Serves the pending actions; true when the script position changed (a game loaded,
     // back to the title, a quit request). In the "system" display mode nothing is served.
@@ -64,16 +60,15 @@ class SystemActions final : public SystemActionServer {
   private:
     // The game replays a scene: saving and loading are refused.
     bool replayingScene();
-    // The message window stays hidden until any input arrives.
+    // The message window stays hidden until any input arrives: the scene alone, as a
+    // screen of its own.
     void hideWindow();
     // The quick load, and the notice that says how it went; true when the game was loaded.
     bool quickLoad();
 
-    MessagePump& pump_;
-    MainWindow& window_;
-    Screen& screen_;
+    ScreenHost& host_;
+    WindowActions& window_;
     ScriptRunner& runner_;
-    ButtonSets& buttons_;
     SaveSlots& saves_;
     SystemScreens& screens_;
     Notices& notices_;

@@ -1,4 +1,4 @@
-#include "app/message_display.h"
+#include "ui/message_display.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,9 +46,9 @@ int32_t autoAdvanceDelay(int32_t autoSpeed) {
 
 MessageDisplay::MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,
                                Backlog& backlog, const UserPreferences& preferences,
-                               EngineObserver& observer)
+                               EngineObserver& observer, VoiceChannel* voice)
     : host_(host), actions_(actions), window_(window), backlog_(backlog), preferences_(preferences),
-      observer_(observer) {}
+      observer_(observer), voice_(voice) {}
 
 void MessageDisplay::showMessage(std::string_view line, bool alreadyRead) {
     // The speaker's name is what stands before the first ":" (0x3A is never a trail byte).

@@ -1,19 +1,19 @@
-#include "app/system_actions.h"
+#include "ui/system_actions.h"
 
-#include "app/main_window.h"
-#include "app/screen.h"
+#include "graphics/transitions.h"
 #include "save/save_notices.h"
 #include "save/save_slots.h"
 #include "script/script_runner.h"
+#include "ui/actions.h"
 #include "ui/button_set.h"
 
 namespace velmira {
 
-SystemActions::SystemActions(MessagePump& pump, MainWindow& window, Screen& screen,
-                             ScriptRunner& runner, ButtonSets& buttons, SaveSlots& saves,
-                             SystemScreens& screens, Notices& notices)
-    : pump_(pump), window_(window), screen_(screen), runner_(runner), buttons_(buttons),
-      saves_(saves), screens_(screens), notices_(notices) {}
+SystemActions::SystemActions(ScreenHost& host, WindowActions& window, ScriptRunner& runner,
+                             SaveSlots& saves, SystemScreens& screens, Notices& notices,
+                             std::function<void()> showPopupMenu)
+    : host_(host), window_(window), runner_(runner), saves_(saves), screens_(screens),
+      notices_(notices), showPopupMenu_(std::move(showPopupMenu)) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = runner_.flags();
@@ -36,20 +36,19 @@ bool SystemActions::quickLoad() {
 
 bool SystemActions::serve(InputContext context) {
     if (runner_.scriptMode() == ScriptMode::System) return false;
-    buttons_.arm(ButtonArming::None);
-    InputState& input = pump_.input();
-    while (input.pendingAction() != 0) {
-        const int32_t action = input.pendingAction();
-        input.clearPendingAction();
+    host_.buttons().arm(ButtonArming::None);
+    while (host_.pendingAction() != 0) {
+        const int32_t action = host_.pendingAction();
+        host_.clearPendingAction();
         switch (action) {
         case kActionMenu:
             // The chosen item arrives as the next pending action.
             if (showPopupMenu_) showPopupMenu_();
-            pump_.pumpAndPollInput(context, IdleSleep::No);
+            host_.pumpAndPollInput(context, IdleSleep::No);
             continue;
         case kActionBossKey:
             window_.bossKey();
-            pump_.pumpAndPollInput(context, IdleSleep::No);
+            host_.pumpAndPollInput(context, IdleSleep::No);
             continue;
         case kActionHideWindow:
             hideWindow();
@@ -89,16 +88,23 @@ bool SystemActions::serve(InputContext context) {
 }
 
 void SystemActions::hideWindow() {
-    InputState& input = pump_.input();
     // The scene without the window shows at once; then the turns block until an input, or
     // keep to the refresh slots while the scene behind moves: a hidden window over a still
     // scene costs nothing until the player acts.
-    screen_.showFrame();
-    while (pump_.pumpAndPollInput(InputContext::SystemScreen, screen_.sceneDue())) {
-        if (input.pendingAction() != 0) break;
-        screen_.showFrame();
+    const auto showFrame = [this] {
+        host_.transitions().updateScene();
+        host_.present();
+    };
+    const auto sceneDue = [this] {
+        const uint32_t now = host_.clock().now();
+        return host_.transitions().sceneSettled() ? NextDue(now) : NextDue::nextTurn(now);
+    };
+    showFrame();
+    while (host_.pumpAndPollInput(InputContext::SystemScreen, sceneDue())) {
+        if (host_.pendingAction() != 0) break;
+        showFrame();
     }
-    input.clearPendingAction();
+    host_.clearPendingAction();
 }
 
 } // namespace velmira
