@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/message_display.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_device.h"
 #include "platform/headless/headless_platform.h"
@@ -23,6 +22,7 @@
 #include "resource/save_folder.h"
 #include "resource/trace.h"
 #include "tests/fuzz/scratch_folder.h"
+#include "ui/message_display.h"
 #include "ui/settings_dialog.h"
 
 namespace {} // namespace

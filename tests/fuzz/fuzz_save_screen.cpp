@@ -21,10 +21,10 @@
 #include "resource/keystream.h"
 #include "resource/preferences.h"
 #include "resource/trace.h"
-#include "save/save_screen.h"
 #include "tests/fuzz/scratch_folder.h"
 #include "tests/support/truetype_font.h"
 #include "ui/engine_observer.h"
+#include "ui/save_screen.h"
 
 namespace {
 
