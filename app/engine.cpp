@@ -34,10 +34,11 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
 
 void Engine::onPumpTurn(PumpTurn turn) {
     // Flag values that changed reach the disk a few times a second, and at once before the
-    // pump blocks (the player may be gone for good); new read marks every few minutes.
+    // pump blocks (the player may be gone for good), a folder that refused them asked at most
+    // four times a second; new read marks every few minutes.
     FlagStore& flags = script_.runner().flags();
-    if (turn == PumpTurn::Blocking)
-        flags.flush();
+    if (turn != PumpTurn::Polling)
+        flags.flushBeforeWaiting(platform_.clock().now());
     else
         flags.flushIfDue(platform_.clock().now());
     readMarks_.saveIfDue(platform_.clock().now());
@@ -45,6 +46,12 @@ void Engine::onPumpTurn(PumpTurn turn) {
     holdScreenSaverWhileWatched();
     // A notice that ended or a play mode entered shows at once, whatever the loop draws.
     if (screen_) screen_->refreshOverlay();
+    // The first page the player reads gives the time to make the settings dialog, whose
+    // first opening would otherwise start the toolkit and build every widget.
+    if (turn == PumpTurn::PlayerWait && !settingsPrepared_) {
+        settingsPrepared_ = true;
+        prepareSettings();
+    }
 }
 
 Engine::~Engine() = default;
@@ -252,17 +259,7 @@ bool Engine::showSettings() {
         trace_.write("the settings dialog: this platform shows no dialogs");
         return false;
     }
-    VersionFacts version;
-    version.title = platform::sjisToUtf8(settings_.title);
-    version.vendor = platform::sjisToUtf8(settings_.vendor);
-    version.version = platform::sjisToUtf8(settings_.version);
-    version.date = platform::sjisToUtf8(settings_.date);
-    version.compileDate = __DATE__;
-    version.system = platform_.systemFacts();
-    version.soundAvailable = soundChannels_.available();
-    version.moviesAvailable = moviesPlayable();
-    SettingsDialog dialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),
-                          platform_.clipboard(), std::move(version), trace_);
+    SettingsDialog dialog = settingsDialog();
     window_.setEnabled(false);
     const platform::FormResult result = dialog.run(*view);
     window_.setEnabled(true);
@@ -273,6 +270,25 @@ bool Engine::showSettings() {
         window_.setFullScreen(preferences_.fullScreen);
     window_.refreshTitle();
     return true;
+}
+
+SettingsDialog Engine::settingsDialog() {
+    VersionFacts version;
+    version.title = platform::sjisToUtf8(settings_.title);
+    version.vendor = platform::sjisToUtf8(settings_.vendor);
+    version.version = platform::sjisToUtf8(settings_.version);
+    version.date = platform::sjisToUtf8(settings_.date);
+    version.compileDate = __DATE__;
+    version.system = platform_.systemFacts();
+    version.soundAvailable = soundChannels_.available();
+    version.moviesAvailable = moviesPlayable();
+    return SettingsDialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),
+                          platform_.clipboard(), std::move(version), trace_);
+}
+
+void Engine::prepareSettings() {
+    platform::FormDialog* view = platform_.formDialog();
+    if (view) view->prepare(settingsDialog().form());
 }
 
 void Engine::bindSystemCommand() {

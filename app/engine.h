@@ -58,6 +58,7 @@ struct EnginePaths {
 };
 
 class MemoEdit;
+class SettingsDialog;
 
 // The window and the script runner are made before the game's screens, which need the
 // settings read after the window exists and which in turn show what the runner steps
@@ -170,6 +171,10 @@ class Engine final : private WindowOwner, private SystemScreens {
     void showHistory() override;
     bool showSlots(SlotScreenMode mode) override;
     bool showSettings() override;
+    // The settings dialog over the current preferences and facts.
+    SettingsDialog settingsDialog();
+    // Has the platform make the settings dialog ahead of its first opening.
+    void prepareSettings();
     // The `system` command: "load", "save" or "config".
     void bindSystemCommand();
 
@@ -245,6 +250,7 @@ class Engine final : private WindowOwner, private SystemScreens {
     Ending ending_ = Ending::NotRun;
     bool readMarksLoaded_ = false;
     bool shutdownRan_ = false;
+    bool settingsPrepared_ = false;
 };
 
 } // namespace velmira

@@ -21,8 +21,9 @@ class MainWindow;
 struct UserPreferences;
 
 // What the pump does after the turn handler: goes on at once, or blocks until an event
-// arrives (and the program may wait there for ever, or be killed).
-enum class PumpTurn : uint8_t { Polling, Blocking };
+// arrives (and the program may wait there for ever, or be killed); PlayerWait blocks too,
+// and the player is the one awaited (a page waits to be turned): the time is the player's.
+enum class PumpTurn : uint8_t { Polling, Blocking, PlayerWait };
 
 class MessagePump {
   public:
@@ -76,7 +77,7 @@ class MessagePump {
     bool idle();
     // A wait for the player begins (a page waits to be turned): the turn handler runs as
     // before blocking, so what must be on the disk before the player acts is written now.
-    void beforePlayerWait() { beginTurn(PumpTurn::Blocking); }
+    void beforePlayerWait() { beginTurn(PumpTurn::PlayerWait); }
 
   private:
     // Dispatches one event; false when it was the quit message.

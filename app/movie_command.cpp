@@ -5,6 +5,7 @@
 
 #include "audio/sound_device.h"
 #include "platform/encoding.h"
+#include "resource/archive.h"
 #include "ui/actions.h"
 
 namespace velmira {
@@ -14,11 +15,12 @@ int32_t movieVolume(const UserPreferences& preferences) {
 }
 
 std::string moviePath(std::string_view sjisName, const std::string& gameFolder) {
-    // After the conversion no byte of a double-byte character can be taken for "\".
-    std::string path = platform::sjisToUtf8(sjisName);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.empty() || path.front() == '/' || gameFolder.empty()) return path;
+    // Relative names only, never out of the folder they are taken from: "/etc/passwd",
+    // "c:\x" or "..\..\x" would hand a file of the player's machine to the decoders.
+    if (!staysInsideGameData({}, sjisName)) return {};
+    // No byte of a double-byte character is taken for "\".
+    std::string path = hostPathOf(sjisName);
+    if (gameFolder.empty()) return path;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return path;
     std::string inGame = gameFolder + path;
@@ -45,9 +47,11 @@ bool MovieCommand::play(std::string_view sjisName) {
     frames.frontChanged();
     screen_.present();
 
-    std::string cause = "this machine plays no movies";
-    if (!player_ ||
-        !player_->open(moviePath(sjisName, gameFolder_), movieVolume(preferences_), cause)) {
+    const std::string path = moviePath(sjisName, gameFolder_);
+    std::string cause = path.empty() ? "the name leaves the game's folder"
+                        : !player_   ? "this machine plays no movies"
+                                     : std::string();
+    if (path.empty() || !player_ || !player_->open(path, movieVolume(preferences_), cause)) {
         if (player_) player_->close();
         trace_.write("movie \"" + std::string(sjisName) +
                      "\" cannot be played: " + platform::utf8ToSjisDropping(cause));

@@ -19,7 +19,10 @@ MusicStream::~MusicStream() {
 bool MusicStream::start(std::string_view name, bool loop) {
     stop();
     if (!device_ || !device_->available()) return false;
-    if (!decoder_.open("bgm", name)) return false;
+    if (!decoder_.open("bgm", name)) {
+        refusals_.refused("bgm", name, decoder_.refusal(), {}, 0);
+        return false;
+    }
     decoder_.setLoop(loop);
 
     const PcmFormat format{decoder_.channels(), decoder_.rate()};

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "resource/archive.h"
+#include "resource/member_limits.h"
 
 namespace velmira {
 
@@ -169,19 +170,35 @@ void OggDecoder::close() {
     loop_ = false;
     loopStart_ = 0;
     loopEnd_ = 0;
+    refusal_ = SoundRefusal::None;
 }
 
 bool OggDecoder::open(std::string_view folder, std::string_view name) {
     close();
     if (name.empty()) return false;
     ArchiveReader reader(archives_);
-    if (!reader.open(folder, name)) return false;
+    if (!reader.open(folder, name)) return false; // the reader says why
     const uint32_t size = reader.size();
-    // A member cut short by the end of its archive, or too large, is refused before the
-    // block is allocated.
-    if (size == 0 || reader.available() < size || size > kMaxOggFileBytes) return false;
+    // A member too large, or cut short by the end of its archive, is refused before the
+    // block is allocated, with the diagnostic every member kind gets.
+    if (size > kMaxOggFileBytes) {
+        reader.report(kMemberTooLarge);
+        return false;
+    }
+    if (reader.available() < size) {
+        uint8_t probe = 0;
+        return reader.read(&probe, size); // fails on the bound check and reports it
+    }
+    if (size == 0) {
+        refusal_ = SoundRefusal::NotVorbis;
+        return false;
+    }
     uint8_t* target = stream_.allocate(size);
-    if (!target || !reader.read(target, size)) {
+    if (!target) {
+        reader.report(kMemberOutOfMemory);
+        return false;
+    }
+    if (!reader.read(target, size)) {
         stream_.clear();
         return false;
     }
@@ -201,17 +218,20 @@ bool OggDecoder::openLoaded() {
     file_->vf = OggVorbis_File{};
     if (moreStreamStartsThan(stream_.data, stream_.size, kMaxOggStreams)) {
         stream_.clear();
+        refusal_ = SoundRefusal::TooManyStreams;
         return false;
     }
     // On failure the library leaves the stream to us (it does not call close).
     if (ov_open_callbacks(&stream_, &file_->vf, nullptr, 0, callbacks) < 0) {
         stream_.clear();
+        refusal_ = SoundRefusal::NotVorbis;
         return false;
     }
     open_ = true;
     const vorbis_info* info = ov_info(&file_->vf, -1);
     if (!info || info->channels < 1 || info->rate < 1) {
         close();
+        refusal_ = SoundRefusal::NotVorbis;
         return false;
     }
     channels_ = info->channels;

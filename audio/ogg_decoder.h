@@ -27,6 +27,8 @@
 #include <memory>
 #include <string_view>
 
+#include "audio/sound_device.h"
+
 namespace velmira {
 
 class ArchiveIndex;
@@ -73,8 +75,14 @@ class OggDecoder {
 
     // Closes what was open (clearing loop, loop points and bitstream), then reads
     // folder\name through the archives and opens it. False for an empty name, a missing
-    // or unreadable member, a file above the limits or one that is not Ogg Vorbis.
+    // or unreadable member, a file above the limits or one that is not Ogg Vorbis. A member
+    // that cannot be read whole (missing, refused, above kMaxOggFileBytes, cut short by
+    // its archive's end, no memory for it) has the archive's reason or diagnostic on the
+    // trace; one read but not opened says why in refusal(), for the channel to trace.
     bool open(std::string_view folder, std::string_view name);
+    // Why the last open of a file that was read failed: NotVorbis (not Ogg Vorbis, or no
+    // channels or rate), TooManyStreams (above kMaxOggStreams); None otherwise.
+    SoundRefusal refusal() const { return refusal_; }
     // The same for a file already in memory (copied; the caller keeps bytes).
     bool openBytes(const uint8_t* bytes, size_t size);
     // Fills exactly byteCount bytes at destination: decoded PCM, silence where no sound is
@@ -107,6 +115,7 @@ class OggDecoder {
     bool loop_ = false;
     int32_t loopStart_ = 0; // sample frames
     int32_t loopEnd_ = 0;   // sample frames; 0 = the real end
+    SoundRefusal refusal_ = SoundRefusal::None;
 };
 
 } // namespace velmira

@@ -126,7 +126,10 @@ bool SoundChannels::playStatic(StaticChannel& channel, std::string_view name, bo
     channel.buffer.reset();
     if (!available()) return false;
     OggDecoder decoder(archives_);
-    if (!decoder.open(channel.folder, name)) return false;
+    if (!decoder.open(channel.folder, name)) {
+        channel.refusals.refused(channel.folder, name, decoder.refusal(), {}, 0);
+        return false;
+    }
     SoundRefusal why = SoundRefusal::None;
     channel.buffer = decodeStaticSound(*device_, decoder, why);
     if (!channel.buffer) {

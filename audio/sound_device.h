@@ -196,8 +196,19 @@ class SoundDevice final : public platform::AudioSource {
 // Why a sound of `frames` sample frames cannot have a buffer (None: it can, memory
 // permitting). The device takes 1 or 2 channels, 1000 to 192000 frames a second and 1 to
 // SoundBuffer::kMaxBytes bytes of PCM; the checks go in that order. NoMemory is the
-// caller's, when createBuffer() failed for a sound this let through.
-enum class SoundRefusal : uint8_t { None, Channels, Rate, NoSamples, TooLong, NoMemory };
+// caller's, when createBuffer() failed for a sound this let through. NotVorbis and
+// TooManyStreams are the decoder's (OggDecoder::refusal), for a file it read but could not
+// open: its format is then unknown.
+enum class SoundRefusal : uint8_t {
+    None,
+    Channels,
+    Rate,
+    NoSamples,
+    TooLong,
+    NoMemory,
+    NotVorbis,
+    TooManyStreams,
+};
 SoundRefusal bufferRefusal(PcmFormat format, uint64_t frames);
 
 // A preference volume v on a scale of m (100) as an attenuation in hundredths of a

@@ -12,6 +12,11 @@ constexpr char kTraceSoundRefused[] =
     "A%dHz\x81"
     "A%lld\x83t\x83\x8c\x81[\x83\x80";
 
+// 音声『%s』を再生できません（%s）, for a file whose format is unknown
+constexpr char kTraceSoundUnreadable[] =
+    "\x89\xb9\x90\xba\x81w%s\x81x\x82\xf0\x8d\xc4\x90\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82"
+    "\xf1\x81i%s\x81j";
+
 const char* reasonText(SoundRefusal why) {
     switch (why) {
     case SoundRefusal::Channels: // チャンネル数は1か2まで
@@ -29,6 +34,11 @@ const char* reasonText(SoundRefusal why) {
                "64MiB\x82\xf0\x92\xb4\x82\xa6\x82\xe9";
     case SoundRefusal::NoMemory: // メモリが足りない
         return "\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2";
+    case SoundRefusal::NotVorbis: // Ogg Vorbisではない
+        return "Ogg Vorbis\x82\xc5\x82\xcd\x82\xc8\x82\xa2";
+    case SoundRefusal::TooManyStreams: // 論理ストリームが256を超える
+        return "\x98\x5f\x97\x9d\x83\x58\x83\x67\x83\x8a\x81\x5b\x83\x80\x82\xaa"
+               "256\x82\xf0\x92\xb4\x82\xa6\x82\xe9";
     case SoundRefusal::None:
         break;
     }
@@ -47,8 +57,11 @@ void SoundRefusalTrace::refused(std::string_view folder, std::string_view name, 
     std::string path(folder);
     path += '\\';
     path += name;
-    trace_.format(kTraceSoundRefused, path.c_str(), reasonText(why), format.channels, format.rate,
-                  static_cast<long long>(frames));
+    if (why == SoundRefusal::NotVorbis || why == SoundRefusal::TooManyStreams)
+        trace_.format(kTraceSoundUnreadable, path.c_str(), reasonText(why));
+    else
+        trace_.format(kTraceSoundRefused, path.c_str(), reasonText(why), format.channels,
+                      format.rate, static_cast<long long>(frames));
 }
 
 } // namespace velmira

@@ -5,6 +5,14 @@
 // The counter "virtual/wall" is the ratio (600 virtual seconds in under 2 wall seconds is
 // a ratio above 300). A page that waits is set beside a timed wait: it must play at least
 // as many virtual seconds per wall second.
+//
+// BM_SampleGame plays the long sample timeline: the packed sample game for ten virtual
+// minutes, a click every 700 ms where the pages turn and the first text choice lies, so
+// its story goes round and round (typing, transitions, the animated night scene, the
+// click challenge, music, effects and voices, the dawn movie). Its counter
+// "virtual/processor" is virtual seconds per second of the process's processor time, all
+// threads; with shot 1 the timeline also takes a shot half way, so that frames are kept
+// until then.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -90,6 +98,53 @@ void BM_WaitsOnAPage(benchmark::State& state) {
 void BM_BusyScriptNeverWaits(benchmark::State& state) {
     play(state, "#top\r\n?i = i + 1\r\n?a = a + i\r\n.GOTO top\r\n", 60000);
 }
+void BM_SampleGame(benchmark::State& state) {
+    constexpr uint32_t kVirtualMs = 600000;
+    const std::string game = VELMIRA_SAMPLE_GAME_DIR "/";
+    std::string timeline;
+    bool shot = state.range(0) == 0;
+    for (uint32_t ms = 1000; ms < kVirtualMs; ms += 700) {
+        if (!shot && ms >= kVirtualMs / 2) {
+            shot = true;
+            timeline +=
+                std::to_string(kVirtualMs / 2) + " shot " +
+                (std::filesystem::temp_directory_path() / "velmira-bench-shot.png").string() + "\n";
+        }
+        timeline += std::to_string(ms) + " click 400 192\n";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string save =
+            (std::filesystem::temp_directory_path() / "velmira-bench-sample-save/").string();
+        std::filesystem::remove_all(save);
+        platform::HeadlessOptions options;
+        std::string error;
+        if (!platform::Timeline::parse(timeline, "/", options.timeline, error)) std::abort();
+        options.maxMs = kVirtualMs;
+        state.ResumeTiming();
+        {
+            platform::HeadlessPlatform platform(std::move(options));
+            Trace trace;
+            EngineObserver nobody;
+            Engine engine(platform, {game + "data/", save, game}, trace, nobody);
+            engine.run();
+            if (platform.clock().now() < kVirtualMs) state.SkipWithError("the run ended early");
+        }
+        state.PauseTiming();
+        std::filesystem::remove_all(save);
+        state.ResumeTiming();
+    }
+    state.counters["virtual/processor"] = benchmark::Counter(
+        kVirtualMs / 1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SampleGame)
+    ->ArgName("shot")
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
 BENCHMARK(BM_RestartsItself)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SitsAtAWait)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WaitsOnAPage)->Unit(benchmark::kMillisecond)->Iterations(3);

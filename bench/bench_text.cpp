@@ -9,7 +9,10 @@
 //    a page of characters never seen before;
 //  - FreeTypeNormal: FreeType loading and rendering the same characters at a 24-pixel em,
 //    FT_RENDER_MODE_NORMAL (its own 256-level antialiasing), outlines only, unhinted, no
-//    cache.
+//    cache;
+//  - FreeTypeMono8x: FreeType loading and rendering them as the font engine asks for them,
+//    one-bit (FT_RENDER_MODE_MONO) at eight times the size: the floor under a page of
+//    glyphs never seen before, whose pixels are the reduction of exactly these bitmaps.
 // The engine draws every character anew; the font engine keeps the one-bit glyphs it made.
 #include <benchmark/benchmark.h>
 
@@ -105,7 +108,8 @@ BENCHMARK(GlyphPage)
     ->Args({1, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
-void FreeTypeNormal(benchmark::State& state) {
+// FreeType alone on the page's characters: `mode` at `scale` times the 24-pixel cell's em.
+void freeTypePage(benchmark::State& state, FT_Render_Mode mode, int32_t scale) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     const std::vector<platform::FaceSource> table = platform::defaultFaceTable();
@@ -115,15 +119,14 @@ void FreeTypeNormal(benchmark::State& state) {
         if (library) FT_Done_FreeType(library);
         return;
     }
-    FT_Set_Pixel_Sizes(face, 0, 24);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(24 * scale));
     for (auto _ : state) {
         int64_t ink = 0;
         for (char32_t c : page().unicode) {
             const FT_UInt index = FT_Get_Char_Index(face, c);
             if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING))
                 continue;
-            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
-                ink += face->glyph->bitmap.rows;
+            if (FT_Render_Glyph(face->glyph, mode) == 0) ink += face->glyph->bitmap.rows;
         }
         benchmark::DoNotOptimize(ink);
     }
@@ -131,7 +134,14 @@ void FreeTypeNormal(benchmark::State& state) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
+void FreeTypeNormal(benchmark::State& state) {
+    freeTypePage(state, FT_RENDER_MODE_NORMAL, 1);
+}
+void FreeTypeMono8x(benchmark::State& state) {
+    freeTypePage(state, FT_RENDER_MODE_MONO, 8);
+}
 BENCHMARK(FreeTypeNormal)->ArgNames({"mincho"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FreeTypeMono8x)->ArgNames({"mincho"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmira

@@ -5,8 +5,8 @@
 # dialog's window is mapped and until its first drawing reaches the X server (a DAMAGE
 # report on it), and the processor time the game used meanwhile (the figure that holds
 # on a busy machine, where the waits do not). Esc closes it again; ROUNDS opens in all
-# (default 10). The first open starts GTK and loads its theme and fonts; the later ones
-# are what a player meets after.
+# (default 10). The game prepares the dialog (GTK started, its window built hidden) while
+# its first page waits, before the first open; the later opens show the kept window again.
 #
 # usage: [DIALOG_ROUNDS=N] bench/dialog_open.sh [BUILD_DIR]
 #        (default build/release; needs xvfb-run, a C compiler, libX11, libXtst, libXdamage)
@@ -114,6 +114,14 @@ int main(int argc, char** argv) {
     const int rounds = atoi(argv[2]);
     const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    // The windows made already (a dialog the game prepared ahead) are watched too.
+    Window root, parent, *children = NULL;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] != game) XDamageCreate(d, children[i], XDamageReportNonEmpty);
+        XFree(children);
+    }
     for (int round = 0; round < rounds; ++round) {
         XSync(d, False);
         const double t0 = now_ms(), c0 = cpu_ms(argv[3]);
@@ -162,8 +170,14 @@ C
 export XDG_RUNTIME_DIR=$work SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0
 "$velmira" --save-dir "$work/save" "$work/game" 2>/dev/null &
 pid=$!
-sleep 2 # start-up and the page are not part of it
-window=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+# Start-up and the page are not part of it (a busy machine may take a while for both).
+window=
+for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+sleep 3
 [ -n "$window" ] || { echo "dialog_open: no game window" >&2; exit 1; }
 "$work/first_draw" "$window" "$rounds" "$pid" >"$work/times" || exit 1
 python3 - "$work/times" <<'PY'

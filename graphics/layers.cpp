@@ -479,7 +479,19 @@ void LayerStack::record(RecordContainer& section) {
 }
 
 void LayerStack::compose(Surface& scene) {
-    fillScreen(scene, Rgb{}, screen_);
+    // The scene starts black, unless what is drawn first covers all of it anyway (an
+    // opaque background at full size, a colour): a frame of a moving scene then writes
+    // the screen once less.
+    bool started = false;
+    const auto start = [&](const Image* first, int32_t x, int32_t y) {
+        if (started) return;
+        started = true;
+        const bool covers = first != nullptr && !hasAlpha(first->format()) && x <= 0 && y <= 0 &&
+                            scene.width() == screen_.width && scene.height() == screen_.height &&
+                            int64_t{x} + first->width() >= scene.width() &&
+                            int64_t{y} + first->height() >= scene.height();
+        if (!covers) fillScreen(scene, Rgb{}, screen_);
+    };
     const uint32_t now = clock_.now();
     for (int32_t n = 0; n < kLayerCount; ++n) {
         Layer& layer = layers_[n];
@@ -499,28 +511,39 @@ void LayerStack::compose(Surface& scene) {
 
         const int32_t x = saturate(int64_t{layer.x} - layer.posX);
         const int32_t y = saturate(int64_t{layer.y} - layer.posY);
+        // What the layer draws first: its base where it has one.
+        const auto drawBase = [&] {
+            if (layer.base.empty()) return;
+            start(&layer.base, x, y);
+            copy(scene, layer.base, x, y);
+        };
         switch (layer.type) {
         case LayerType::Picture:
         case LayerType::Back:
-            if (!layer.base.empty()) copy(scene, layer.base, x, y);
+            drawBase();
             break;
         case LayerType::Colour:
+            started = true; // covers the screen
             fillScreen(scene, layer.colour, screen_);
             break;
         case LayerType::Actor:
-            if (!layer.base.empty()) copy(scene, layer.base, x, y);
-            if (!layer.face.empty())
+            drawBase();
+            if (!layer.face.empty()) {
+                start(nullptr, 0, 0);
                 copy(scene, layer.face, addPosition(x, layer.faceX), addPosition(y, layer.faceY));
+            }
             break;
         case LayerType::Movie:
             variables_.fill(0);
-            if (!layer.base.empty()) copy(scene, layer.base, x, y);
+            drawBase();
+            start(nullptr, 0, 0);
             runProgram(layer, variables_, platform::elapsed(layer.timerBase, now), scene);
             break;
         case LayerType::Empty:
             break;
         }
     }
+    start(nullptr, 0, 0);
     // Overlays of back layers go over everything the first pass drew.
     for (const Layer& layer : layers_) {
         if (layer.type != LayerType::Back) continue;

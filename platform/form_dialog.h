@@ -102,6 +102,9 @@ class FormDialog {
     // Shows the form modally over the main window (the window stays painted and its input
     // is dropped) until it is closed, and returns how. The player's changes are in `form`.
     virtual FormResult run(Form& form, FormHandler& handler) = 0;
+    // Makes what showing a form of this shape needs, without showing it, so that a run of
+    // such a form opens at once (a view that keeps nothing between runs does nothing).
+    virtual void prepare(const Form& form) { (void)form; }
 };
 
 } // namespace velmira::platform

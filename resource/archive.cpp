@@ -79,6 +79,26 @@ std::string hostPathOf(std::string_view sjisName) {
     return ascii ? path : platform::sjisToUtf8(path);
 }
 
+bool staysInsideGameData(std::string_view folder, std::string_view name) {
+    if (name.empty() || name.find(':') != std::string_view::npos || name.front() == '/' ||
+        (folder.empty() && name.front() == '\\'))
+        return false;
+    const auto hasDots = [](std::string_view text) {
+        return text.find("..") != std::string_view::npos;
+    };
+    if (!hasDots(folder) && !hasDots(name)) return true;
+    // The parts are those of the path the loose file would have: a byte the Shift-JIS
+    // view takes for the second half of a character may stand on its own there.
+    const std::string path = hostPathOf(
+        folder.empty() ? std::string(name) : std::string(folder) + "\\" + std::string(name));
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (std::string_view(path).substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool readArchiveDirectory(const std::string& path, ArchiveDirectory& out) {
     out = ArchiveDirectory{};
     uint64_t fileSize = 0;
@@ -173,14 +193,14 @@ const ArchiveEntry* ArchiveIndex::find(std::string_view memberName) const {
 MemberLocation ArchiveIndex::locate(std::string_view folder, std::string_view name) const {
     MemberLocation where;
     if (name.empty()) return where;
-    if (name.find(':') != std::string_view::npos || name.front() == '/') {
-        where.kind = MemberLocation::Kind::HostFile;
-        where.name = std::string(name);
-        where.path = hostPathOf(name);
+    // An absolute or drive name is shown as it was written, not below the folder.
+    const bool absolute = name.find(':') != std::string_view::npos || name.front() == '/';
+    where.name = folder.empty() || absolute ? std::string(name)
+                                            : std::string(folder) + "\\" + std::string(name);
+    if (!staysInsideGameData(folder, name)) {
+        where.kind = MemberLocation::Kind::Refused;
         return where;
     }
-    where.name =
-        folder.empty() ? std::string(name) : std::string(folder) + "\\" + std::string(name);
     if (const ArchiveEntry* entry = find(where.name)) {
         where.kind = MemberLocation::Kind::Member;
         where.entry = entry;
@@ -209,6 +229,7 @@ bool ArchiveIndex::stamp(std::string_view folder, std::string_view name, MemberS
         return !ec;
     }
     case MemberLocation::Kind::None:
+    case MemberLocation::Kind::Refused:
         break;
     }
     return false;
@@ -224,13 +245,8 @@ void ArchiveIndex::report(std::string_view folder, std::string_view name,
 }
 
 void ArchiveIndex::reportMissing(std::string_view folder, const MemberLocation& where) const {
-    std::string reason = std::string(memberKind(folder)) + " \"" + where.name + "\" ";
-    if (where.name.find(':') != std::string::npos || where.name.front() == '/') {
-        reason += "not found"; // a full path, looked for only there
-        trace_.reason(std::move(reason));
-        return;
-    }
-    reason += "not in any archive";
+    std::string reason =
+        std::string(memberKind(folder)) + " \"" + where.name + "\" not in any archive";
     // Members are stored in lower case and matched byte for byte: "movie.IMG" misses
     // "movie.img" and is looked for only as a loose file.
     std::string lower = where.name;
@@ -241,6 +257,11 @@ void ArchiveIndex::reportMissing(std::string_view folder, const MemberLocation& 
         reason += " (an archive has \"" + lower + "\": member names are lower case)";
     }
     trace_.reason(std::move(reason));
+}
+
+void ArchiveIndex::reportRefused(std::string_view folder, const MemberLocation& where) const {
+    trace_.reason(std::string(memberKind(folder)) + " \"" + where.name +
+                  "\" refused: the name leaves the game's data");
 }
 
 void ArchiveReader::close() {
@@ -278,6 +299,9 @@ bool ArchiveReader::open(std::string_view folder, std::string_view name) {
         }
         return openHostFile(where.path);
     }
+    case MemberLocation::Kind::Refused:
+        index_.reportRefused(folder, where);
+        return false;
     case MemberLocation::Kind::None:
         break;
     }

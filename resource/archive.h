@@ -7,6 +7,12 @@
 //
 // Member names keep "\" between folder and file inside the engine ("script\start.txt");
 // a loose file's path turns "\" into "/". The data folder always ends with "/".
+//
+// Names come from scripts, slot files and definition files, which are outside data: a name
+// reads only the game's own data, a member of its archives or a loose file below its data
+// folder. An absolute name ("/tmp/x.png", "\x.png" without a folder), a drive name
+// ("c:\x.png", and any name with ":") or a ".." part ("..\..\x.png", "img/../../x") is
+// refused, with a reason on the trace.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +59,15 @@ struct ArchiveEntry {
 
 // Where a name given to ArchiveReader::open is read from.
 struct MemberLocation {
-    enum class Kind : uint8_t { None, Member, HostFile };
+    enum class Kind : uint8_t { None, Member, HostFile, Refused };
     Kind kind = Kind::None;
     std::string name;                    // the engine name ("script\start.txt"), for diagnostics
     const ArchiveEntry* entry = nullptr; // Member
     std::string path;                    // host path: the archive file, or the loose file
 };
+
+// A name the game may read by (see above): folder "\" name stays inside the data folder.
+bool staysInsideGameData(std::string_view folder, std::string_view name);
 
 // What identifies the bytes a name reads: the same stamp means the same content. Archives
 // are taken as fixed while they are mounted; a loose file is known by its size and time.
@@ -91,7 +100,8 @@ class ArchiveIndex {
 
     // Exact byte comparison, no case folding.
     const ArchiveEntry* find(std::string_view memberName) const;
-    // Where ArchiveReader::open(folder, name) reads from (Kind::None for an empty name).
+    // Where ArchiveReader::open(folder, name) reads from (Kind::None for an empty name,
+    // Kind::Refused for a name that would leave the game's data).
     MemberLocation locate(std::string_view folder, std::string_view name) const;
     // The stamp of what open(folder, name) would read; false when it cannot be read.
     bool stamp(std::string_view folder, std::string_view name, MemberStamp& out) const;
@@ -101,6 +111,8 @@ class ArchiveIndex {
     void report(std::string_view folder, std::string_view name, const char* message) const;
     // The reason for a name that is in no archive and no loose file (see Trace::reason).
     void reportMissing(std::string_view folder, const MemberLocation& where) const;
+    // The reason for a name refused because it would leave the game's data.
+    void reportRefused(std::string_view folder, const MemberLocation& where) const;
     const std::map<std::string, ArchiveEntry, std::less<>>& entries() const { return entries_; }
 
   private:
@@ -118,7 +130,7 @@ class ArchiveReader {
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-    // folder may be empty. A name with ":" or a leading "/" is a full path.
+    // folder may be empty. A name that would leave the game's data is refused (see above).
     bool open(std::string_view folder, std::string_view name);
     // Opens one member of the archive at archivePath (a host path) directly, without the
     // index; name is what diagnostics show. Used by the tools.

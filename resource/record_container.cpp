@@ -7,32 +7,40 @@
 
 namespace velmira {
 
-RecordContainer RecordContainer::forReading(std::vector<uint8_t> bytes) {
-    RecordContainer container;
-    container.reading_ = true;
-    container.bytes_ = std::move(bytes);
-    container.index();
-    return container;
+RecordContainer::RecordContainer(std::shared_ptr<const std::vector<uint8_t>> storage,
+                                 const uint8_t* data, size_t size)
+    : reading_(true), storage_(std::move(storage)), data_(data), size_(size) {
+    index();
+}
+
+RecordContainer RecordContainer::forReading(std::vector<uint8_t> bytes, size_t from) {
+    from = std::min(from, bytes.size());
+    auto storage = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    const uint8_t* data = storage->data() + from;
+    const size_t size = storage->size() - from;
+    return RecordContainer(std::move(storage), data, size);
 }
 
 void RecordContainer::index() {
     index_.clear();
-    const size_t total = bytes_.size();
+    const size_t total = size_;
     size_t offset = 0;
+    size_t entries = 0;
     // Each step checks what it reads against what is left, in 64-bit arithmetic, so no
     // size read from the bytes can move the offset past the end.
-    while (offset < total) {
+    while (offset < total && entries < kMaxEntries) {
         if (total - offset < 4) break;
-        const uint32_t nameLength = readLe32(bytes_.data() + offset);
+        const uint32_t nameLength = readLe32(data_ + offset);
         if (nameLength > kMaxNameBytes) break;
         const size_t nameStart = offset + 4;
         if (total - nameStart < uint64_t{nameLength} + 4) break;
         const size_t sizeField = nameStart + nameLength;
-        const uint32_t valueSize = readLe32(bytes_.data() + sizeField);
+        const uint32_t valueSize = readLe32(data_ + sizeField);
         if (total - (sizeField + 4) < valueSize) break;
         index_.emplace(
-            std::string(reinterpret_cast<const char*>(bytes_.data() + nameStart), nameLength),
-            sizeField);
+            std::string_view(reinterpret_cast<const char*>(data_ + nameStart), nameLength),
+            data_ + sizeField);
+        ++entries;
         offset = sizeField + 4 + valueSize;
     }
 }
@@ -40,8 +48,8 @@ void RecordContainer::index() {
 bool RecordContainer::find(std::string_view key, const uint8_t*& value, uint32_t& size) const {
     const auto it = index_.find(key);
     if (it == index_.end()) return false;
-    size = readLe32(bytes_.data() + it->second);
-    value = bytes_.data() + it->second + 4;
+    size = readLe32(it->second);
+    value = it->second + 4;
     return true;
 }
 
@@ -108,10 +116,11 @@ bool RecordContainer::nested(std::string_view key, RecordContainer& inner) {
     const uint8_t* value = nullptr;
     uint32_t size = 0;
     if (!find(key, value, size)) {
-        inner = forReading({});
+        inner = RecordContainer(nullptr, nullptr, 0);
         return false;
     }
-    inner = forReading(std::vector<uint8_t>(value, value + size));
+    // The inner container reads the same bytes: nothing is copied.
+    inner = RecordContainer(storage_, value, size);
     return true;
 }
 

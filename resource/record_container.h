@@ -17,12 +17,16 @@
 //       if (c.reading()) clampWhatWasRead();
 //   }
 //
-// Reading trusts nothing: indexing stops at a name longer than 1048576 bytes or at an entry
-// that runs past the end, and every value read is bounded by the bytes held.
+// Reading trusts nothing: indexing stops at a name longer than 1048576 bytes, at an entry
+// that runs past the end and after kMaxEntries entries, and every value read is bounded by
+// the bytes held. A container read costs its bytes, held once (a nested container reads
+// its parent's), and an index of at most kMaxEntries names that point into them: a file
+// of countless tiny entries costs no more than its size.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +37,16 @@ class RecordContainer {
   public:
     // A name longer than this ends the index of a container being read.
     static constexpr uint32_t kMaxNameBytes = 1048576;
+    // Entries indexed at most: the engine's largest section (the script's, at its deepest
+    // chain of calls) holds about a thousand; the rest of a container is not read.
+    static constexpr size_t kMaxEntries = 4096;
 
     // An empty container in writing mode.
     RecordContainer() = default;
     static RecordContainer forWriting() { return RecordContainer(); }
-    // A container in reading mode over bytes (indexed at once).
-    static RecordContainer forReading(std::vector<uint8_t> bytes);
+    // A container in reading mode over bytes from offset `from` on (indexed at once; an
+    // offset past the end reads as empty).
+    static RecordContainer forReading(std::vector<uint8_t> bytes, size_t from = 0);
 
     bool reading() const { return reading_; }
     bool writing() const { return !reading_; }
@@ -74,22 +82,29 @@ class RecordContainer {
         return found;
     }
 
-    // The container's bytes: what was written, or what is being read.
+    // Writing: the bytes written so far.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     // Reading: how many distinct names the index found.
     size_t indexedNames() const { return index_.size(); }
 
   private:
+    // Reading mode over size bytes at data, which storage holds.
+    RecordContainer(std::shared_ptr<const std::vector<uint8_t>> storage, const uint8_t* data,
+                    size_t size);
     void index();
     // Reading: the stored value of key, or false when the key is missing.
     bool find(std::string_view key, const uint8_t*& value, uint32_t& size) const;
     void append(std::string_view key, const void* data, uint32_t size);
 
     bool reading_ = false;
-    std::vector<uint8_t> bytes_;
-    // Reading: name -> offset of its value size field. Of two entries with one name the
-    // first is kept (the engine never writes duplicates).
-    std::map<std::string, size_t, std::less<>> index_;
+    std::vector<uint8_t> bytes_; // writing
+    // Reading: the bytes read, shared with the containers nested in them.
+    std::shared_ptr<const std::vector<uint8_t>> storage_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    // Reading: name (inside the bytes) -> its value size field. Of two entries with one
+    // name the first is kept (the engine never writes duplicates).
+    std::map<std::string_view, const uint8_t*, std::less<>> index_;
 };
 
 } // namespace velmira

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -85,6 +86,14 @@ bool SaveFolder::read(std::string_view name, std::vector<uint8_t>& out, size_t m
         if (code == 0) return fail(std::errc::io_error);
         if (reason) *reason = std::error_code(code, std::generic_category());
         return false;
+    }
+    // One block of the file's size (as far as maxBytes), so that a large file is held
+    // once, not grown into; a file that grows meanwhile is read on past it.
+    const uint64_t size = fs::file_size(path, ec);
+    try {
+        out.reserve(ec ? 0 : static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
+    } catch (const std::bad_alloc&) {
+        return fail(std::errc::not_enough_memory);
     }
     char chunk[16384];
     while (out.size() < maxBytes && file) {

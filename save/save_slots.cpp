@@ -123,11 +123,8 @@ SlotResult SaveSlots::load(int32_t slot) {
 
 bool SaveSlots::loadFile(std::vector<uint8_t> file) {
     if (file.empty() || file.size() > kMaxFileBytes) return false;
-    std::vector<uint8_t> bodyBytes;
-    if (file.size() > SlotHeader::kSize)
-        bodyBytes.assign(file.begin() + SlotHeader::kSize, file.end());
-    file = {};
-    RecordContainer body = RecordContainer::forReading(std::move(bodyBytes));
+    // The body is read where it lies in the file's bytes: a slot is held once.
+    RecordContainer body = RecordContainer::forReading(std::move(file), SlotHeader::kSize);
     recordSavedGame(body, game_);
     return true;
 }

@@ -165,7 +165,8 @@ bool FlagStore::flush() {
         if (!dirty_[file]) continue;
         const auto& values = values_[static_cast<size_t>(kind)];
         // A file that cannot be written stays marked: the next flush tries again, which
-        // is at most every 250 ms of play (the save folder traces the first failure).
+        // the pumps' turns do at most every 250 ms of play (the save folder traces the
+        // first failure).
         if (values != stored_[file] && !writeValueFile(kind)) {
             ok = false;
             continue;
@@ -178,11 +179,27 @@ bool FlagStore::flush() {
 
 bool FlagStore::flushIfDue(uint32_t nowMs) {
     if (!hasUnwrittenValues()) return true;
-    // Unsigned difference: right across the wrap of the 32-bit clock.
+    // Unsigned differences: right across the wrap of the 32-bit clock.
     if (dueWriteSeen_ && nowMs - lastDueWrite_ < kFlagFlushIntervalMs) return true;
+    if (failedRecently(nowMs)) return false;
     lastDueWrite_ = nowMs;
     dueWriteSeen_ = true;
-    return flush();
+    return flushAt(nowMs);
+}
+
+bool FlagStore::flushBeforeWaiting(uint32_t nowMs) {
+    if (!hasUnwrittenValues()) return true;
+    // A waiting page blocks many times a second (the wait icon, every mouse move): a
+    // folder that refused a write is not asked again at each of them.
+    if (failedRecently(nowMs)) return false;
+    return flushAt(nowMs);
+}
+
+bool FlagStore::flushAt(uint32_t nowMs) {
+    const bool written = flush();
+    failureSeen_ = !written;
+    lastFailure_ = nowMs;
+    return written;
 }
 
 bool FlagStore::writeValueFile(FlagKind kind) const {

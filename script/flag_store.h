@@ -7,9 +7,11 @@
 //
 // A value file is written only when one of its values really changed, and not at the
 // assignment: the engine calls flushIfDue() at every turn of its message pumps, which
-// writes at most every 250 ms of play, and flush() where the player may act or leave
-// (a page waits for the player, the pump blocks, a game is saved, shutdown). A script that assigns
-// a global in a 1 ms loop costs four writes a second, not a thousand.
+// writes at most every 250 ms of play, flushBeforeWaiting() where the player may act or
+// leave (a page waits for the player, the pump blocks) and flush() when a game is saved and
+// at shutdown. A script that assigns a global in a 1 ms loop costs four writes a second,
+// not a thousand. A write that failed (a full or read-only save folder) is tried again by
+// the pumps' turns no sooner than 250 ms later, however often they block.
 //
 // A name is resolved by slot number first and, within a number, local before global
 // before record: a name defined twice resolves to the lowest slot. Unnamed slots never
@@ -68,6 +70,9 @@ class FlagStore final : public VariableSource {
     // flush() at a turn of the pumps: at once when nothing was written for
     // kFlagFlushIntervalMs, else nothing yet. nowMs: the platform clock.
     bool flushIfDue(uint32_t nowMs);
+    // flush() before the pump blocks: at once, unless a write of the pumps' turns failed
+    // less than kFlagFlushIntervalMs ago (then false, nothing tried).
+    bool flushBeforeWaiting(uint32_t nowMs);
     // A value changed since its file was last written.
     bool hasUnwrittenValues() const { return dirty_[0] || dirty_[1]; }
     // Evaluates an expression over these flags; a failure is traced, the value is what
@@ -121,9 +126,18 @@ class FlagStore final : public VariableSource {
     // What "flagdata.000" and "flagdata.001" hold (as read, or as last written): a value
     // that changed and changed back writes nothing.
     std::array<std::array<int32_t, kFlagSlots>, 2> stored_{};
+    // A flush of the pumps' turns at nowMs; keeps when one failed.
+    bool flushAt(uint32_t nowMs);
+    bool failedRecently(uint32_t nowMs) const {
+        return failureSeen_ && nowMs - lastFailure_ < kFlagFlushIntervalMs;
+    }
+
     // When flushIfDue() last flushed, if it ever did.
     uint32_t lastDueWrite_ = 0;
     bool dueWriteSeen_ = false;
+    // When a flush of the pumps' turns last failed, if one did since the last success.
+    uint32_t lastFailure_ = 0;
+    bool failureSeen_ = false;
 };
 
 } // namespace velmira

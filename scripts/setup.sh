@@ -30,6 +30,8 @@ test=(
   # format check; the benchmarks (their movie peer shows its frames through ximagesink)
   libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format libbenchmark-dev
   libpixman-1-dev gstreamer1.0-x
+  # strace counts the flag file's write attempts on a folder that refuses them
+  strace
   # the real window under Xvfb: the server, a window manager, xdotool to type and click,
   # xprop, xwininfo and xwd to look (the tests read screenshots and sound with python3)
   xvfb xauth xdotool x11-utils x11-apps openbox python3

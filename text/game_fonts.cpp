@@ -26,10 +26,9 @@ void loadGameFonts(const ConfigStore& config, const ArchiveIndex& archives,
     for (const char* face :
          {platform::kFaceGothic, platform::kFacePGothic, platform::kFacePMincho}) {
         const std::string file = section.getString(face, "");
-        // Only members of the game's font folder: never a path of the player's machine.
-        if (file.empty() || file.find(':') != std::string::npos || file.front() == '/' ||
-            file.front() == '\\')
-            continue;
+        // Only members of the game's font folder: a name that would leave the game's data
+        // is refused (and traced) by the reader below, never read.
+        if (file.empty()) continue;
         MemberStamp stamp;
         const bool stamped = archives.stamp("font", file, stamp);
         const auto known = std::find_if(files.begin(), files.end(),

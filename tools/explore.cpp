@@ -43,7 +43,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -128,14 +127,14 @@ class Explorer {
           secondVisit_(secondVisit), engine_(platform::executableFolder() + "velmira") {}
 
     int run() {
-        std::error_code ec;
-        std::random_device random;
-        scratch_ = fs::temp_directory_path(ec) /
-                   ("velmira-explore-" + std::to_string(random()) + std::to_string(random()));
-        if (ec || !fs::create_directory(scratch_, ec)) {
+        // A killed explore leaves its scratch folder behind: this one sweeps those away.
+        const std::string scratch = platform::makeScratchFolder("velmira-explore-");
+        if (scratch.empty()) {
             std::fprintf(stderr, "velmira-tool: cannot make a scratch folder\n");
             return kExitFailure;
         }
+        scratch_ = scratch;
+        std::error_code ec;
         explore();
         fs::remove_all(scratch_, ec);
         reportUnreached();

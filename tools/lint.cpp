@@ -588,8 +588,6 @@ class Linter {
     // A name whose capitals make the archive lookup miss the member it means (stored in
     // lower case): reported, true.
     bool checkCase(uint32_t number, std::string_view folder, std::string_view name) {
-        if (name.empty() || name.find(':') != std::string_view::npos || name.front() == '/')
-            return false;
         const MemberLocation where = archives_.locate(folder, name);
         if (where.kind != MemberLocation::Kind::HostFile) return false;
         const std::string lower = lowerAscii(where.name);
@@ -612,6 +610,11 @@ class Linter {
     // Checks a picture or sound only in games that have that folder at all.
     void checkMember(uint32_t number, std::string_view folder, std::string_view name,
                      const char* what) {
+        if (archives_.locate(folder, name).kind == MemberLocation::Kind::Refused) {
+            report(number, std::string(what) + " '" + utf8(name) +
+                               "' leaves the game's data: the engine refuses the name");
+            return;
+        }
         if (checkCase(number, folder, name)) return;
         if (!hasFolder(folder)) return;
         ArchiveReader reader(archives_);
@@ -632,6 +635,11 @@ class Linter {
     void followScript(uint32_t number, const char* statement, std::string_view name) {
         const std::string file(name);
         if (visited_.count(file) != 0) return;
+        if (archives_.locate("script", file).kind == MemberLocation::Kind::Refused) {
+            report(number, std::string(statement) + " of script '" + utf8(file) +
+                               "', which leaves the game's data: the engine refuses the name");
+            return;
+        }
         checkCase(number, "script", file);
         TextLines probe;
         if (!probe.load(archives_, "script", file)) {

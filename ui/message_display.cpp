@@ -1,6 +1,7 @@
 #include "ui/message_display.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/transitions.h"
@@ -39,7 +40,8 @@ int32_t millisecondsPerTextUnit(int32_t speed) {
 }
 
 int32_t autoAdvanceDelay(int32_t autoSpeed) {
-    return std::max(0, 7000 - 700 * autoSpeed);
+    // In 64 bits: a preference file written elsewhere may hold any speed.
+    return static_cast<int32_t>(std::clamp<int64_t>(7000 - int64_t{700} * autoSpeed, 0, INT32_MAX));
 }
 
 MessageDisplay::MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,

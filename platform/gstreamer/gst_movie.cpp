@@ -302,7 +302,8 @@ int GstMovie::onNewSample(GstElement* sink, void* self) {
     auto* movie = static_cast<GstMovie*>(self);
     Picture picture(gst_app_sink_pull_sample(GST_APP_SINK(sink)));
     if (picture.empty()) return GST_FLOW_EOS;
-    if (movie->listener_) movie->listener_->frameArrived(std::move(picture));
+    if (FrameListener* listener = movie->listener_.load(std::memory_order_acquire))
+        listener->frameArrived(std::move(picture));
     return GST_FLOW_OK;
 }
 

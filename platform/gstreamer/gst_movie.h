@@ -13,6 +13,7 @@
 // the listener.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -83,7 +84,9 @@ class GstMovie {
     static constexpr uint32_t kStartTimeoutMs = 10000;
 
     // listener: RealTime only (null: frames are dropped).
-    GstMovie(Pace pace, FrameListener* listener = nullptr) : pace_(pace), listener_(listener) {}
+    GstMovie(Pace pace, FrameListener* listener = nullptr) : pace_(pace) {
+        listener_.store(listener, std::memory_order_release);
+    }
     ~GstMovie() { close(); }
     GstMovie(const GstMovie&) = delete;
     GstMovie& operator=(const GstMovie&) = delete;
@@ -117,7 +120,10 @@ class GstMovie {
     bool takeAhead();
 
     Pace pace_;
-    FrameListener* listener_;
+    // Read on GStreamer's streaming thread, which may be a pooled thread that started long
+    // before this movie and takes its work through GLib's own locks: the release and acquire
+    // order the listener's making before its first frame where a checker can see it.
+    std::atomic<FrameListener*> listener_{nullptr};
     GstElement* pipeline_ = nullptr;
     GstElement* appSink_ = nullptr;
     int32_t width_ = 0, height_ = 0;

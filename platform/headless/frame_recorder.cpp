@@ -128,8 +128,10 @@ void FrameRecorder::setTitle(std::string_view utf8) {
 bool FrameRecorder::present(const uint8_t* bgr, int32_t stride) {
     const size_t row = static_cast<size_t>(width_) * 3;
     if (!exists_ || bgr == nullptr || stride < 0 || static_cast<size_t>(stride) < row) return false;
-    for (int32_t y = 0; y < height_; ++y)
-        std::memcpy(frame_.data() + row * y, bgr + static_cast<size_t>(stride) * y, row);
+    if (keepsFrames()) {
+        for (int32_t y = 0; y < height_; ++y)
+            std::memcpy(frame_.data() + row * y, bgr + static_cast<size_t>(stride) * y, row);
+    }
     ++framesPresented_;
     ++wholeFramesPresented_;
     pixelsPresented_ += uint64_t{static_cast<uint32_t>(width_)} * static_cast<uint32_t>(height_);
@@ -144,7 +146,7 @@ bool FrameRecorder::presentRects(const uint8_t* bgr, int32_t stride,
     if (!exists_ || bgr == nullptr || stride < 0 || static_cast<size_t>(stride) < row) return false;
     for (const FrameRect& rect : changed) {
         const FrameRect r = clipToFrame(rect, width_, height_);
-        for (int32_t y = r.y; y < r.y + r.height; ++y) {
+        for (int32_t y = r.y; keepsFrames() && y < r.y + r.height; ++y) {
             const size_t at = static_cast<size_t>(y) * row + static_cast<size_t>(r.x) * 3;
             std::memcpy(frame_.data() + at, bgr + static_cast<size_t>(stride) * y + r.x * size_t{3},
                         static_cast<size_t>(r.width) * 3);
@@ -158,7 +160,7 @@ bool FrameRecorder::presentRects(const uint8_t* bgr, int32_t stride,
 }
 
 void FrameRecorder::showMovieFrame(const uint8_t* bgr, int32_t stride) {
-    if (!exists_ || !bgr || stride / 3 < width_) return;
+    if (!exists_ || !bgr || stride / 3 < width_ || !keepsFrames()) return;
     const size_t row = static_cast<size_t>(width_) * 3;
     for (int32_t y = 0; y < height_; ++y)
         std::memcpy(frame_.data() + row * y, bgr + static_cast<size_t>(stride) * y, row);
@@ -170,6 +172,7 @@ bool FrameRecorder::writeShot(const std::string& path) {
     const bool ok =
         !frame_.empty() && writeBgr24Png(path, width_, height_, frame_.data(), width_ * 3, &error);
     log_.write(ok ? "shot " + path : "shot " + path + " failed: " + error);
+    if (shotsAhead_ > 0) --shotsAhead_;
     return ok;
 }
 

@@ -3,6 +3,11 @@
 // screen, cursor, icon), so that tests and automated runs can look at what a player would
 // have seen; every change of state goes to the run log. Presenting a frame takes 16
 // virtual ms. Frames keep the frame size in full screen too.
+//
+// A frame is only seen through a shot, so its pixels are copied only while a shot of the
+// timeline is still to come (keepFramesFor), or always when asked (keepEveryFrame: tests
+// that look at lastFrame()). Every present counts and takes its time either way; a long
+// run without shots copies nothing.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +66,13 @@ class FrameRecorder final : public Window {
     // the window shows again and a Restore event follows.
     void restore();
 
+    // Keeps the presented frames while `shots` shots are still to be written (the
+    // timeline's), or every frame.
+    void keepFramesFor(size_t shots) { shotsAhead_ = shots; }
+    void keepEveryFrame() { keepEvery_ = true; }
+
     // Writes the last presented frame as an RGB PNG; false (and the log says why) when no
-    // window was ever made or the file cannot be written.
+    // window was ever made or the file cannot be written. One shot fewer is to come.
     bool writeShot(const std::string& path);
 
     // What a test can observe.
@@ -70,7 +80,7 @@ class FrameRecorder final : public Window {
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     bool shown() const { return shown_; }
-    // The last presented frame, Bgr24, width() * 3 bytes per row.
+    // The last presented frame that was kept (see above), Bgr24, width() * 3 bytes per row.
     const std::vector<uint8_t>& lastFrame() const { return frame_; }
     uint32_t framesPresented() const { return framesPresented_; }
     // Of those, the frames presented whole, and the pixels copied by all of them.
@@ -85,6 +95,8 @@ class FrameRecorder final : public Window {
     const std::string& screenSaverHeldFor() const { return screenSaverHeldFor_; }
 
   private:
+    bool keepsFrames() const { return keepEvery_ || shotsAhead_ > 0; }
+
     VirtualClock& clock_;
     TimelineEventQueue& events_;
     RunLog& log_;
@@ -103,6 +115,8 @@ class FrameRecorder final : public Window {
     std::string iconName_;
     std::vector<int32_t> iconSizes_;
     std::string screenSaverHeldFor_;
+    size_t shotsAhead_ = 0;
+    bool keepEvery_ = false;
 };
 
 } // namespace velmira::platform

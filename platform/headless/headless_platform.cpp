@@ -19,6 +19,9 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     if (facts_.mediaBackends.empty()) facts_.mediaBackends = "headless";
     if (facts_.audioBackend.empty()) facts_.audioBackend = "headless";
     events_.setHandler([this](const TimelineEvent& entry) { onTimelineEntry(entry); });
+    // Frames are seen only through the timeline's shots (or by a caller that asked).
+    window_.keepFramesFor(events_.shotsInTimeline());
+    if (options.keepEveryFrame) window_.keepEveryFrame();
     clock_.setTimeListener([this](uint64_t ms) { audioOutput_.advanceTo(ms); });
     if (!audioOutPath_.empty()) {
         if (!audio_)

@@ -85,6 +85,9 @@ struct HeadlessOptions {
     bool formDialog = true;
     // A platform with a clipboard (false: clipboard() is null).
     bool clipboard = true;
+    // The window keeps every presented frame for window().lastFrame() (tests that look at
+    // frames); otherwise only while a shot of the timeline is still to come.
+    bool keepEveryFrame = false;
 };
 
 class HeadlessPlatform final : public Platform {

@@ -50,6 +50,13 @@ void TimelineEventQueue::fireDue() {
         quietFor_ = std::min(quietFor_, t.next - now);
 }
 
+size_t TimelineEventQueue::shotsInTimeline() const {
+    size_t shots = 0;
+    for (const TimelineEvent& entry : timeline_.events)
+        shots += entry.kind == TimelineEvent::Kind::Shot;
+    return shots;
+}
+
 bool TimelineEventQueue::poll(Event& event) {
     fireDue();
     if (queueHead_ == queue_.size()) {

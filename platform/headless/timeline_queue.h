@@ -27,6 +27,8 @@ class TimelineEventQueue final : public EventQueue {
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     // The close request of --max-ms has been delivered.
     bool maxMsReached() const { return maxFired_; }
+    // How many shots the whole timeline holds.
+    size_t shotsInTimeline() const;
 
     // An event fires at the first poll at or after its time; kIdlePollsPerMs empty polls
     // in a row let 1 ms pass.

@@ -53,7 +53,7 @@ bool GtkDialogs::askWithGtk(const std::string& caption, const std::string& text)
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
     gtk_widget_realize(dialog);
     gtk_.setOwner(dialog, owner_.handle());
-    const gint response = gtk_.runModal([dialog] {
+    const gint response = gtk_.runModal(owner_.handle(), [dialog] {
         const gint r = gtk_dialog_run(GTK_DIALOG(dialog));
         gtk_widget_destroy(dialog);
         return r;

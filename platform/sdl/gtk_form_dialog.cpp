@@ -36,7 +36,6 @@ constexpr int kWideRadioRow = kPageWidth / 2 - 100;
 // OK and cancel.
 constexpr int kButtonWidth = 113, kButtonHeight = 25;
 constexpr guint kTickMs = 1000;
-constexpr guint kWatchMs = 50;
 
 // The dialog's text in the Gothic face; the font's size is the desktop's own.
 constexpr char kCss[] = R"(
@@ -280,8 +279,11 @@ void onButtonClicked(GtkButton*, gpointer data) {
 gboolean onTick(gpointer data) {
     auto& s = *static_cast<Session*>(data);
     if (s.result) return G_SOURCE_CONTINUE;
+    // Most ticks change nothing; showing every widget again would redraw the whole
+    // dialog each second.
+    const Form before = *s.form;
     s.handler->tick(*s.form);
-    refresh(s);
+    if (!(*s.form == before)) refresh(s);
     return G_SOURCE_CONTINUE;
 }
 
@@ -320,9 +322,10 @@ int SDLCALL takeExposes(void* data, SDL_Event* event) {
 // The game window is drawn again where the dialog uncovered it (its last frame, no new
 // one). A quit request, or the window manager closing the game window, ends the form;
 // both are left in (or put back into) SDL's queue for the engine.
-gboolean watchGameWindow(gpointer data) {
+// After each reading of the game window's events.
+void watchGameWindow(void* data) {
     auto& s = *static_cast<Session*>(data);
-    if (s.result) return G_SOURCE_CONTINUE;
+    if (s.result) return;
     SDL_FilterEvents(takeExposes, &s);
     if (s.gameWindowExposed) {
         s.gameWindowExposed = false;
@@ -330,7 +333,7 @@ gboolean watchGameWindow(gpointer data) {
     }
     if (SDL_HasEvent(SDL_QUIT)) {
         finish(s, FormResult::Quit);
-        return G_SOURCE_CONTINUE;
+        return;
     }
     SDL_Event events[64];
     const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
@@ -342,7 +345,6 @@ gboolean watchGameWindow(gpointer data) {
             break;
         }
     }
-    return G_SOURCE_CONTINUE;
 }
 
 GtkWidget* leftLabel(const std::string& text) {
@@ -714,6 +716,25 @@ void GtkFormDialog::close() {
     kept_.reset();
 }
 
+void GtkFormDialog::prepare(const Form& form) {
+    if (!gtk_.ready()) return;
+    Form shape = shapeOf(form);
+    if (kept_ && kept_->shape == shape) return;
+    kept_ = std::make_unique<GtkFormSession>(owner_);
+    kept_->shape = std::move(shape);
+    // The widgets are made from the form's shape; no handler hears them being made.
+    kept_->form = &kept_->shape;
+    build(*kept_);
+    kept_->form = nullptr;
+    kept_->refreshing = false;
+    // The window made on the display and its size asked: the theme, the style and the
+    // fonts are loaded and every text laid out now rather than at the first opening.
+    gtk_widget_realize(kept_->window);
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(kept_->window)));
+    GtkRequisition size;
+    gtk_widget_get_preferred_size(kept_->window, nullptr, &size);
+}
+
 FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
     if (!gtk_.ready()) return FormResult::Cancel;
     // Building every widget is most of the cost of opening: a form shaped as the last one
@@ -743,11 +764,11 @@ FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
     focusFirst(s);
 
     s.loop = g_main_loop_new(nullptr, FALSE);
-    const FormResult result = gtk_.runModal([&] {
+    const FormResult result = gtk_.runModal(owner_.handle(), [&] {
         const guint tick = g_timeout_add(kTickMs, onTick, &s);
-        const guint watch = g_timeout_add(kWatchMs, watchGameWindow, &s);
+        gtk_.setAfterPump(watchGameWindow, &s);
         g_main_loop_run(s.loop);
-        g_source_remove(watch);
+        gtk_.setAfterPump(nullptr, nullptr);
         g_source_remove(tick);
         gtk_widget_hide(s.window);
         return s.result.value_or(FormResult::Cancel);

@@ -35,6 +35,8 @@ class GtkFormDialog final : public FormDialog {
     // which the engine then answers as it always does. Where GTK cannot start the form
     // is not shown and counts as cancelled.
     FormResult run(Form& form, FormHandler& handler) override;
+    // Starts GTK and builds the form's window, hidden, its style and text laid out.
+    void prepare(const Form& form) override;
     // Destroys the window kept from the last run (before the game window goes).
     void close();
 

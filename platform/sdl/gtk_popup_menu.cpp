@@ -107,7 +107,7 @@ int32_t GtkPopupMenu::track(const std::vector<PopupMenuItem>& items, int32_t x, 
 
     tracking.loop = g_main_loop_new(nullptr, FALSE);
     g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), &tracking);
-    gtk_.runModal([&] {
+    gtk_.runModal(owner_.handle(), [&] {
         gtk_menu_popup_at_rect(GTK_MENU(menu), owner, &at, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, trigger);
         // A menu that could not grab the pointer closes at once (deactivate has run).

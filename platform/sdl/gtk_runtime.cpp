@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <SDL_syswm.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -12,13 +13,9 @@
 namespace velmira::platform {
 namespace {
 
-constexpr guint kPumpIntervalMs = 50;
-
-// While a modal loop runs, what arrives for the game window waits in SDL's queue.
-gboolean pumpGameWindow(gpointer) {
-    SDL_PumpEvents();
-    return G_SOURCE_CONTINUE;
-}
+// What reaches SDL other than through the game window's display connection (the quit
+// event of a signal, a pad) is read this often while a modal runs.
+constexpr guint kQuietPumpMs = 500;
 
 int SDLCALL keepAfterModal(void*, SDL_Event* event) {
     if (event->type >= SDL_KEYDOWN && event->type <= SDL_MOUSEWHEEL) return 0;
@@ -78,12 +75,56 @@ GdkWindow* GtkRuntime::foreignWindow(SDL_Window* window) {
 #endif
 }
 
-unsigned GtkRuntime::beginModal() {
-    return g_timeout_add(kPumpIntervalMs, pumpGameWindow, nullptr);
+// While a modal loop runs, what arrives for the game window waits in SDL's queue.
+void GtkRuntime::pump() {
+    SDL_PumpEvents();
+    if (afterPump_) afterPump_(afterPumpData_);
+#ifdef GDK_WINDOWING_X11
+    // What the watcher did (a repaint) may have read events into Xlib's queue, where the
+    // connection's descriptor no longer shows them.
+    auto* display = static_cast<Display*>(gameDisplay_);
+    if (display && XEventsQueued(display, QueuedAlready) > 0) SDL_PumpEvents();
+#endif
 }
 
-void GtkRuntime::endModal(unsigned pump) {
-    g_source_remove(pump);
+int GtkRuntime::onGameEvents(int, unsigned, void* self) {
+    static_cast<GtkRuntime*>(self)->pump();
+    return G_SOURCE_CONTINUE;
+}
+
+int GtkRuntime::onQuietTick(void* self) {
+    static_cast<GtkRuntime*>(self)->pump();
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkRuntime::beginModal(SDL_Window* game) {
+    gameDisplay_ = nullptr;
+#ifdef GDK_WINDOWING_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (game && SDL_GetWindowWMInfo(game, &info) && info.subsystem == SDL_SYSWM_X11) {
+        gameDisplay_ = info.info.x11.display;
+        connectionWatch_ = g_unix_fd_add(
+            ConnectionNumber(info.info.x11.display), G_IO_IN,
+            [](gint fd, GIOCondition condition, gpointer self) -> gboolean {
+                return onGameEvents(fd, condition, self);
+            },
+            this);
+    }
+#else
+    (void)game;
+#endif
+    quietTick_ = g_timeout_add(
+        kQuietPumpMs, [](gpointer self) -> gboolean { return onQuietTick(self); }, this);
+    // What came before the modal began is read now, not at the first tick.
+    SDL_PumpEvents();
+}
+
+void GtkRuntime::endModal() {
+    if (connectionWatch_) g_source_remove(connectionWatch_);
+    g_source_remove(quietTick_);
+    connectionWatch_ = quietTick_ = 0;
+    gameDisplay_ = nullptr;
     // Let GTK unmap what the modal showed now rather than at its next use.
     while (gtk_events_pending())
         gtk_main_iteration();

@@ -45,12 +45,21 @@ class GtkRuntime {
     // Runs a modal loop (a dialog's run) as the game window's owner would: meanwhile the
     // game window keeps answering its window manager (pings, exposes), and afterwards the
     // keys, clicks and close requests that reached it are dropped, as for a disabled
-    // window; repaints, focus changes and signals stay queued.
-    template <typename Modal> auto runModal(Modal modal) {
-        const unsigned pump = beginModal();
+    // window; repaints, focus changes and signals stay queued. The game window's events
+    // are read when its display connection has some, and twice a second for what comes
+    // another way (a signal, a pad): an open dialog that nobody touches costs nothing.
+    template <typename Modal> auto runModal(SDL_Window* game, Modal modal) {
+        beginModal(game);
         auto result = modal();
-        endModal(pump);
+        endModal();
         return result;
+    }
+
+    // Called after each reading of the game window's events while a modal runs (null:
+    // nothing), for a modal that watches them.
+    void setAfterPump(void (*call)(void*), void* data) {
+        afterPump_ = call;
+        afterPumpData_ = data;
     }
 
     // What a modal that is not GTK's (SDL's own message box) needs afterwards: the input
@@ -58,8 +67,16 @@ class GtkRuntime {
     static void dropInputSinceModal();
 
   private:
-    unsigned beginModal();
-    void endModal(unsigned pump);
+    void beginModal(SDL_Window* game);
+    void endModal();
+    static int onGameEvents(int fd, unsigned condition, void* self);
+    static int onQuietTick(void* self);
+    void pump();
+
+    void* gameDisplay_ = nullptr; // the game window's X display (Display*) while a modal runs
+    unsigned connectionWatch_ = 0, quietTick_ = 0;
+    void (*afterPump_)(void*) = nullptr;
+    void* afterPumpData_ = nullptr;
 
     std::string windowClass_;
     enum class State { Untried, Ready, Unavailable };

@@ -38,7 +38,14 @@ struct OverlayFixture : test::WindowFixture {
     Screen screen{platform.window(), platform.clock(), pump,    archives, preferences,
                   {kWidth, kHeight}, nullptr,          nullptr, &overlay};
 
-    OverlayFixture() {
+    // The tests read every frame the window shows.
+    static platform::HeadlessOptions everyFrame() {
+        platform::HeadlessOptions options;
+        options.keepEveryFrame = true;
+        return options;
+    }
+
+    OverlayFixture() : test::WindowFixture(everyFrame()) {
         settings.screenWidth = kWidth;
         settings.screenHeight = kHeight;
         EXPECT_TRUE(window.create());

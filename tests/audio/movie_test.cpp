@@ -94,8 +94,12 @@ TEST(Movie, PathsAreTheScriptsNameInUtf8TakenFromTheGameFolderWhereTheWorkingOne
     const std::string folder = game.path();
     EXPECT_EQ(moviePath("movie\\op.ogv", folder), folder + "movie/op.ogv");
     EXPECT_EQ(moviePath("movie/none.ogv", folder), "movie/none.ogv");
-    EXPECT_EQ(moviePath("/abs/op.ogv", folder), "/abs/op.ogv");
     EXPECT_EQ(moviePath("movie\\op.ogv", ""), "movie/op.ogv");
+    EXPECT_EQ(moviePath("movie\\..op.ogv", ""), "movie/..op.ogv");
+    // Names that would leave both folders are refused: empty.
+    for (const char* outside : {"/abs/op.ogv", "\\abs\\op.ogv", "c:\\op.ogv", "..\\op.ogv",
+                                "movie\\..\\..\\op.ogv", "movie/../../op.ogv", ".."})
+        EXPECT_EQ(moviePath(outside, folder), "") << outside;
     // A trail byte 0x5C ("表" is 0x95 0x5C) is no folder separator.
     EXPECT_EQ(moviePath(platform::utf8ToSjis("表\\a.ogv"), ""), "表/a.ogv");
 }
@@ -202,6 +206,9 @@ TEST(Movie, WhatCannotBePlayedContinuesAtOnceWithATraceLine) {
         {"movie\\missing.ogv", true, "no such file"},
         {"movie\\noise.ogv", true, ""}, // GStreamer's own words: not a stream it knows
         {"movie\\red.ogv", false, "this machine plays no movies"},
+        // Files of the player's machine never reach the decoders.
+        {"/etc/passwd", true, "the name leaves the game's folder"},
+        {"movie\\..\\..\\movie\\red.ogv", true, "the name leaves the game's folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

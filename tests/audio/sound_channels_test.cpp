@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -299,6 +300,34 @@ TEST_F(SoundChannelsTest, ASoundThatOpensButCannotPlayLeavesATraceLineAtMostOnce
     advance(SoundRefusalTrace::kQuietMs);
     EXPECT_FALSE(channels_->playSe("missing.ogg"));
     EXPECT_EQ(lines.size(), std::size(cases) + 1);
+}
+
+TEST_F(SoundChannelsTest, FilesTheDecoderCannotOpenAreTracedToo) {
+    std::vector<std::string> lines;
+    trace_.setSink(
+        [&lines](std::string_view sjis) { lines.push_back(platform::sjisToUtf8(sjis)); });
+    game_.writeFile("data/se/noise.ogg", std::string(4096, 'Z'));
+    const Bytes chain = test::chainedOgg(memberBytes("se\\click.ogg"), kMaxOggStreams + 1);
+    game_.writeFile("data/env/chain.ogg", std::string(chain.begin(), chain.end()));
+    game_.writeFile("data/bgm/empty.ogg", "");
+    // Above the limit, holding nothing on disk: refused before anything is read.
+    game_.writeFile("data/voice/huge.ogg", "");
+    std::filesystem::resize_file(game_.dir() + "data/voice/huge.ogg",
+                                 uint64_t{kMaxOggFileBytes} + 1);
+
+    EXPECT_FALSE(channels_->playSe("noise.ogg"));
+    EXPECT_FALSE(channels_->playEnv("chain.ogg"));
+    EXPECT_FALSE(channels_->playBgm("empty.ogg", true));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "音声『se\\noise.ogg』を再生できません（Ogg Vorbisではない）");
+    EXPECT_EQ(lines[1], "音声『env\\chain.ogg』を再生できません（論理ストリームが256を超える）");
+    EXPECT_EQ(lines[2], "音声『bgm\\empty.ogg』を再生できません（Ogg Vorbisではない）");
+    // A file above the limit gets the diagnostic of every member too large for its kind.
+    EXPECT_FALSE(channels_->playVoice("huge.ogg"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("サイズが上限を超える"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("voice\\huge.ogg"), std::string::npos) << lines[3];
+    EXPECT_EQ(platform_.clock().liveThreads(), 0u);
 }
 
 TEST_F(SoundChannelsTest, MusicStreamsHalfByHalfThroughItsLoop) {

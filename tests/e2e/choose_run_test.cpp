@@ -8,6 +8,9 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "graphics/png_test_util.h"
 #include "support/game_fixture.h"
 #include "support/run_command.h"
@@ -278,6 +281,43 @@ TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
                   std::string::npos)
             << run.out;
     }
+}
+
+TEST(Explore, ScratchFoldersOfExploresThatEndedAreSweptAtTheNextRun) {
+    namespace fs = std::filesystem;
+    TempGame game;
+    addStory(game, "おわり\n.wait 0\n");
+    TempGame temporary; // the runs' temporary folder
+    // The id of a process that has ended, as a killed explore's has.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string prefix = temporary.dir() + "velmira-explore-";
+    const std::string left = prefix + std::to_string(ended) + "-aB3dE9";
+    temporary.writeFile(fs::path(left).filename().string() + "/save0/flagdata.000", "x");
+    // Kept: a folder whose process runs (this test's), a link of an ended one's name, what
+    // it names, and a file of the name.
+    const std::string running = prefix + std::to_string(::getpid()) + "-aB3dE9";
+    fs::create_directories(running);
+    TempGame named;
+    named.writeFile("keep/flagdata.000", "x");
+    fs::create_directory_symlink(named.dir() + "keep", prefix + std::to_string(ended) + "-link");
+    temporary.writeFile("velmira-explore-" + std::to_string(ended) + "-file", "x");
+
+    const CommandRun run = runCommand("TMPDIR=" + temporary.dir() + " " +
+                                      std::string(VELMIRA_TOOL_PATH) + " explore " + game.dir());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::is_directory(running));
+    EXPECT_TRUE(fs::is_symlink(prefix + std::to_string(ended) + "-link"));
+    EXPECT_TRUE(fs::exists(named.dir() + "keep/flagdata.000"));
+    EXPECT_TRUE(fs::exists(prefix + std::to_string(ended) + "-file"));
+    // The run's own folder went with it.
+    size_t scratch = 0;
+    for (const auto& entry : fs::directory_iterator(temporary.dir()))
+        scratch += entry.path().filename().string().starts_with("velmira-explore-");
+    EXPECT_EQ(scratch, 3u);
 }
 
 } // namespace

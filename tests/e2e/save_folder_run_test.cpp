@@ -1,9 +1,10 @@
 // The velmira program against hostile save folders: one the game shipped as a link, and
-// a file-size limit that makes every save file too large.
+// a file-size limit that makes every save file too large (and how often it is asked).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -61,6 +62,38 @@ TEST(SaveFolderRun, AFileSizeLimitFailsTheWritesAsAFullDiskDoes) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("cannot write flagdata.000"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("run ended: quit, shutdown ran"), std::string::npos) << run.out;
+    EXPECT_EQ(namesIn(game.dir() + "save"), std::vector<std::string>{}) << "a file was left";
+}
+
+TEST(SaveFolderRun, AFolderThatRefusesWritesIsAskedAtMostFourTimesASecond) {
+    if (runCommand("strace -qq -e trace=none true 2>&1").status != 0)
+        GTEST_SKIP() << "strace cannot trace here (scripts/setup.sh installs it; a container "
+                        "may forbid ptrace)";
+    TempGame game;
+    // A changed global, then a page that waits while the mouse moves over it for ten
+    // seconds: every move ends a blocking turn of the pump.
+    addCounter(game, "?count=7\nあ\n\n.wait 100000\n");
+    std::string timeline;
+    for (uint32_t ms = 1000; ms <= 11000; ms += 20)
+        timeline += std::to_string(ms) + " move " + std::to_string(ms % 300) + " 100\n";
+    game.writeFile("timeline.txt", timeline);
+    // No byte may be written (a full disk); strace reports on the pipe, which has no limit.
+    // The sanitizers' leak check cannot run under a tracer, and is left out.
+    const CommandRun run =
+        runCommand("bash -c \"ulimit -f 0; export ASAN_OPTIONS=detect_leaks=0; exec strace -f -qq "
+                   "-e trace=openat '" +
+                   std::string(VELMIRA_BINARY_PATH) + "' --headless --max-ms 12000 --timeline '" +
+                   game.dir() + "timeline.txt' '" + game.dir() + "'\" 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    // Each attempt creates the flag file's temporary file beside it.
+    size_t attempts = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        attempts += line.find(".flagdata.000.") != std::string::npos &&
+                    line.find("O_CREAT") != std::string::npos;
+    // Twelve seconds of play: at most four a second, and the values are still tried.
+    EXPECT_GE(attempts, 12u) << run.out;
+    EXPECT_LE(attempts, 4u * 12 + 1) << run.out;
     EXPECT_EQ(namesIn(game.dir() + "save"), std::vector<std::string>{}) << "a file was left";
 }
 

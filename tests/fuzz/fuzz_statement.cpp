@@ -17,6 +17,7 @@
 #include "resource/trace.h"
 #include "script/script_runner.h"
 #include "script/statement.h"
+#include "tests/fuzz/scratch_folder.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ void checkSplit(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velmira-fuzz-XXXXXX").string();
-        const std::string path = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string("./");
+        const std::string path = velmira::fuzz::scratchFolder("velmira-fuzz-statement");
         std::filesystem::create_directories(path + "data/script");
         return path;
     }();

@@ -241,26 +241,47 @@ TEST(BlitterModel, BlendEveryModeFormatPairAndOpacity) {
     });
 }
 
-// The kernels restate mix() for wide registers; check that restatement on every input:
-// destination level d in the columns, source level m in the rows, weight w = opacity.
-TEST(BlitterModel, TranslucentCopyIsMixForEveryInput) {
+// Every destination level d (the columns) under every source level s (the rows), both
+// Gray8: draw runs once over them, and each pixel must then be expected(d, s).
+template <typename Draw, typename Expected> void checkEveryInput(Draw draw, Expected expected) {
     OwnedSurface src, dst;
     ASSERT_TRUE(src.create(PixelFormat::Gray8, 256, 256));
     ASSERT_TRUE(dst.create(PixelFormat::Gray8, 256, 256));
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
+        for (int x = 0; x < 256; ++x) {
             src.row(y)[x] = uint8_t(y);
+            dst.row(y)[x] = uint8_t(x);
+        }
+    ASSERT_TRUE(draw(dst, src));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(dst.row(y)[x], expected(x, y)) << "d " << x << " s " << y;
+}
+
+// The kernels restate mix() for wide registers; check that restatement on every input, the
+// weight w being the opacity.
+TEST(BlitterModel, TranslucentCopyIsMixForEveryInput) {
     forEachKernelSet([&] {
         for (int w = 1; w <= 255; ++w) {
-            for (int y = 0; y < 256; ++y)
-                for (int x = 0; x < 256; ++x)
-                    dst.row(y)[x] = uint8_t(x);
-            ASSERT_TRUE(copyWithOpacity(dst, src, 0, 0, w));
-            for (int y = 0; y < 256; ++y)
-                for (int x = 0; x < 256; ++x)
-                    ASSERT_EQ(dst.row(y)[x], refMix(x, y, w))
-                        << "d " << x << " m " << y << " w " << w;
+            SCOPED_TRACE(w);
+            checkEveryInput(
+                [w](Surface& d, const Surface& s) { return copyWithOpacity(d, s, 0, 0, w); },
+                [w](int d, int m) { return refMix(d, m, w); });
         }
+    });
+}
+
+// Dodge and Burn divide in floating point, which must truncate as the integer division of
+// the model does: at full opacity, and at one where the weight scales the source first.
+TEST(BlitterModel, DodgeAndBurnDivideExactlyForEveryInput) {
+    forEachKernelSet([&] {
+        for (BlendMode mode : {BlendMode::Dodge, BlendMode::Burn})
+            for (int w : {255, 77}) {
+                SCOPED_TRACE("mode " + std::to_string(int(mode)) + " w " + std::to_string(w));
+                checkEveryInput(
+                    [=](Surface& d, const Surface& s) { return blend(d, s, mode, 0, 0, w); },
+                    [=](int d, int s) { return refBlendChannel(mode, d, s, w); });
+            }
     });
 }
 

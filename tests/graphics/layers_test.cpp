@@ -325,6 +325,38 @@ TEST_F(LayerStackTest, LoadPlacesPicturesAndColoursAndKeepsTheNameOfAFailure) {
                                               "nothere.img"}));
 }
 
+TEST_F(LayerStackTest, TheSceneIsBlackWhereNoOpaquePictureCoversIt) {
+    // An RGB picture (no alpha) of 96 x 64: at full size it covers the scene whole, and
+    // the scene is not cleared first; anywhere else what it leaves is black.
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < 64; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < 96; ++x)
+            raw.insert(raw.end(), {kBackground.r, kBackground.g, kBackground.b});
+    }
+    game_.writeFile("data/img/rgb.png", [&] {
+        const std::vector<uint8_t> png = test::makePng({96, 64, 8, 2}, test::zlibCompress(raw));
+        return std::string(png.begin(), png.end());
+    }());
+    struct Case {
+        ScreenSize screen;
+        int32_t x; // the layer's x
+    };
+    for (const Case& c : {Case{{96, 64}, 0}, Case{{96, 64}, 1}, Case{{100, 64}, 0}}) {
+        SCOPED_TRACE(std::to_string(c.screen.width) + " " + std::to_string(c.x));
+        LayerStack stack(archives_, clock_, c.screen);
+        ASSERT_TRUE(stack.load(0, "rgb.png"));
+        ASSERT_TRUE(stack.setX(0, c.x));
+        ASSERT_TRUE(scene_.createScreen(PixelFormat::Bgr24, c.screen));
+        std::fill(scene_.pixels(), scene_.pixels() + scene_.byteCount(), uint8_t{0x77});
+        stack.compose(scene_);
+        for (int32_t x = 0; x < c.screen.width; ++x)
+            for (int32_t y : {0, 63})
+                ASSERT_EQ(pixel(x, y), x >= c.x && x < c.x + 96 ? kBackground : Rgb{})
+                    << x << " " << y;
+    }
+}
+
 TEST_F(LayerStackTest, ComposesPicturesActorsAndBackOverlaysOverLaterLayers) {
     const ScreenSize screen{96, 64};
     LayerStack stack(archives_, clock_, screen);

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "graphics/png_decoder.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/timeline.h"
 #include "resource/temp_dir.h"
@@ -135,7 +137,9 @@ HeadlessOptions withTimeline(std::string_view text, uint32_t maxMs = 0,
 }
 
 TEST(HeadlessPlatform, VirtualTimeAdvancesOnlyThroughTheEngine) {
-    HeadlessPlatform p;
+    HeadlessOptions options;
+    options.keepEveryFrame = true;
+    HeadlessPlatform p(std::move(options));
     ASSERT_TRUE(p.window().create(4, 2));
     Clock& clock = p.clock();
     EXPECT_EQ(clock.now(), 0u);
@@ -283,22 +287,38 @@ TEST(HeadlessPlatform, TimersKeepTheirPeriodAcrossTheClocksWrapAround) {
     EXPECT_EQ(p.clock().now(), 14u);
 }
 
-TEST(HeadlessPlatform, ShotWritesTheLastPresentedFrame) {
+TEST(HeadlessPlatform, ShotsWriteTheLastFramePresentedWhichIsKeptWhileOneIsToCome) {
     const test::TempDir temp;
     const std::string& dir = temp.path();
-    HeadlessPlatform p(withTimeline("10 shot a.png\n10 shot missing-dir/b.png\n", 0, dir));
-    ASSERT_TRUE(p.window().create(3, 2));
-    const std::vector<uint8_t> frame(3 * 3 * 2, 0x80);
-    p.window().present(frame.data(), 9);
-    Event e;
-    p.events().poll(e);
-    std::ifstream png(dir + "a.png", std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    HeadlessPlatform p(
+        withTimeline("10 shot a.png\n10 shot missing-dir/b.png\n30 shot c.png\n", 0, dir));
+    FrameRecorder& window = p.window();
+    ASSERT_TRUE(window.create(3, 2));
+    const auto present = [&](uint8_t level) {
+        const std::vector<uint8_t> frame(3 * 3 * 2, level);
+        ASSERT_TRUE(window.present(frame.data(), 9));
+        Event e;
+        p.events().poll(e);
+    };
+    const auto shotLevel = [&](const char* name) {
+        std::ifstream in(dir + name, std::ios::binary);
+        const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+        OwnedSurface shot;
+        return decodePng(png.data(), png.size(), shot) ? int{shot.row(1)[7]} : -1;
+    };
+    present(0x80); // 16 ms: the first two shots
+    present(0x40); // 32 ms: the third
+    EXPECT_EQ(shotLevel("a.png"), 0x80);
+    EXPECT_EQ(shotLevel("c.png"), 0x40);
     ASSERT_EQ(p.failedShots().size(), 1u);
     EXPECT_EQ(p.failedShots()[0].path, dir + "missing-dir/b.png");
     EXPECT_EQ(p.failedShots()[0].line, 2);
+    // No shot is to come: a frame takes its time and counts, but nothing is copied.
+    const uint32_t before = p.clock().now();
+    present(0x20);
+    EXPECT_EQ(p.clock().now(), before + FrameRecorder::kFrameMs);
+    EXPECT_EQ(window.framesPresented(), 3u);
+    EXPECT_EQ(window.lastFrame(), std::vector<uint8_t>(3 * 3 * 2, 0x40));
 }
 
 TEST(HeadlessPlatform, QuestionsTakeTheAnswersTheTimelineQueued) {

@@ -185,13 +185,42 @@ TEST_F(ArchiveTest, LookupIsCaseSensitiveAndFallsBackToLooseFiles) {
     EXPECT_EQ(reader.name(), "Start.txt");
 }
 
-TEST_F(ArchiveTest, FullPathsBypassTheIndex) {
+TEST_F(ArchiveTest, NamesThatWouldLeaveTheGameDataAreRefusedWithAReason) {
     TempDir elsewhere;
-    elsewhere.write("start.txt", "outside");
-    pack("a.dat", 1, {{"start.txt", bytesOf("archived"), 1}});
+    elsewhere.write("secret.txt", "outside");
+    dir_.write("img/inside.png", "inside");
+    pack("a.dat", 1, {{"img\\..\\member.png", bytesOf("member"), 1}});
     ASSERT_TRUE(index_.mountAll());
-    EXPECT_EQ(readMember("script", elsewhere.path() + "start.txt"), "outside");
-    EXPECT_EQ(readMember("", "c:\\no\\such\\start.txt"), "<failed>");
+    struct Case {
+        std::string name;
+        std::string shown; // as the reason names it
+    };
+    const std::string absolute = elsewhere.path() + "secret.txt";
+    const Case cases[] = {
+        {absolute, absolute},
+        {"c:\\secret.txt", "c:\\secret.txt"},
+        {"C:secret.txt", "C:secret.txt"},
+        {"..\\..\\secret.txt", "img\\..\\..\\secret.txt"},
+        {"a/../../secret.txt", "img\\a/../../secret.txt"},
+        {"..", "img\\.."},
+        {"sub\\..\\inside.png", "img\\sub\\..\\inside.png"}, // even one that comes back
+        {"..\\member.png", "img\\..\\member.png"},           // even a member of that name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        traced_.clear();
+        EXPECT_EQ(readMember("img", c.name), "<failed>");
+        EXPECT_EQ(traced_, std::vector<std::string>{"picture \"" + c.shown +
+                                                    "\" refused: the name leaves the game's data"});
+        MemberStamp stamp;
+        EXPECT_FALSE(index_.stamp("img", c.name, stamp));
+    }
+    // Without a folder a leading "\\" is absolute too; below one it is an empty folder part
+    // (a voice name without a voice folder), and dots inside a part are a name like any.
+    EXPECT_EQ(readMember("", "\\img\\inside.png"), "<failed>");
+    EXPECT_EQ(readMember("img", "\\inside.png"), "inside");
+    dir_.write("img/a..b.png", "dots");
+    EXPECT_EQ(readMember("img", "a..b.png"), "dots");
 }
 
 TEST_F(ArchiveTest, FailuresAreReportedWithTheReadersState) {

@@ -99,6 +99,12 @@ TEST(RecordContainer, IndexingStopsWhereTheBytesCannotBeTrusted) {
     appendLe32(hugeSize, 0xFFFFFFFFu);
     const std::vector<uint8_t> maxName =
         entry(std::string(RecordContainer::kMaxNameBytes, 'n'), {4});
+    // Entries of names of their own, past the most a container indexes.
+    std::vector<uint8_t> countless = good;
+    for (size_t i = 0; i < RecordContainer::kMaxEntries; ++i) {
+        const std::vector<uint8_t> more = entry("n" + std::to_string(i), {});
+        countless.insert(countless.end(), more.begin(), more.end());
+    }
 
     struct Case {
         const char* what;
@@ -114,6 +120,7 @@ TEST(RecordContainer, IndexingStopsWhereTheBytesCannotBeTrusted) {
         {"a value past the end", good + valuePastEnd, 2},
         {"a size past every end", good + hugeSize, 2},
         {"a name past the end", good + std::vector<uint8_t>{9, 0, 0, 0, 'x'}, 2},
+        {"more entries than are indexed", countless, RecordContainer::kMaxEntries},
     };
     for (const Case& c : cases) {
         RecordContainer in = RecordContainer::forReading(c.bytes);

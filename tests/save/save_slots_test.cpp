@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "graphics/png_test_util.h"
 #include "platform/encoding.h"
 #include "resource/byte_order.h"
 #include "resource/preferences.h"
 #include "resource/record_container.h"
 #include "resource/save_folder.h"
+#include "resource/temp_dir.h"
 #include "support/engine_run.h"
 #include "support/run_command.h"
 #include "text/backlog.h"
@@ -29,7 +31,9 @@ namespace velmira {
 namespace {
 
 using test::TempGame;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 // A game whose start script calls another; "x" is its chapter, its date is empty.
 void addCallingGame(const TempGame& game) {
@@ -210,6 +214,38 @@ TEST(SaveSlots, BrokenSlotFilesLoadAsFarAsTheyAreWholeOrFail) {
         EXPECT_EQ(saves.load(9).problem, c.problem) << c.what;
     }
     EXPECT_EQ(saves.load(11).problem, SlotProblem::NoSaveData) << "missing";
+}
+
+TEST(SaveSlots, ASlotNamingPicturesOutsideTheGameShowsNoneAndTracesTheRefusal) {
+    TempGame game;
+    addCallingGame(game);
+    // A picture of the player's machine, and one beside the game's data folder.
+    test::TempDir elsewhere;
+    const std::vector<uint8_t> red = test::rgbaPng(320, 240, [](int, int) {
+        return test::Rgba{255, 0, 0, 255};
+    });
+    elsewhere.write("red.png", red);
+    game.writeFile("beside.png", std::string(red.begin(), red.end()));
+    std::string outside = elsewhere.path() + "red.png", beside = "..\\..\\beside.png";
+    RecordContainer body;
+    body.section("Data_Anime", [&](RecordContainer& c) {
+        c.text("Name0", outside);
+        c.text("Name1", beside);
+    });
+    std::vector<uint8_t> file(SlotHeader::kSize);
+    file.insert(file.end(), body.bytes().begin(), body.bytes().end());
+    ASSERT_TRUE(SaveFolder(game.saveFolder()).write("savedata.000", file));
+
+    test::HeadlessEngine run(game, test::timeline("1000 key Delete\n2000 close\n"), 3000);
+    std::vector<std::string> traced;
+    run.trace.setSink([&](std::string_view line) { traced.emplace_back(line); });
+    run.engine.run();
+    EXPECT_THAT(run.events.slotLines(), ElementsAre("loaded slot 0"));
+    for (int32_t n : {0, 1})
+        EXPECT_EQ(run.engine.screen()->layers().layer(n).type, LayerType::Empty) << n;
+    for (const std::string& shown : {outside, "img\\" + beside})
+        EXPECT_THAT(traced, Contains(HasSubstr("picture \"" + shown +
+                                               "\" refused: the name leaves the game's data")));
 }
 
 TEST(SaveSlots, ASaveKilledBeforeItsFileIsCompleteLeavesThePreviousSaveLoadable) {

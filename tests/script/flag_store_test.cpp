@@ -165,13 +165,17 @@ TEST_F(FlagStoreTest, AFailedWriteKeepsTheValuesTriesAgainAndIsTracedOnce) {
     EXPECT_TRUE(flags_.hasUnwrittenValues());
     EXPECT_EQ(flags_.lookup("score"), 3);
     EXPECT_FALSE(flags_.flush());
-    EXPECT_FALSE(flags_.flushIfDue(1000));
+    EXPECT_FALSE(flags_.flushBeforeWaiting(1000));
     ASSERT_EQ(traces_.size(), 1u);
     EXPECT_NE(traces_[0].find("cannot write flagdata.000"), std::string::npos) << traces_[0];
 
-    // The folder comes back: the next flush writes, with no new change needed.
+    // The folder comes back. The pumps' turns ask again only a quarter second after their
+    // failure, however often they block; then the values are written, with no new change.
     std::filesystem::remove(dir_.path() + "save");
-    ASSERT_TRUE(flags_.flushIfDue(1250));
+    EXPECT_FALSE(flags_.flushBeforeWaiting(1001));
+    EXPECT_FALSE(flags_.flushIfDue(1000 + kFlagFlushIntervalMs - 1));
+    EXPECT_FALSE(folder_.exists(kGlobalFlagFile));
+    ASSERT_TRUE(flags_.flushBeforeWaiting(1000 + kFlagFlushIntervalMs));
     EXPECT_FALSE(flags_.hasUnwrittenValues());
     EXPECT_EQ(slotOf(file(kGlobalFlagFile), 10), 3);
     EXPECT_EQ(traces_.size(), 1u);

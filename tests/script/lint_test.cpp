@@ -170,6 +170,13 @@ TEST(LintTest, FindsWhatBreaksAGame) {
          "stored in lower case\n"
          "start.txt:2: 'anime\\Movie.IMG' is found only as a loose file: packed, it is stored "
          "as 'anime\\movie.img', which this name misses\n"},
+        {"names that leave the game's data",
+         ".img 1 ..\\..\\x.png\n.se /etc/passwd\n.CALL ..\\x.txt\n",
+         "start.txt:1: picture '..\\..\\x.png' leaves the game's data: the engine refuses the "
+         "name\n"
+         "start.txt:2: sound '/etc/passwd' leaves the game's data: the engine refuses the name\n"
+         "start.txt:3: CALL of script '..\\x.txt', which leaves the game's data: the engine "
+         "refuses the name\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -189,6 +189,8 @@ struct HeadlessEngine {
                                              platform::Timeline t, uint32_t maxMs) {
         options.timeline = std::move(t);
         options.maxMs = maxMs;
+        // Tests look at the last frame shown.
+        options.keepEveryFrame = true;
         return options;
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
+#include "ui/message_display.h"
 
 namespace velmira {
 namespace {
@@ -162,6 +164,16 @@ TEST(MessageDisplay, AutoModeTurnsPagesAfterItsDelayAndAClickEndsIt) {
             EXPECT_GE(run.at("三", Kind::Advanced), 8500u);
         }
     }
+}
+
+TEST(MessageDisplay, SpeedsFromAnyPreferenceFileGiveDelaysItCanWaitFor) {
+    // A file written elsewhere may hold any number: the delays stay within what a wait takes.
+    const std::pair<int32_t, int32_t> autoDelays[] = {
+        {0, 7000}, {5, 3500}, {10, 0}, {11, 0}, {-1, 7700}, {INT32_MAX, 0}, {INT32_MIN, INT32_MAX}};
+    for (const auto& [speed, delay] : autoDelays)
+        EXPECT_EQ(autoAdvanceDelay(speed), delay) << speed;
+    for (const int32_t speed : {-1, 5, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(millisecondsPerTextUnit(speed), 10) << speed;
 }
 
 TEST(MessageDisplay, AWaitingPageTurnsOncePerIconCellNotEveryMillisecond) {

@@ -21,9 +21,11 @@ source "$(dirname "$0")/tiny_game.sh"
 source "$(dirname "$0")/x11_lib.sh"
 start_screenshot_test movie
 [ -f "$movie" ] || fail "no movie at $movie"
+# Movies are files beside the game's data, named relative to its folder.
 make_tiny_game "$work/game" "Movie" "velmira.test.movie" 800 600 \
-    $'.fade 0\r\n.img 0 splash.png\r\n.wait 500\r\n.movie '"$movie"$'\r\n.wait 20000\r\n' ||
+    $'.fade 0\r\n.img 0 splash.png\r\n.wait 500\r\n.movie movie\\dawn.ogv\r\n.wait 20000\r\n' ||
     fail "cannot pack the game"
+mkdir -p "$work/game/movie" && cp "$movie" "$work/game/movie/dawn.ogv" || fail "cannot copy the movie"
 
 "$velmira" --scale 1 --save-dir "$work/save" "$work/game" &
 pid=$!
