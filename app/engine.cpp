@@ -42,11 +42,19 @@ void Engine::onPumpTurn(PumpTurn turn) {
         flags.flushIfDue(platform_.clock().now());
     readMarks_.saveIfDue(platform_.clock().now());
     picturePrefetch_.lookAhead();
+    holdScreenSaverWhileWatched();
     // A notice that ended or a play mode entered shows at once, whatever the loop draws.
     if (screen_) screen_->refreshOverlay();
 }
 
 Engine::~Engine() = default;
+
+void Engine::holdScreenSaverWhileWatched() {
+    const bool movie = moviePlayer_ && moviePlayer_->playing();
+    platform_.window().holdScreenSaver(movie                        ? "Playing a movie"
+                                       : pump_.input().isAutoMode() ? "Reading in auto mode"
+                                                                    : "");
+}
 
 void Engine::loadSettings() {
     config_.load(archives_);

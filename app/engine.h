@@ -115,6 +115,10 @@ class Engine final : private WindowOwner, private SystemScreens {
 
   private:
     void loadSettings();
+    // The screen saver may start while the game waits for its reader; it is held off only
+    // while the player watches without touching anything: a movie, auto mode. Asked at
+    // every pump turn.
+    void holdScreenSaverWhileWatched();
     void initialiseEngine();
     // Runs the main loop; false when it ended because the start script could not be read.
     bool mainLoop();

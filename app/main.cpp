@@ -8,10 +8,12 @@
 #include <string>
 
 #include "app/engine.h"
+#include "app/game_identity.h"
 #include "app/options.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/memory.h"
 #include "platform/system_facts.h"
 #include "resource/game_folder.h"
 #include "script/script_messages.h"
@@ -30,6 +32,8 @@ namespace report = velmira::report;
 constexpr int kExitTimelineFailed = 3;
 // A bad command line, timeline or game folder, or no display to show the game on.
 constexpr int kExitUsage = 2;
+// The allocator's pools shared by all threads (platform/memory.h).
+constexpr int32_t kAllocatorArenas = 2;
 
 #ifndef VELMIRA_VERSION
 #define VELMIRA_VERSION "unknown"
@@ -184,12 +188,16 @@ class HeadlessObserver final : public velmira::EngineObserver {
 };
 
 // A folder that holds no game is the player's mistake, told in one line before any window
-// opens; false then.
+// opens; false then. Archives that cannot be used are named one a line, and the game goes
+// on without them when it can.
 // named: the player gave GAME_DIR (else the program's own folder was tried).
 bool holdsAGame(const std::string& gameFolder, bool named) {
-    const std::string lacks = velmira::whatGameFolderLacks(gameFolder);
-    if (lacks.empty()) return true;
-    std::cerr << "velmira: " << gameFolder << " holds no game: " << lacks
+    const velmira::GameFolderCheck check = velmira::checkGameFolder(gameFolder);
+    for (const std::string& archive : check.unusableArchives)
+        std::cerr << "velmira: " << gameFolder << archive
+                  << (check.problem.empty() ? "; the game goes on without it" : "") << "\n";
+    if (check.problem.empty()) return true;
+    std::cerr << "velmira: " << gameFolder << " " << check.problem
               << (named ? "" : " (name the game's folder: velmira GAME_DIR)") << "\n";
     return false;
 }
@@ -276,6 +284,8 @@ int main(int argc, char** argv) {
     using namespace velmira;
     // A file-size limit makes writes fail as a full disk does, instead of ending the game.
     platform::ignoreFileSizeSignal();
+    // Before any thread starts: a long session stays at the size it reached early on.
+    platform::limitAllocatorArenas(kAllocatorArenas);
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -313,7 +323,11 @@ int main(int argc, char** argv) {
         std::cerr << "velmira: " << missing << "; use --headless to run without one\n";
         return kExitUsage;
     }
+    // The desktop learns whose windows these are before the backend starts.
+    const GameIdentity identity = readGameIdentity(paths.dataFolder);
     platform::SdlPlatformOptions sdl;
+    sdl.windowClass = identity.windowClass;
+    sdl.appName = identity.title;
     sdl.scale = options.scale;
     sdl.filter = options.filter == ScaleFilter::Sharp    ? platform::ScaleFilter::Sharp
                  : options.filter == ScaleFilter::Smooth ? platform::ScaleFilter::Smooth
@@ -322,7 +336,9 @@ int main(int argc, char** argv) {
     platform::SdlPlatform platform(std::move(sdl));
     EngineObserver nobody;
     Engine engine(platform, std::move(paths), trace, nobody);
-    engine.run();
+    if (engine.run() == Engine::Ending::SecondInstance)
+        std::cerr << "velmira: " << identity.title
+                  << " is already running: its window comes to the front\n";
     return 0;
 #else
     std::cerr << "velmira: built without a window backend; use --headless\n";

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "app/icons.h"
 #include "app/input_state.h"
+#include "graphics/icons.h"
 #include "platform/encoding.h"
 #include "resource/preferences.h"
 #include "resource/settings.h"
@@ -37,7 +37,7 @@ bool MainWindow::create() {
     if (settings_.screenWidth <= 0 || settings_.screenHeight <= 0) return false;
     if (!window_.create(settings_.screenWidth, settings_.screenHeight)) return false;
     window_.setTitle("");
-    window_.setIcon(gameIcon());
+    window_.setIcon(gameIcons());
     shownTitle_.clear();
     fullScreen_ = false;
     cursorHidden_ = false;
@@ -252,11 +252,11 @@ void MainWindow::disguiseAsNotepad() {
     window_.minimise();
     window_.setTitle(platform::sjisToUtf8(kNotepadTitle));
     shownTitle_ = kNotepadTitle;
-    window_.setIcon(notepadIcon());
+    window_.setIcon({&notepadIcon(), 1});
     pumpWhile([this] { return window_.minimised(); });
     if (!exists()) return;
     refreshTitle();
-    window_.setIcon(gameIcon());
+    window_.setIcon(gameIcons());
 }
 
 void MainWindow::quickSaveAndQuit() {

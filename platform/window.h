@@ -13,11 +13,16 @@ namespace velmira::platform {
 
 // A small picture for the window's icon or the notification-area icon: width x height
 // pixels of 4 bytes (red, green, blue, alpha), rows top to bottom without padding. The
-// name is what logs and tests know it by.
+// name is what logs and tests know it by (the same at every size of one picture).
 struct IconImage {
     std::string name;
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    // Not empty, and its pixels are exactly width x height.
+    bool whole() const {
+        return width > 0 && height > 0 &&
+               rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    }
 };
 
 // A rectangle of a frame: (x, y) and width x height pixels.
@@ -81,7 +86,15 @@ class Window {
     // them), as keyboard navigation between buttons does. The move is reported as a
     // MouseMove event, as one the player made.
     virtual void moveMouse(int32_t x, int32_t y) = 0;
-    virtual void setIcon(const IconImage& icon) = 0;
+    // The window's icon: one picture at several sizes, of which the desktop draws the one
+    // that fits (16 pixels in a title bar, 48 and more in a task switcher). Pictures that
+    // are empty or whose pixels do not match their size are left out.
+    virtual void setIcon(std::span<const IconImage> sizes) = 0;
+    // Holds the screen saver (and the display's power saving) off while the player
+    // watches without touching anything; why (UTF-8, "Playing a movie") is what the
+    // desktop lists as the reason. Empty: the screen saver may start again, as it may
+    // whenever nothing holds it.
+    virtual void holdScreenSaver(std::string_view why) = 0;
 };
 
 } // namespace velmira::platform

@@ -1,29 +1,83 @@
 #include "resource/game_folder.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 
+#include "resource/archive.h"
 #include "resource/sjis.h"
 
 namespace velmira {
+namespace {
 
-std::string whatGameFolderLacks(const std::string& gameFolder) {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+// Why the archive at path cannot be mounted, as the end of a sentence; empty when it can.
+std::string whyArchiveIsUnusable(const std::string& path) {
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return "cannot be read (" + std::generic_category().message(errno) + ")";
+    }
+    ArchiveDirectory directory;
+    if (!readArchiveDirectory(path, directory)) return "is not a game archive";
+    return {};
+}
+
+// "cannot be read (Permission denied)" for an error other than a missing file; empty
+// for none or a missing file.
+std::string unreadable(const std::error_code& ec) {
+    if (!ec || ec == std::errc::no_such_file_or_directory) return {};
+    return "cannot be read (" + ec.message() + ")";
+}
+
+} // namespace
+
+GameFolderCheck checkGameFolder(const std::string& gameFolder) {
+    GameFolderCheck check;
     const std::string data = gameFolder + "data";
     std::error_code ec;
-    if (!fs::is_directory(gameFolder.empty() ? std::string(".") : gameFolder, ec))
-        return "there is no such folder";
-    if (!fs::is_directory(data, ec)) return "it has no data/ folder";
+    if (!fs::is_directory(gameFolder.empty() ? std::string(".") : gameFolder, ec)) {
+        check.problem = unreadable(ec);
+        if (check.problem.empty()) check.problem = "holds no game: there is no such folder";
+        return check;
+    }
+    // A folder the player may not enter (mode 000) cannot tell whether data/ is there.
+    if (!fs::is_directory(data, ec)) {
+        check.problem = unreadable(ec);
+        if (check.problem.empty()) check.problem = "holds no game: it has no data/ folder";
+        return check;
+    }
     fs::directory_iterator it(data, ec);
-    if (ec) return "its data/ folder cannot be read";
+    if (ec) {
+        check.problem = "holds no game: its data/ folder " + unreadable(ec);
+        return check;
+    }
+    std::vector<std::string> archives;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         const std::string name = it->path().filename().string();
         // As the archive index mounts them: regular files (or links to them) named *.dat.
         if (name.size() >= 4 && sjis::endsWithIgnoringCase(name, ".dat") && it->is_regular_file(ec))
-            return {};
+            archives.push_back(name);
     }
-    if (fs::is_regular_file(data + "/script/start.txt", ec)) return {};
-    return "its data/ folder holds no archive (*.dat) and no script/start.txt";
+    std::sort(archives.begin(), archives.end(), sjis::lessIgnoringCase);
+    bool mountable = false;
+    for (const std::string& name : archives) {
+        const std::string why = whyArchiveIsUnusable(data + "/" + name);
+        if (why.empty())
+            mountable = true;
+        else
+            check.unusableArchives.push_back("data/" + name + " " + why);
+    }
+    if (mountable || fs::is_regular_file(data + "/script/start.txt", ec)) return check;
+    check.problem = archives.empty()
+                        ? "holds no game: its data/ folder holds no archive (*.dat) and no "
+                          "script/start.txt"
+                        : "holds no game: none of its archives can be used and its data/ "
+                          "folder holds no script/start.txt";
+    return check;
 }
 
 } // namespace velmira

@@ -3,14 +3,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velmira {
 
-// What the game folder lacks, as the end of a sentence ("it has no data/ folder", "there
-// is no such folder"); empty
-// when it holds a game: a folder data/ with an archive (*.dat, any case) or the loose
-// start script data/script/start.txt. Whether the archives hold a start script is the
-// engine's to find out. gameFolder ends with "/" (or is empty: the current folder).
-std::string whatGameFolderLacks(const std::string& gameFolder);
+struct GameFolderCheck {
+    // Why the folder cannot be played, as the end of a sentence that starts with the
+    // folder ("holds no game: there is no such folder", "cannot be read (Permission
+    // denied)"); empty when it holds a game: a folder data/ with an archive (*.dat, any
+    // case) that can be mounted, or the loose start script data/script/start.txt. Whether
+    // the archives hold a start script is the engine's to find out.
+    std::string problem;
+    // The archives of data/ that cannot be mounted, each named with why
+    // ("data/system.dat cannot be read (Permission denied)", "data/extra.dat is not a
+    // game archive"), in name order. The game may still be played without them.
+    std::vector<std::string> unusableArchives;
+};
+
+// gameFolder ends with "/" (or is empty: the current folder).
+GameFolderCheck checkGameFolder(const std::string& gameFolder);
 
 } // namespace velmira

@@ -77,10 +77,25 @@ void FrameRecorder::setCursorVisible(bool visible) {
     log_.write(visible ? "cursor shown" : "cursor hidden");
 }
 
-void FrameRecorder::setIcon(const IconImage& icon) {
-    if (!exists_ || iconName_ == icon.name) return;
-    iconName_ = icon.name;
+void FrameRecorder::setIcon(std::span<const IconImage> sizes) {
+    if (!exists_) return;
+    std::string name;
+    std::vector<int32_t> widths;
+    for (const IconImage& icon : sizes) {
+        if (!icon.whole()) continue;
+        if (name.empty()) name = icon.name;
+        widths.push_back(icon.width);
+    }
+    iconSizes_ = std::move(widths);
+    if (iconName_ == name) return;
+    iconName_ = std::move(name);
     log_.write("icon " + iconName_);
+}
+
+void FrameRecorder::holdScreenSaver(std::string_view why) {
+    if (screenSaverHeldFor_ == why) return;
+    screenSaverHeldFor_ = why;
+    log_.write(why.empty() ? "screen saver free" : "screen saver held: " + screenSaverHeldFor_);
 }
 
 void FrameRecorder::moveMouse(int32_t x, int32_t y) {

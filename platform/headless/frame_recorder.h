@@ -49,7 +49,10 @@ class FrameRecorder final : public Window {
     bool visible() const override { return exists_ && shown_ && !minimised_; }
     void minimise() override;
     void setCursorVisible(bool visible) override;
-    void setIcon(const IconImage& icon) override;
+    // Keeps the name of the pictures (the first whole one's) and their sizes.
+    void setIcon(std::span<const IconImage> sizes) override;
+    // The log says "screen saver held: WHY" and "screen saver free" as the hold changes.
+    void holdScreenSaver(std::string_view why) override;
     // Queues a MouseMove to that point (clamped to the client area), as a system does when
     // a program moves the cursor; nothing is logged.
     void moveMouse(int32_t x, int32_t y) override;
@@ -75,8 +78,11 @@ class FrameRecorder final : public Window {
     uint64_t pixelsPresented() const { return pixelsPresented_; }
     uint32_t repaints() const { return repaints_; }
     bool cursorVisible() const { return cursorVisible_; }
-    // The name of the icon last set (empty: none).
+    // The name of the icon last set (empty: none) and its sizes (widths).
     const std::string& iconName() const { return iconName_; }
+    const std::vector<int32_t>& iconSizes() const { return iconSizes_; }
+    // Why the screen saver is held off (empty: it is not).
+    const std::string& screenSaverHeldFor() const { return screenSaverHeldFor_; }
 
   private:
     VirtualClock& clock_;
@@ -95,6 +101,8 @@ class FrameRecorder final : public Window {
     bool fullScreen_ = false;
     bool cursorVisible_ = true;
     std::string iconName_;
+    std::vector<int32_t> iconSizes_;
+    std::string screenSaverHeldFor_;
 };
 
 } // namespace velmira::platform

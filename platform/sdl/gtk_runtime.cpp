@@ -1,6 +1,7 @@
 #include "platform/sdl/gtk_runtime.h"
 
 #include <clocale>
+#include <string_view>
 
 #include <SDL_syswm.h>
 #include <gtk/gtk.h>
@@ -27,11 +28,29 @@ int SDLCALL keepAfterModal(void*, SDL_Event* event) {
 
 } // namespace
 
+const char* gdkBackendFor(const char* sdlVideoDriver) {
+    if (!sdlVideoDriver) return nullptr;
+    const std::string_view driver(sdlVideoDriver);
+    if (driver == "x11") return "x11";
+    if (driver == "wayland") return "wayland";
+    return nullptr;
+}
+
 bool GtkRuntime::ready() {
     if (state_ == State::Untried) {
         gtk_disable_setlocale();
         std::setlocale(LC_MESSAGES, "");
+        // Under a Wayland compositor SDL draws through Xwayland while GDK would take
+        // Wayland: its menus and dialogs could not be placed over the game window.
+        if (const char* backend = gdkBackendFor(SDL_GetCurrentVideoDriver())) {
+            gdk_set_allowed_backends(backend);
+            if (g_getenv("GDK_BACKEND")) g_setenv("GDK_BACKEND", backend, TRUE);
+        }
+        // WM_CLASS's name part; GTK's start sets the class part from it, capitalised.
+        if (!windowClass_.empty()) g_set_prgname(windowClass_.c_str());
         state_ = gtk_init_check(nullptr, nullptr) ? State::Ready : State::Unavailable;
+        if (state_ == State::Ready && !windowClass_.empty())
+            gdk_set_program_class(windowClass_.c_str());
     }
     return state_ == State::Ready;
 }

@@ -3,6 +3,9 @@
 // integration of GTK's modal loops with the game window's SDL queue.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include <SDL.h>
 
 typedef struct _GtkWidget GtkWidget;
@@ -10,15 +13,24 @@ typedef struct _GdkWindow GdkWindow;
 
 namespace velmira::platform {
 
+// The GDK backend that draws beside an SDL video driver: "x11" for SDL's x11 (an X
+// server, or Xwayland under a Wayland compositor), "wayland" for its wayland; null for
+// any other (GDK then chooses).
+const char* gdkBackendFor(const char* sdlVideoDriver);
+
 class GtkRuntime {
   public:
-    GtkRuntime() = default;
+    // windowClass (UTF-8; empty: GTK's default): the class of GTK's windows, the game
+    // window's own, so that the desktop groups the dialogs with the game.
+    explicit GtkRuntime(std::string windowClass = {}) : windowClass_(std::move(windowClass)) {}
     GtkRuntime(const GtkRuntime&) = delete;
     GtkRuntime& operator=(const GtkRuntime&) = delete;
 
     // Starts GTK the first time (false for good where it cannot start, as without an X
-    // display for it). The engine's own locale stays "C" (number formatting, character
-    // classes); only GTK's texts, such as button labels, follow the user's language.
+    // display for it), on the display of SDL's video driver (gdkBackendFor; a GDK_BACKEND
+    // the environment names otherwise is replaced). The engine's own locale stays "C" (number
+    // formatting, character classes); only GTK's texts, such as button labels, follow the user's
+    // language.
     bool ready();
 
     // Makes a realised GTK window a transient of the game window, so that window
@@ -49,6 +61,7 @@ class GtkRuntime {
     unsigned beginModal();
     void endModal(unsigned pump);
 
+    std::string windowClass_;
     enum class State { Untried, Ready, Unavailable };
     State state_ = State::Untried;
 };

@@ -45,7 +45,18 @@ class Subsystem {
     bool ok_;
 };
 
-bool prepareHints() {
+bool prepareHints(const SdlPlatformOptions& options) {
+    // Read by SDL when its video starts (setenv keeps what the player set).
+    if (!options.windowClass.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.windowClass.c_str(), 0);
+    }
+    // Read when the sound server is first reached (the audio subsystem's start) and when
+    // the screen saver is held off.
+    if (!options.appName.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options.appName.c_str());
+    // A visual novel mostly waits for its reader: the screen saver is held off only while
+    // the player watches (Window::holdScreenSaver), not for the whole run.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Closing the window is a question the engine asks, not a second quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The engine hides the cursor itself; a mouse click that activates the window is
@@ -85,15 +96,15 @@ SystemFacts sdlFacts(bool video, bool audio) {
 
 struct SdlPlatform::Impl {
     explicit Impl(SdlPlatformOptions options)
-        : hints(prepareHints()), timerSystem(SDL_INIT_TIMER), eventSystem(SDL_INIT_EVENTS),
+        : hints(prepareHints(options)), timerSystem(SDL_INIT_TIMER), eventSystem(SDL_INIT_EVENTS),
           videoSystem(SDL_INIT_VIDEO), padSystem(SDL_INIT_JOYSTICK),
           controllerSystem(SDL_INIT_GAMECONTROLLER), audioSystem(SDL_INIT_AUDIO),
           audioFailure(audioSystem.ok() ? "" : SDL_GetError()), audio(options.note),
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
           movie(window), events(timerSystem.ok() && eventSystem.ok(), window, &movie),
-          dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window), formDialog(gtk, window),
-          textEntry(window),
+          gtk(options.windowClass), dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window),
+          formDialog(gtk, window), textEntry(window),
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)

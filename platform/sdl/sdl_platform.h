@@ -7,6 +7,9 @@
 // single_instance); this one only builds and wires them. This header names no SDL or GTK
 // type, so the program's entry can include it.
 //
+// GTK takes the display SDL's video runs on (X11, also through Xwayland, or Wayland), so
+// that the menu, dialogs and tray it draws attach to the game window on every desktop.
+//
 // A machine without a display still gets a working clock, event queue and timers;
 // only Window::create fails (and the program then ends, as it does when its window
 // cannot be made). Where neither X11 nor Wayland answers, SDL falls back to drivers that
@@ -35,6 +38,13 @@ struct SdlPlatformOptions {
     // Folder for the single-instance lock and socket; empty: $XDG_RUNTIME_DIR, else
     // /tmp/velmira-<uid>.
     std::string runtimeDir;
+    // Who the game is to the desktop (UTF-8): the class its windows are grouped by (X11's
+    // WM_CLASS and Wayland's app id, the GTK windows' too), which its desktop entry names
+    // as StartupWMClass, and its name, which sound servers show beside its streams and
+    // the desktop beside its screen-saver requests. Empty: SDL's and GTK's defaults. A
+    // class the player set in SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS wins.
+    std::string windowClass;
+    std::string appName;
     // Hears, as plain ASCII text, what the machine could not do that the game goes on
     // without (no sound); may be called from the sound output's own thread. Empty: told
     // nobody.

@@ -1,7 +1,10 @@
 #include "platform/sdl/sdl_window.h"
 
+#include "platform/sdl/x11_window.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -151,6 +154,7 @@ void SdlWindow::minimise() {
 }
 
 void SdlWindow::destroy() {
+    holdScreenSaver("");
     if (texture_) SDL_DestroyTexture(texture_);
     if (planarTexture_) SDL_DestroyTexture(planarTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -346,17 +350,35 @@ void SdlWindow::setCursorVisible(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlWindow::setIcon(const IconImage& icon) {
-    if (!window_ || icon.width <= 0 || icon.height <= 0 ||
-        icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4)
-        return;
+void SdlWindow::setIcon(std::span<const IconImage> sizes) {
+    if (!window_) return;
+    const IconImage* nearest = nullptr;
+    for (const IconImage& icon : sizes)
+        if (icon.whole() && (!nearest || std::abs(icon.width - 32) < std::abs(nearest->width - 32)))
+            nearest = &icon;
+    if (!nearest) return;
     // SDL copies the pixels; the surface only borrows them for the call.
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.width,
-                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(nearest->rgba.data()), nearest->width, nearest->height, 32,
+        nearest->width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
+    // SDL gives the window manager that one size; it scales it for a task switcher.
+    setX11Icons(window_, sizes);
+}
+
+void SdlWindow::holdScreenSaver(std::string_view why) {
+    if (why == screenSaverHeldFor_) return;
+    // A hold for another reason is let go first: the desktop takes the reason with the hold.
+    if (!screenSaverHeldFor_.empty()) {
+        SDL_EnableScreenSaver();
+        resumeX11ScreenSaver(window_);
+    }
+    screenSaverHeldFor_ = why;
+    if (why.empty()) return;
+    SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, screenSaverHeldFor_.c_str());
+    SDL_DisableScreenSaver();
 }
 
 void SdlWindow::undoMaximise() {

@@ -16,6 +16,8 @@
 // into frame pixels (toFrame), so the engine never sees the scale or the black border.
 #pragma once
 
+#include <string>
+
 #include <SDL.h>
 
 #include "platform/sdl/scale_filter.h"
@@ -66,7 +68,12 @@ class SdlWindow final : public Window {
     bool visible() const override;
     void minimise() override;
     void setCursorVisible(bool visible) override;
-    void setIcon(const IconImage& icon) override;
+    // SDL's icon is the size nearest to 32 pixels; on X11 every size goes to the window
+    // manager (_NET_WM_ICON).
+    void setIcon(std::span<const IconImage> sizes) override;
+    // SDL's screen-saver inhibition (the desktop's D-Bus inhibitor, X11's screen-saver
+    // extension, Wayland's idle inhibitor) with why as its activity name.
+    void holdScreenSaver(std::string_view why) override;
     // Warps the cursor to the middle of that frame pixel; SDL reports a motion event.
     void moveMouse(int32_t x, int32_t y) override;
 
@@ -119,7 +126,8 @@ class SdlWindow final : public Window {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* planarTexture_ = nullptr;
-    SDL_Texture* shown_ = nullptr; // the texture of the last present
+    SDL_Texture* shown_ = nullptr;   // the texture of the last present
+    std::string screenSaverHeldFor_; // empty: not held
 };
 
 } // namespace velmira::platform

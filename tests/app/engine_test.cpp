@@ -72,6 +72,27 @@ TEST(Engine, AnsweringNoKeepsThePlayGoing) {
     EXPECT_LT(run.endedAt(), 910u);
 }
 
+TEST(Engine, TheScreenSaverIsHeldOffOnlyWhileAutoModeTurnsThePages) {
+    TempGame game;
+    addStart(game, "一頁目。\n\n二頁目。\n\n三頁目。\n\n四頁目。\n.wait 100000\n");
+    // Auto mode from the first second; the click at the eighth only ends it.
+    EngineRun run(game, timeline("1000 key shift+Down\n8000 click 10 10\n9000 close\n"));
+    const std::vector<std::string> holds = run.report.linesWith("screen saver");
+    ASSERT_EQ(holds.size(), 2u) << run.report.last();
+    const auto at = [](const std::string& line) { return std::stoul(line); };
+    EXPECT_TRUE(holds[0].ends_with(" ms: screen saver held: Reading in auto mode")) << holds[0];
+    EXPECT_GE(at(holds[0]), 1000u);
+    EXPECT_LT(at(holds[0]), 1100u);
+    EXPECT_TRUE(holds[1].ends_with(" ms: screen saver free")) << holds[1];
+    EXPECT_GE(at(holds[1]), 8000u);
+    EXPECT_LT(at(holds[1]), 8100u);
+    // Pages turned by themselves meanwhile.
+    const auto automatic = std::count_if(
+        run.events.pages.begin(), run.events.pages.end(),
+        [](const test::RecordedPage& p) { return p.kind == PageEvent::Kind::AutoAdvanced; });
+    EXPECT_GT(automatic, 0);
+}
+
 TEST(Engine, WithoutStartScriptTheLoopEndsAtItsFirstTurn) {
     TempGame game;
     ASSERT_TRUE(game.addArchive("system.dat", 1, TempGame::config(kSystem)));

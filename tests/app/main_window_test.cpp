@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/icons.h"
 #include "app/input_state.h"
 #include "window_fixture.h"
 
@@ -233,17 +232,6 @@ TEST(MainWindow, BossKeyQuickSavesAndClosesWithoutAsking) {
     f.drain();
     EXPECT_FALSE(f.window.exists());
     EXPECT_TRUE(f.platform.dialogs().questions().empty());
-}
-
-TEST(MainWindow, IconsAreDrawnAtIconSize) {
-    for (const platform::IconImage* icon : {&gameIcon(), &notepadIcon()}) {
-        EXPECT_EQ(icon->rgba.size(), size_t{kIconSize} * kIconSize * 4) << icon->name;
-        // Opaque in the middle, transparent in the corner.
-        const size_t centre = (size_t{kIconSize} / 2 * kIconSize + kIconSize / 2) * 4;
-        EXPECT_EQ(icon->rgba[centre + 3], 255) << icon->name;
-        EXPECT_EQ(icon->rgba[3], 0) << icon->name;
-    }
-    EXPECT_NE(gameIcon().rgba, notepadIcon().rgba);
 }
 
 } // namespace

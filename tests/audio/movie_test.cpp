@@ -126,6 +126,14 @@ TEST(Movie, PlaysItsLengthShowingItsFramesLetterboxedThenLeavesTheScreenBlack) {
     EXPECT_LT(centre.g, 60);
     EXPECT_EQ(pixel(during, 400, 10), (Rgb{0, 0, 0})); // the band above: 800 x 450 is shown
     EXPECT_EQ(pixel(during, 400, 590), (Rgb{0, 0, 0}));
+    // The screen saver is held off while the movie plays, and only then.
+    const std::vector<std::string> holds = run.report.linesWith("screen saver");
+    ASSERT_EQ(holds.size(), 2u);
+    EXPECT_TRUE(holds[0].ends_with("ms: screen saver held: Playing a movie")) << holds[0];
+    EXPECT_LE(std::stoul(holds[0]), run.reportedAt("wide.ogv\" opened") + 20);
+    EXPECT_TRUE(holds[1].ends_with("ms: screen saver free")) << holds[1];
+    EXPECT_GE(std::stoul(holds[1]), ended);
+    EXPECT_LE(std::stoul(holds[1]), after + 20);
     // Afterwards the engine's frame again: no red anywhere.
     const OwnedSurface afterShot = test::timelineShot(g.game, "after.png");
     EXPECT_LT(pixel(afterShot, 400, 300).r, 100);

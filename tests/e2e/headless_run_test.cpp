@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "graphics/png_decoder.h"
 #include "graphics/surface.h"
 #include "resource/preferences.h"
@@ -131,6 +133,68 @@ TEST(HeadlessRun, AFolderThatHoldsNoGameExitsWithTwoAndOneLine) {
             EXPECT_NE(run.out.find("holds no game"), std::string::npos) << run.out;
         }
     }
+}
+
+TEST(HeadlessRun, WhatCannotBeReadIsNamedBeforeAnyWindowOpens) {
+    // Root reads whatever a mode forbids: the player is then nobody, who may enter the
+    // folders the test opens to everyone.
+    const bool root = geteuid() == 0;
+    const std::string asPlayer = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    namespace fs = std::filesystem;
+    const auto openToAll = [](const TempGame& game) {
+        fs::permissions(game.dir(), fs::perms::all, fs::perm_options::replace);
+        fs::permissions(game.dataFolder(), fs::perms::all, fs::perm_options::replace);
+    };
+    const std::string archiveLocked = "data/system.dat cannot be read (Permission denied)";
+    const std::string notAnArchive = "data/system.dat is not a game archive";
+    const std::string noneUsable = "holds no game: none of its archives can be used and its "
+                                   "data/ folder holds no script/start.txt";
+
+    TempGame locked;
+    addSmallGame(locked, "?a=1\n");
+    fs::permissions(locked.dir(), fs::perms::none, fs::perm_options::replace);
+    TempGame lockedArchive;
+    addSmallGame(lockedArchive, "?a=1\n");
+    openToAll(lockedArchive);
+    fs::permissions(lockedArchive.dataFolder() + "system.dat", fs::perms::none,
+                    fs::perm_options::replace);
+    TempGame garbage;
+    openToAll(garbage);
+    garbage.writeFile("data/system.dat", "not an archive");
+    struct Case {
+        const TempGame& game;
+        std::vector<std::string> lines; // in order
+    };
+    const std::vector<Case> cases = {
+        {locked, {locked.dir() + " cannot be read (Permission denied)"}},
+        {lockedArchive,
+         {lockedArchive.dir() + archiveLocked, lockedArchive.dir() + " " + noneUsable}},
+        {garbage, {garbage.dir() + notAnArchive, garbage.dir() + " " + noneUsable}},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"--headless ", ""}) {
+            const CommandRun run = runCommand("DISPLAY= " + asPlayer + VELMIRA_BINARY_PATH + " " +
+                                              mode + c.game.dir() + " 2>&1");
+            EXPECT_EQ(run.status, 2) << mode << c.game.dir() << ": " << run.out;
+            std::string expected;
+            for (const std::string& line : c.lines)
+                expected += "velmira: " + line + "\n";
+            EXPECT_EQ(run.out, expected);
+        }
+    }
+    fs::permissions(locked.dir(), fs::perms::owner_all, fs::perm_options::replace);
+
+    // A broken system.dat beside an archive that holds the game: named, and the game plays.
+    TempGame settingsLost;
+    addSmallGame(settingsLost, "?a=1\n");
+    fs::rename(settingsLost.dataFolder() + "system.dat", settingsLost.dataFolder() + "game.dat");
+    settingsLost.writeFile("data/system.dat", "not an archive");
+    const CommandRun run = runVelmira("--headless --trace --max-ms 500 " + settingsLost.dir());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.out.starts_with("velmira: " + settingsLost.dir() + notAnArchive +
+                                    "; the game goes on without it\n"))
+        << run.out;
+    EXPECT_TRUE(reportedAt(run.out, "run ended: quit, shutdown ran")) << run.out;
 }
 
 TEST(HeadlessRun, WithoutADisplayTheGameSaysSoAndExitsWithTwo) {

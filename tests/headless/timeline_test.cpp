@@ -583,7 +583,8 @@ TEST(HeadlessPlatform, WindowStateChangesAreLogged) {
     EXPECT_EQ(w.repaints(), 1u);
     EXPECT_TRUE(w.setFullScreen(true));
     w.setCursorVisible(false);
-    w.setIcon(IconImage{"notepad", 0, 0, {}});
+    const IconImage icon{"notepad", 1, 1, {0, 0, 0, 255}};
+    w.setIcon({&icon, 1});
     std::vector<std::string> tail(report.lines.end() - 3, report.lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"16 ms: full screen", "16 ms: cursor hidden",
                                               "16 ms: icon notepad"}));

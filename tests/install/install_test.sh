@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # The installed engine, as a package would lay it out: cmake --install into a DESTDIR
 # with the prefix /usr, then
-#  1. every file in its place: the programs, the packed sample game and its launcher, the
-#     desktop entry, the icon, the metainfo, the man pages;
+#  1. every file in its place: the programs in /usr/games, the packed sample game and its
+#     launcher, the desktop entry, the icons, the metainfo, the compressed man pages, the
+#     copyright file and changelog;
 #  2. the desktop entry and the metainfo pass desktop-file-validate and appstreamcli
-#     validate; the man pages format without a warning (man --warnings);
+#     validate; the entry starts the launcher and names the sample's window class; the
+#     man pages format without a warning (man --warnings);
 #  3. the installed engine plays the installed sample game, read-only to the player (as
 #     root, the game is played as nobody), headless: it runs, and its saves land in the
 #     player's XDG data folder and nothing in the game's folder;
-#  4. CPack makes a .deb whose dependencies dpkg-shlibdeps found (SDL, GTK, Vorbis).
-# Skipped (exit 77) without desktop-file-utils, appstream or man-db.
+#  4. installed to a prefix the player can write (cmake --install --prefix), the sample
+#     still saves among the player's data, never in the game's folder;
+#  5. CPack makes a .deb whose dependencies dpkg-shlibdeps found (SDL, GTK, Vorbis), which
+#     lintian accepts without an error or a warning.
+# Skipped (exit 77) without desktop-file-utils, appstream, man-db, dpkg-dev or lintian.
 #
 # usage: install_test.sh BUILD_DIR
 set -uo pipefail
@@ -18,7 +23,7 @@ export LC_ALL=C.UTF-8
 build=$1
 fail() { echo "install: FAIL: $*" >&2; exit 1; }
 note() { echo "install: $*"; }
-for tool in desktop-file-validate appstreamcli man dpkg-shlibdeps; do
+for tool in desktop-file-validate appstreamcli man dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "install: skipped: no $tool"; exit 77; }
 done
 
@@ -30,30 +35,43 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 |
 
 # 1. The files.
 id=org.velmira.Velmira
-for f in bin/velmira bin/velmira-tool bin/velmira-sample share/velmira/sample/data/system.dat \
-    share/velmira/sample/movie/dawn.ogv \
+product=velmira.sample.lighthouse
+icons=
+for size in 16 24 32 48 64 128 256; do
+    icons="$icons share/icons/hicolor/${size}x${size}/apps/$id.png"
+done
+for f in games/velmira games/velmira-tool games/velmira-sample \
+    share/velmira/sample/data/system.dat share/velmira/sample/movie/dawn.ogv \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-    share/icons/hicolor/scalable/apps/$id.svg share/man/man6/velmira.6 \
-    share/man/man1/velmira-tool.1 share/doc/velmira/README.md \
+    share/icons/hicolor/scalable/apps/$id.svg $icons share/man/man6/velmira.6.gz \
+    share/man/man6/velmira-sample.6.gz share/man/man1/velmira-tool.1.gz \
+    share/doc/velmira/README.md share/doc/velmira/copyright share/doc/velmira/changelog.gz \
     share/doc/velmira/docs/authoring/reference.md; do
     [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"
 done
-[ -x "$root/usr/bin/velmira-sample" ] || fail "the launcher cannot be run"
-"$root/usr/bin/velmira" --version | grep -q "^velmira [0-9]" || fail "velmira --version"
+[ -z "$(ls "$root/usr/bin" 2>/dev/null)" ] || fail "programs in /usr/bin: $(ls "$root/usr/bin")"
+[ -x "$root/usr/games/velmira-sample" ] || fail "the launcher cannot be run"
+for size in 16 48 256; do
+    file "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" |
+        grep -q "PNG image data, $size x $size, 8-bit/color RGBA" || fail "the $size px icon"
+done
+"$root/usr/games/velmira" --version | grep -q "^velmira [0-9]" || fail "velmira --version"
 # Without GAME_DIR, the program's folder holds no game: one line says what to do.
-out=$("$root/usr/bin/velmira" --headless 2>&1)
+out=$("$root/usr/games/velmira" --headless 2>&1)
 [ $? = 2 ] && [ "$(echo "$out" | wc -l)" = 1 ] && echo "$out" | grep -q "velmira GAME_DIR" ||
     fail "velmira without GAME_DIR said: $out"
 note "installed: $(cd "$root" && find . -type f | wc -l) files"
 
 # 2. The desktop files and the man pages.
-desktop-file-validate "$root/usr/share/applications/$id.desktop" ||
-    fail "desktop-file-validate refused the entry"
+entry=$root/usr/share/applications/$id.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate refused the entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 ||
     { cat "$work/as.log" >&2; fail "appstreamcli refused the metainfo"; }
-grep -q '^Exec=velmira-sample$' "$root/usr/share/applications/$id.desktop" ||
-    fail "the entry does not start the sample"
-for page in man6/velmira.6 man1/velmira-tool.1; do
+grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo names no licence"
+grep -qx 'Exec=/usr/games/velmira-sample' "$entry" || fail "the entry does not start the sample"
+grep -qx "StartupWMClass=$product" "$entry" || fail "the entry names another window class"
+for page in man6/velmira.6.gz man6/velmira-sample.6.gz man1/velmira-tool.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
     MANWIDTH=80 man -l "$root/usr/share/man/$page" 2>/dev/null | grep -q "EXIT STATUS" ||
@@ -61,8 +79,24 @@ for page in man6/velmira.6 man1/velmira-tool.1; do
 done
 note "desktop entry, metainfo and man pages validated"
 
+# Plays the sample headless through LAUNCHER as the player, with the environment given
+# after it, and checks that its saves went to SAVES and that GAME did not change.
+play_saving_in() {
+    local launcher=$1 game=$2 saves=$3
+    shift 3
+    local before out status
+    before=$(cd "$game" && find . | sort)
+    out=$(env "$@" "${as[@]}" "$launcher" --headless --trace --max-ms 4000 2>&1)
+    status=$?
+    [ $status = 0 ] || { echo "$out" | tail -20 >&2; fail "$launcher ended with $status"; }
+    echo "$out" | grep -q "run ended: quit, shutdown ran" || fail "the sample did not play: $out"
+    echo "$out" | grep -qF "save folder: $saves/ " ||
+        fail "not saving in $saves: $(echo "$out" | grep 'save folder')"
+    [ -n "$(ls -A "$saves" 2>/dev/null)" ] || fail "nothing was saved in $saves"
+    [ "$(cd "$game" && find . | sort)" = "$before" ] || fail "the game's folder changed"
+}
+
 # 3. The installed sample, read-only, played headless.
-game=$root/usr/share/velmira/sample
 xdg=$work/xdg
 mkdir -p "$xdg"
 as=()
@@ -73,21 +107,25 @@ if [ "$(id -u)" = 0 ]; then
     as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 chmod -R a-w "$root/usr"
-before=$(cd "$game" && find . | sort)
-out=$(XDG_DATA_HOME=$xdg "${as[@]}" "$root/usr/bin/velmira-sample" --headless --trace \
-    --max-ms 4000 2>&1)
-status=$?
-[ $status = 0 ] || { echo "$out" | tail -20 >&2; fail "the installed sample ended with $status"; }
-echo "$out" | grep -q "run ended: quit, shutdown ran" || fail "the sample did not play: $out"
-saves=$xdg/velmira/velmira.sample.lighthouse
-echo "$out" | grep -qF "save folder: $saves/ (the game's folder cannot be written)" ||
-    fail "no save folder among the player's data: $(echo "$out" | grep 'save folder')"
-[ -n "$(ls -A "$saves" 2>/dev/null)" ] || fail "nothing was saved in $saves"
-[ "$(cd "$game" && find . | sort)" = "$before" ] || fail "the game's folder changed"
-note "the installed sample played; saves in the XDG folder: $(ls "$saves" | tr '\n' ' ')"
+play_saving_in "$root/usr/games/velmira-sample" "$root/usr/share/velmira/sample" \
+    "$xdg/velmira/$product" XDG_DATA_HOME="$xdg"
+note "the installed sample played; saves in the XDG folder: $(ls "$xdg/velmira/$product" | tr '\n' ' ')"
 chmod -R u+w "$root/usr"
 
-# 4. The package.
+# 4. A prefix the player can write: the saves still go among the player's data (here
+#    without XDG_DATA_HOME, in HOME's .local/share).
+as=()
+prefix=$work/prefix home=$work/home
+mkdir -p "$home"
+cmake --install "$build" --prefix "$prefix" >"$work/install-prefix.log" 2>&1 ||
+    { cat "$work/install-prefix.log" >&2; fail "cmake --install --prefix failed"; }
+grep -qx "Exec=$prefix/games/velmira-sample" "$prefix/share/applications/$id.desktop" ||
+    fail "the entry of $prefix does not start its launcher"
+play_saving_in "$prefix/games/velmira-sample" "$prefix/share/velmira/sample" \
+    "$home/.local/share/velmira/$product" -u XDG_DATA_HOME HOME="$home"
+note "installed to $prefix: saves in $home/.local/share/velmira/$product"
+
+# 5. The package.
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
     { tail -20 "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
@@ -102,5 +140,7 @@ contents=$(dpkg-deb -c "$deb")
 for f in data/system.dat movie/dawn.ogv; do
     echo "$contents" | grep -q "./usr/share/velmira/sample/$f" || fail "the package lacks the sample's $f"
 done
-note "package $(basename "$deb"): Depends: $depends"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian found errors or warnings in $(basename "$deb")"; }
+note "package $(basename "$deb"): Depends: $depends; lintian: $(grep -c . "$work/lintian.log") notes"
 echo "install: passed"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ struct RunReport {
         });
     }
     std::string last() const { return lines.empty() ? std::string() : lines.back(); }
+    // The lines that hold text, in order.
+    std::vector<std::string> linesWith(std::string_view text) const {
+        std::vector<std::string> out;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return out;
+    }
 };
 
 } // namespace velmira::test

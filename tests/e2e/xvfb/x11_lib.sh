@@ -29,6 +29,23 @@ find_dialog() {
 }
 dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 
+# Another visible window of the program than its main window (a question): its id goes
+# into dialog.
+other_window() {
+    dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -1)
+    [ -n "$dialog" ]
+}
+
+# What keeps $dialog from being a dialog of the main window ($window) with the class
+# CLASS (WM_CLASS "CLASS", "CLASS"; transient for the main window); nothing when it is one.
+dialog_differs() {
+    local class transient
+    class=$(xprop -id "$dialog" WM_CLASS 2>/dev/null)
+    [ "$class" = "WM_CLASS(STRING) = \"$1\", \"$1\"" ] || echo "its class is $class"
+    transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | awk '{print $NF}')
+    [ "$((transient))" = "$((window))" ] || echo "it is transient for '$transient'"
+}
+
 # Ends the program under test. SIGTERM ends the game without its quit question, but SDL
 # only turns it into a quit event that a busy or modal loop (an open GTK menu) may never
 # read: one still there after 5 s gets SIGKILL.
