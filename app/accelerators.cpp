@@ -16,6 +16,9 @@ struct Accelerator {
     Key key = Key::None;
     uint8_t modifiers = 0; // platform::Modifier bits that must be held, no more
     int32_t code = 0;      // an action code (1-28) or a raw code (34 space, 35 Alt, 36-47)
+    // The key as the right-click menu shows it beside the action (Shift-JIS), on the one
+    // shortcut of the action the menu names; null on the others.
+    const char* caption = nullptr;
 };
 
 // Application key, Alt+Enter, and the assignable keys (raw codes that the preference
@@ -43,23 +46,23 @@ constexpr std::array kGlobal = {
 // The script's and the choice menu's shortcuts to the system actions. Numpad + opens the
 // configuration although the shortcut list the player reads calls it "auto".
 constexpr std::array kGame = {
-    Accelerator{Key::Escape, 0, kActionConfig},
+    Accelerator{Key::Escape, 0, kActionConfig, "ESC"},
     Accelerator{Key::KpAdd, 0, kActionConfig},
-    Accelerator{Key::Tab, 0, kActionHideWindow},
+    Accelerator{Key::Tab, 0, kActionHideWindow, "TAB"},
     Accelerator{Key::KpSubtract, 0, kActionHideWindow},
-    Accelerator{Key::Backspace, 0, kActionBacklog},
-    Accelerator{Key::Insert, 0, kActionQuickSave},
+    Accelerator{Key::Backspace, 0, kActionBacklog, "BS"},
+    Accelerator{Key::Insert, 0, kActionQuickSave, "INS"},
     Accelerator{Key::Kp0, 0, kActionQuickSave},
     Accelerator{Key::Delete, 0, kActionQuickLoad},
-    Accelerator{Key::Home, 0, kActionSave},
+    Accelerator{Key::Home, 0, kActionSave, "HOME"},
     Accelerator{Key::Kp7, 0, kActionSave},
-    Accelerator{Key::End, 0, kActionLoad},
+    Accelerator{Key::End, 0, kActionLoad, "END"},
     Accelerator{Key::Kp1, 0, kActionLoad},
     Accelerator{Key::KpMultiply, 0, kActionAutoMode},
     Accelerator{Key::KpDivide, 0, kActionSkipMode},
-    Accelerator{Key::Down, kModShift, kActionAutoMode},
-    Accelerator{Key::Right, kModShift, kActionSkipMode},
-    Accelerator{Key::Home, kModShift, kActionTitle},
+    Accelerator{Key::Down, kModShift, kActionAutoMode, "Shift + \x81\xab"},  // ↓
+    Accelerator{Key::Right, kModShift, kActionSkipMode, "Shift + \x81\xa8"}, // →
+    Accelerator{Key::Home, kModShift, kActionTitle, "Shift + HOME"},
 };
 
 // A message waiting for the page: advance, the backlog, and left and right.
@@ -102,6 +105,10 @@ constexpr std::array kScreen = {
     Accelerator{Key::Kp3, 0, kActionPageDown},
 };
 
+// The shortcut the window system serves itself: closing the window quits (after asking).
+// The menu shows it; no table translates it.
+constexpr Accelerator kWindowClose{Key::F4, kModAlt, kActionQuit, "Alt+F4"};
+
 // The modifier bit a modifier key sets itself (0 for other keys).
 uint8_t ownModifier(Key key) {
     switch (key) {
@@ -126,6 +133,20 @@ int32_t lookUp(std::span<const Accelerator> table, Key key, uint8_t modifiers) {
 }
 
 } // namespace
+
+const char* menuShortcutCaption(int32_t action, Key* key, uint8_t* modifiers) {
+    const auto found = [&](const Accelerator& a) {
+        if (key) *key = a.key;
+        if (modifiers) *modifiers = a.modifiers;
+        return a.caption;
+    };
+    for (const auto table :
+         {std::span<const Accelerator>(kGlobal), std::span<const Accelerator>(kGame)})
+        for (const Accelerator& a : table)
+            if (a.code == action && a.caption) return found(a);
+    if (action == kWindowClose.code) return found(kWindowClose);
+    return nullptr;
+}
 
 int32_t translateKey(InputContext context, Key key, uint8_t modifiers) {
     modifiers &= static_cast<uint8_t>(~ownModifier(key));

@@ -18,4 +18,11 @@ namespace velmira {
 // global table's "Alt alone" whether or not the system reports Alt as held.
 int32_t translateKey(InputContext context, platform::Key key, uint8_t modifiers);
 
+// The key the right-click menu shows beside `action` (Shift-JIS: "INS", "Shift + HOME"),
+// from the shortcut that does it while the game plays, or null when the menu shows none.
+// `key` and `modifiers`, when given, get the shortcut's key. Quit's "Alt+F4" is the window
+// system's close, which no table translates.
+const char* menuShortcutCaption(int32_t action, platform::Key* key = nullptr,
+                                uint8_t* modifiers = nullptr);
+
 } // namespace velmira

@@ -1,5 +1,6 @@
 #include "resource/preferences.h"
 
+#include "resource/action_codes.h"
 #include "resource/byte_order.h"
 #include "resource/save_folder.h"
 
@@ -23,14 +24,14 @@ int32_t getI32(const Record& r, size_t at) {
 void UserPreferences::setDefaults() {
     for (const PreferenceField& field : kPreferenceFields)
         field.set(*this, field.defaultValue);
-    buttonActions.fill(0);                  // F1-F12 and pad buttons 3-8: no action
-    buttonActions[kInputRightButton] = 11;  // menu
-    buttonActions[kInputMiddleButton] = 22; // configuration
-    buttonActions[kInputWheelUp] = 14;      // backlog
-    buttonActions[kInputWheelDown] = 4;     // advance text
-    buttonActions[kInputSpace] = 2;         // OK / advance text
-    buttonActions[kInputPad1] = 2;          // OK / advance text
-    buttonActions[kInputPad1 + 1] = 3;      // cancel
+    buttonActions.fill(kActionNone); // F1-F12 and pad buttons 3-8
+    buttonActions[kInputRightButton] = kActionMenu;
+    buttonActions[kInputMiddleButton] = kActionConfig;
+    buttonActions[kInputWheelUp] = kActionBacklog;
+    buttonActions[kInputWheelDown] = kActionAdvance;
+    buttonActions[kInputSpace] = kActionOk;
+    buttonActions[kInputPad1] = kActionOk;
+    buttonActions[kInputPad1 + 1] = kActionCancel;
 }
 
 std::array<uint8_t, kPreferencesSize> UserPreferences::toBytes() const {

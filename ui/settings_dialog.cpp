@@ -21,7 +21,6 @@ using platform::FormGroup;
 using platform::FormOption;
 using platform::FormPage;
 
-constexpr char kSoundGroup[] = "サウンド";
 constexpr char kPadGroup[] = "ゲームパッド";
 constexpr char kPlay[] = "再生";
 constexpr char kStop[] = "停止";
@@ -35,14 +34,13 @@ struct SoundRow {
     SoundChannel channel;
     const char* check;  // the on/off box
     const char* slider; // the volume
-    const char* button; // the sound test
-    const char* caption;
+    const char* button; // the sound test, to the right of the slider
 };
 constexpr std::array<SoundRow, 4> kSoundRows = {{
-    {SoundChannel::Bgm, "bgmOn", "bgmVolume", "playBgm", "ＢＧＭ"},
-    {SoundChannel::Voice, "voiceOn", "voiceVolume", "playVoice", "音声"},
-    {SoundChannel::Se, "seOn", "seVolume", "playSe", "効果音"},
-    {SoundChannel::Env, "envOn", "envVolume", "playEnv", "環境音"},
+    {SoundChannel::Bgm, "bgmOn", "bgmVolume", "playBgm"},
+    {SoundChannel::Voice, "voiceOn", "voiceVolume", "playVoice"},
+    {SoundChannel::Se, "seOn", "seVolume", "playSe"},
+    {SoundChannel::Env, "envOn", "envVolume", "playEnv"},
 }};
 
 // The actions each assignable input may take, in list order.
@@ -72,41 +70,21 @@ std::string buttonActionName(int32_t input) {
     return "buttonActions[" + std::to_string(input) + "]";
 }
 
-FormControl slider(const char* name, const char* label, int32_t maximum, const char* minText,
-                   const char* maxText) {
+// The control of a preference as its row of the table declares it.
+FormControl control(const PreferenceField& field) {
+    const PreferenceControl& declared = field.control;
     FormControl c;
-    c.kind = FormControlKind::Slider;
-    c.name = name;
-    c.label = label;
-    c.maximum = maximum;
-    c.minimumText = minText;
-    c.maximumText = maxText;
-    return c;
-}
-
-FormControl radio(const char* name, const char* label,
-                  std::initializer_list<std::pair<int32_t, const char*>> options) {
-    FormControl c;
-    c.kind = FormControlKind::Radio;
-    c.name = name;
-    c.label = label;
-    for (const auto& [value, text] : options)
-        c.options.push_back(FormOption{value, text});
-    return c;
-}
-
-// The usual two-way choice: "あり" (1) / "なし" (0), or the texts given.
-FormControl yesNo(const char* name, const char* label, const char* yes = "あり",
-                  const char* no = "なし") {
-    return radio(name, label, {{1, yes}, {0, no}});
-}
-
-FormControl check(const char* name, const char* label, const char* text) {
-    FormControl c;
-    c.kind = FormControlKind::Check;
-    c.name = name;
-    c.label = label;
-    c.text = text;
+    c.kind = declared.kind;
+    c.name = field.name;
+    c.label = declared.label;
+    c.text = declared.text;
+    c.maximum = declared.maximum;
+    c.minimumText = declared.minimumText;
+    c.maximumText = declared.maximumText;
+    for (size_t i = 0; i < declared.optionCount; ++i)
+        c.options.push_back(
+            FormOption{declared.options[i].value, std::string(declared.options[i].text)});
+    c.sameRow = declared.sameRow;
     return c;
 }
 
@@ -148,7 +126,7 @@ const SoundRow* soundRowOf(std::string_view name) {
     return nullptr;
 }
 
-FormGroup group(const char* title, std::vector<FormControl> controls) {
+FormGroup group(std::string_view title, std::vector<FormControl> controls) {
     FormGroup g;
     g.title = title;
     g.controls = std::move(controls);
@@ -188,45 +166,24 @@ Form SettingsDialog::form() const {
     form.okText = "OK";
     form.cancelText = "キャンセル";
 
-    // 基本設定
+    // 基本設定: the preferences' controls in the table's order, grouped as it declares them,
+    // each sound channel's volume followed by its sound test.
     FormPage basic{"基本設定", {}};
-    basic.groups.push_back(
-        group("テキスト", {slider("textSpeedUnread", "未読メッセージ", 4, "おそい", "はやい"),
-                           slider("textSpeedRead", "既読メッセージ", 4, "おそい", "はやい"),
-                           slider("autoSpeed", "自動送り", 10, "おそい", "はやい"),
-                           radio("font", "フォント", {{0, "混合"}, {1, "明朝"}, {2, "ゴシック"}}),
-                           yesNo("textShadow", "文字の影")}));
-    FormGroup soundGroup = group(kSoundGroup, {});
-    for (const SoundRow& row : kSoundRows) {
-        soundGroup.controls.push_back(check(row.check, "", row.caption));
-        FormControl volume = slider(row.slider, "", 100, "ＭＩＮ", "ＭＡＸ");
-        volume.sameRow = true;
-        soundGroup.controls.push_back(std::move(volume));
-        FormControl play = button(row.button, kPlay);
-        play.sameRow = true;
-        soundGroup.controls.push_back(std::move(play));
+    for (const PreferenceField& field : kPreferenceFields) {
+        if (basic.groups.empty() || basic.groups.back().title != field.control.group)
+            basic.groups.push_back(group(field.control.group, {}));
+        std::vector<FormControl>& controls = basic.groups.back().controls;
+        controls.push_back(control(field));
+        const SoundRow* row = soundRowOf(field.name);
+        if (row && field.name == row->slider) {
+            FormControl play = button(row->button, kPlay);
+            play.sameRow = true;
+            controls.push_back(std::move(play));
+        }
     }
-    soundGroup.controls.push_back(yesNo("femaleVoices", "女性キャラ音声"));
-    soundGroup.controls.push_back(yesNo("maleVoices", "男性キャラ音声"));
-    soundGroup.controls.push_back(
-        yesNo("stopVoiceOnPage", "改ページ時の音声", "止める", "止めない"));
     // Without a sound output nothing of the group can be tried or is read back.
-    soundGroup.enabled = sound_.available();
-    basic.groups.push_back(std::move(soundGroup));
-    FormControl playTime = check("titlePlayTime", "", "プレイ時間");
-    playTime.sameRow = true;
-    basic.groups.push_back(group(
-        "表示", {radio("fullScreen", "画面モード", {{0, "ウィンドウ"}, {1, "フルスクリーン"}}),
-                 yesNo("screenEffects", "画面効果"), yesNo("textColour", "テキストカラー"),
-                 yesNo("hideCursor", "マウスカーソル", "消す", "消さない"),
-                 check("titleChapter", "タイトルバー表示", "章タイトル"), std::move(playTime)}));
-    basic.groups.push_back(group(
-        "スキップ", {yesNo("skipAll", "スキップするメッセージ", "全て", "既読のみ"),
-                     yesNo("stopSkipAfterChoice", "選択肢後のスキップ解除", "する", "しない")}));
-    basic.groups.push_back(group("『ボス来た』機能", {radio("bossKeyMode", "",
-                                                            {{0, "タスクトレイに格納"},
-                                                             {1, "最小化してメモ帳に擬態"},
-                                                             {2, "クイックセーブして終了"}})}));
+    for (FormGroup& g : basic.groups)
+        if (g.title == kSoundGroup) g.enabled = sound_.available();
     form.pages.push_back(std::move(basic));
 
     // 入力設定

@@ -550,5 +550,61 @@ TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
         }
 }
 
+TEST(InputState, TheManPageKeysDoWhatItSays) {
+    // The manual page's KEYS section tells in sentences what a few keys do; each claim is
+    // a phrase of the section and the shortcut tables' answer for its keys.
+    std::ifstream in(std::string(VELMIRA_SOURCE_DIR) + "/dist/velmira.6");
+    ASSERT_TRUE(in);
+    std::string keys; // the section as one line
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(".SH")) {
+            inSection = line == ".SH KEYS";
+            continue;
+        }
+        if (inSection) keys += line + " ";
+    }
+    ASSERT_FALSE(keys.empty());
+    struct Claim {
+        const char* phrase;
+        InputContext context;
+        std::vector<std::pair<Key, uint8_t>> presses;
+        int32_t action;
+    };
+    const InputContext kScreen = InputContext::SystemScreen;
+    const Claim claims[] = {
+        {"Enter or the down arrow show the rest of a page",
+         kGame,
+         {{Key::Return, 0}, {Key::Down, 0}},
+         kActionOk},
+        {"Numpad / skips read text", kGame, {{Key::KpDivide, 0}}, kActionSkipMode},
+        {"Tab hides the message window", kGame, {{Key::Tab, 0}}, kActionHideWindow},
+        {"Esc, Numpad + or the middle button open the settings dialog",
+         kGame,
+         {{Key::Escape, 0}, {Key::KpAdd, 0}},
+         kActionConfig},
+        {"During a movie, Esc, Backspace, Tab or a right or middle click end it",
+         kScreen,
+         {{Key::Escape, 0}, {Key::Backspace, 0}, {Key::Tab, 0}},
+         kActionCancel},
+        {"Home opens the save screen", kGame, {{Key::Home, 0}}, kActionSave},
+        {"End the load screen", kGame, {{Key::End, 0}}, kActionLoad},
+        {"Insert quick saves", kGame, {{Key::Insert, 0}}, kActionQuickSave},
+        {"Delete quick loads", kGame, {{Key::Delete, 0}}, kActionQuickLoad},
+        {"the up arrow opens the history", kGame, {{Key::Up, 0}}, kActionBacklog},
+        {"Shift+Home goes back to the title", kGame, {{Key::Home, kModShift}}, kActionTitle},
+        {"Alt+Return switches between window and full screen",
+         kGame,
+         {{Key::Return, kModAlt}},
+         kActionToggleScreen},
+    };
+    for (const Claim& c : claims) {
+        EXPECT_NE(keys.find(c.phrase), std::string::npos)
+            << "the man page no longer says: " << c.phrase;
+        for (const auto& [key, modifiers] : c.presses)
+            EXPECT_EQ(translateKey(c.context, key, modifiers), c.action) << c.phrase;
+    }
+}
+
 } // namespace
 } // namespace velmira

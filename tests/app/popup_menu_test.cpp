@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/accelerators.h"
 #include "app/input_state.h"
 #include "window_fixture.h"
 
@@ -42,6 +43,26 @@ TEST(PopupMenu, ItemsAndTheCheckedScreenMode) {
             EXPECT_EQ(items[i].checked, checked) << i;
         }
     }
+}
+
+TEST(PopupMenu, EachKeyShownIsAShortcutForTheItemsAction) {
+    // The key beside an item comes from the shortcut that does the item's action while the
+    // game plays, so the menu cannot show a key that does something else. Quit's Alt+F4 is
+    // the window system's close.
+    int shown = 0;
+    for (const platform::PopupMenuItem& item : popupMenuItems(false)) {
+        platform::Key key = platform::Key::None;
+        uint8_t modifiers = 0;
+        if (!menuShortcutCaption(item.id, &key, &modifiers)) {
+            EXPECT_EQ(item.text.find('\t'), std::string::npos) << item.text;
+            continue;
+        }
+        ++shown;
+        if (item.id == kActionQuit) continue;
+        EXPECT_EQ(translateKey(InputContext::Game, key, modifiers), item.id) << item.text;
+        EXPECT_EQ(translateKey(InputContext::ChoiceMenu, key, modifiers), item.id) << item.text;
+    }
+    EXPECT_EQ(shown, 10);
 }
 
 struct Fixture : test::WindowFixture {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "platform/headless/headless_platform.h"
 #include "resource/archive.h"
@@ -193,6 +196,57 @@ TEST_F(SettingsDialogTest, OkReadsEveryPreferenceBackByItsName) {
         EXPECT_EQ(field->get(preferences_), value) << field->name;
         EXPECT_EQ(field->get(s), value) << field->name;
     }
+}
+
+TEST(PreferenceTableTest, EachDefaultIsAValueItsControlOffers) {
+    // The dialog refuses a value outside its control's range or options, so a default it
+    // cannot show would be lost on the first OK.
+    for (const PreferenceField& field : kPreferenceFields) {
+        const PreferenceControl& c = field.control;
+        const int32_t v = field.defaultValue;
+        switch (c.kind) {
+        case FormControlKind::Check:
+            EXPECT_TRUE(v == 0 || v == 1) << field.name;
+            break;
+        case FormControlKind::Slider:
+            EXPECT_TRUE(v >= 0 && v <= c.maximum) << field.name;
+            break;
+        case FormControlKind::Radio: {
+            const auto end = c.options.begin() + static_cast<std::ptrdiff_t>(c.optionCount);
+            EXPECT_TRUE(std::any_of(c.options.begin(), end, [v](const PreferenceOption& o) {
+                return o.value == v;
+            })) << field.name;
+            break;
+        }
+        default:
+            ADD_FAILURE() << field.name << " has a control that holds no preference";
+        }
+    }
+}
+
+TEST(PreferenceTableTest, TheReadmeNamesTheTablesPreferencesForDialogSet) {
+    // The README's timeline reference lists the names `dialog set` takes: the table's,
+    // in its order.
+    std::ifstream in(std::string(VELMIRA_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "README.md";
+    const std::string lead = "NAME is the preference's own name (";
+    std::string line;
+    std::vector<std::string> listed;
+    while (std::getline(in, line)) {
+        const size_t at = line.find(lead);
+        if (at == std::string::npos) continue;
+        const size_t from = at + lead.size();
+        const std::string list = line.substr(from, line.find(')', from) - from);
+        for (size_t open = list.find('`'); open != std::string::npos;) {
+            const size_t close = list.find('`', open + 1);
+            listed.push_back(list.substr(open + 1, close - open - 1));
+            open = list.find('`', close + 1);
+        }
+    }
+    std::vector<std::string> table;
+    for (const PreferenceField& field : kPreferenceFields)
+        table.emplace_back(field.name);
+    EXPECT_EQ(listed, table);
 }
 
 TEST_F(SettingsDialogTest, CancelKeepsTheSavedVolumeThoughTheTestPlayedAtTheMovedOne) {
