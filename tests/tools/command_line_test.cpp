@@ -58,6 +58,16 @@ std::set<std::string> helpOptions(const std::string& help) {
     return names;
 }
 
+// The options a --help text's usage (up to its first blank line) shows.
+std::set<std::string> usageOptions(const std::string& help) {
+    std::set<std::string> names;
+    const std::string usage = help.substr(0, help.find("\n\n"));
+    const std::regex option(R"(--([a-z][a-z-]*))");
+    for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
 // Every "\-\-name" in a piece of a manual page.
 std::set<std::string> manOptions(const std::string& roff) {
     std::set<std::string> names;
@@ -123,9 +133,10 @@ TEST(CommandLine, HelpAndManualPageListTheSameOptions) {
     ASSERT_FALSE(velmiraPage.empty());
     EXPECT_EQ(helpOptions(run(kVelmira + " --help").out),
               manOptions(section(velmiraPage, ".SH OPTIONS")));
-    // The synopsis shows them all too.
-    EXPECT_EQ(helpOptions(run(kVelmira + " --help").out),
-              manOptions(section(velmiraPage, ".SH SYNOPSIS")));
+    // The synopsis and the usage line show them all too.
+    const std::string velmiraHelp = run(kVelmira + " --help").out;
+    EXPECT_EQ(helpOptions(velmiraHelp), manOptions(section(velmiraPage, ".SH SYNOPSIS")));
+    EXPECT_EQ(helpOptions(velmiraHelp), usageOptions(velmiraHelp));
 
     // velmira-tool(1): each command's synopsis line, and --help and --version for all.
     const std::string toolPage = readText(VELMIRA_SOURCE_DIR "/dist/velmira-tool.1");
@@ -141,7 +152,9 @@ TEST(CommandLine, HelpAndManualPageListTheSameOptions) {
         ASSERT_NE(start, std::string::npos);
         const size_t end = synopsis.find("\n.br", start);
         const std::set<std::string> page = manOptions(synopsis.substr(start, end - start));
-        std::set<std::string> help = helpOptions(run(kTool + " " + c + " --help").out);
+        const std::string helpText = run(kTool + " " + c + " --help").out;
+        std::set<std::string> help = helpOptions(helpText);
+        EXPECT_EQ(usageOptions(helpText), page);
         for (const std::string& o : common)
             EXPECT_EQ(help.erase(o), 1u) << o;
         EXPECT_EQ(help, page);
