@@ -8,42 +8,52 @@
 
 namespace velmira {
 
+namespace {
+
+constexpr platform::OptionSpec kOptions[] = {
+    {"scale", "N|auto",
+     "show every frame pixel as N x N pixels (1 to 8); auto, the\n"
+     "default, is the largest scale whose window fits the desktop,\n"
+     "and a larger N is reduced to it"},
+    {"filter", "sharp|smooth",
+     "how the enlarged frame is drawn: sharp (square pixels) or\n"
+     "smooth at every size; by default sharp at whole-number\n"
+     "sizes and smooth in between"},
+    {"save-dir", "DIR",
+     "keep saves, flags and preferences in DIR (default: GAME_DIR/save\n"
+     "where it can be written, else $XDG_DATA_HOME/velmira/GAME)"},
+    {"trace", "", "print the engine's debug trace to standard error"},
+    {"headless", "", "run without a window or sound card, on a virtual clock"},
+    {"timeline", "FILE", "(headless) input events at virtual times, from FILE"},
+    {"max-ms", "N",
+     "(headless) close the game after N virtual milliseconds\n"
+     "(default 600000; 0: never)"},
+    {"audio-out", "FILE.wav", "(headless) record what the game played as a WAV file"},
+    {"date", "YYYY-MM-DDTHH:MM",
+     "(headless) the calendar's date and time when the run starts,\n"
+     "which saves record (default: a fixed date)"},
+    {"choose", "N,N,...",
+     "(headless) take these choices, one as each menu opens; the run\n"
+     "ends at a menu when they are used up"},
+};
+
+} // namespace
+
+const std::span<const platform::OptionSpec> kOptionTable = kOptions;
+
 std::string helpText(const std::string& keysReference) {
     std::string text = kUsage;
-    text +=
-        "\n"
-        "Plays the visual-novel game in GAME_DIR, the folder that holds its data/ folder\n"
-        "(without GAME_DIR, the folder of the velmira program).\n"
-        "\n"
-        "  --help              print this help and exit\n"
-        "  --version           print the engine's name and version and exit\n"
-        "  --scale N|auto      show every frame pixel as N x N pixels (1 to 8); auto, the\n"
-        "                      default, is the largest scale whose window fits the desktop,\n"
-        "                      and a larger N is reduced to it\n"
-        "  --filter sharp|smooth\n"
-        "                      how the enlarged frame is drawn: sharp (square pixels) or\n"
-        "                      smooth at every size; by default sharp at whole-number\n"
-        "                      sizes and smooth in between\n"
-        "  --save-dir DIR      keep saves, flags and preferences in DIR (default: GAME_DIR/save\n"
-        "                      where it can be written, else $XDG_DATA_HOME/velmira/GAME)\n"
-        "  --trace             print the engine's debug trace to standard error\n"
-        "  --headless          run without a window or sound card, on a virtual clock\n"
-        "  --timeline FILE     (headless) input events at virtual times, from FILE\n"
-        "  --max-ms N          (headless) close the game after N virtual milliseconds\n"
-        "                      (default 600000; 0: never)\n"
-        "  --audio-out FILE.wav\n"
-        "                      (headless) record what the game played as a WAV file\n"
-        "  --date YYYY-MM-DDTHH:MM\n"
-        "                      (headless) the calendar's date and time when the run starts,\n"
-        "                      which saves record (default: a fixed date)\n"
-        "  --choose N,N,...    (headless) take these choices, one as each menu opens; the run\n"
-        "                      ends at a menu when they are used up\n"
-        "\n"
-        "Exit status: 0 when the game ended, 2 for a bad command line, timeline or a\n"
-        "GAME_DIR that holds no game, 3 when a headless run could not do what its\n"
-        "timeline asked.\n"
-        "\n"
-        "Keys and mouse: ";
+    text += "\n"
+            "Plays the visual-novel game in GAME_DIR, the folder that holds its data/ folder\n"
+            "(without GAME_DIR, the folder of the velmira program).\n"
+            "\n";
+    text += platform::optionHelp(kOptionTable);
+    text += "\n"
+            "Exit status: 0 when the game ended, 2 for a bad command line, timeline or a\n"
+            "GAME_DIR that holds no game, 3 when a headless run could not do what its\n"
+            "timeline asked.\n"
+            "\n"
+            "Keys and mouse: ";
     text += keysReference;
     text += "\n";
     return text;
@@ -80,38 +90,33 @@ std::optional<platform::LocalTime> parseDateOption(std::string_view text) {
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
     options = Options{};
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    platform::CommandLine line;
+    if (!platform::parseCommandLine(kOptionTable, args, line, error)) {
+        error += " (velmira --help lists the options)";
+        return false;
+    }
+    options.help = line.help;
+    options.version = line.version;
     bool sawMaxMs = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--headless") {
+    for (const platform::GivenOption& given : line.options) {
+        const std::string_view name = given.name;
+        const std::string& text = given.value;
+        if (name == "headless") {
             options.headless = true;
-        } else if (arg == "--trace") {
+        } else if (name == "trace") {
             options.trace = true;
-        } else if (arg == "--timeline") {
-            if (!value(options.timelinePath)) return false;
-        } else if (arg == "--audio-out") {
-            if (!value(options.audioOutPath)) return false;
-        } else if (arg == "--save-dir") {
-            if (!value(options.saveDir)) return false;
+        } else if (name == "timeline") {
+            options.timelinePath = text;
+        } else if (name == "audio-out") {
+            options.audioOutPath = text;
+        } else if (name == "save-dir") {
+            options.saveDir = text;
             if (options.saveDir.empty()) {
                 error = "--save-dir needs a folder";
                 return false;
             }
-        } else if (arg == "--max-ms") {
-            std::string text;
-            if (!value(text)) return false;
+        } else if (name == "max-ms") {
             const auto [end, ec] =
                 std::from_chars(text.data(), text.data() + text.size(), options.maxMs);
             if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
@@ -119,17 +124,13 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             sawMaxMs = true;
-        } else if (arg == "--date") {
-            std::string text;
-            if (!value(text)) return false;
+        } else if (name == "date") {
             options.date = parseDateOption(text);
             if (!options.date) {
                 error = "--date needs a date and time written YYYY-MM-DDTHH:MM";
                 return false;
             }
-        } else if (arg == "--choose") {
-            std::string text;
-            if (!value(text)) return false;
+        } else if (name == "choose") {
             // Numbers from 1, separated by commas; an empty list takes no choice at all.
             std::optional<std::vector<int32_t>> numbers = parseChoiceNumbers(text);
             if (!numbers) {
@@ -137,9 +138,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             options.choose = std::move(*numbers);
-        } else if (arg == "--scale") {
-            std::string text;
-            if (!value(text)) return false;
+        } else if (name == "scale") {
             if (text == "auto") {
                 options.scale = kScaleAuto;
                 continue;
@@ -152,9 +151,7 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                     "--scale needs auto or a whole number from 1 to " + std::to_string(kMaxScale);
                 return false;
             }
-        } else if (arg == "--filter") {
-            std::string text;
-            if (!value(text)) return false;
+        } else if (name == "filter") {
             if (text == "sharp") {
                 options.filter = ScaleFilter::Sharp;
             } else if (text == "smooth") {
@@ -165,16 +162,13 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 error = "--filter needs sharp or smooth";
                 return false;
             }
-        } else if (arg.starts_with("-") && arg != "-") {
-            error = "unknown option " + std::string(arg) + " (velmira --help lists them)";
-            return false;
-        } else if (options.gameDir.empty()) {
-            options.gameDir = arg;
-        } else {
-            error = "more than one game folder";
-            return false;
         }
     }
+    if (line.operands.size() > 1) {
+        error = "more than one game folder";
+        return false;
+    }
+    if (!line.operands.empty()) options.gameDir = line.operands.front();
     if (!options.headless &&
         (!options.timelinePath.empty() || sawMaxMs || options.date || options.choose)) {
         error = "--timeline, --max-ms, --date and --choose need --headless";

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/calendar.h"
 #include <vector>
+
+#include "platform/calendar.h"
+#include "platform/command_line.h"
 
 namespace velmira {
 
@@ -46,7 +49,11 @@ inline constexpr char kUsage[] =
     "usage: velmira [--help] [--version] [--scale N|auto] [--filter sharp|smooth]\n"
     "               [--save-dir DIR] [--trace] [--headless [--timeline FILE] [--max-ms N]\n"
     "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM] [--choose N,N,...]]\n"
-    "               [GAME_DIR]\n";
+    "               [--] [GAME_DIR]\n";
+
+// Every option of the velmira program (besides --help and --version), with its
+// explanation: what the command line accepts, --help prints and velmira(6) lists.
+extern const std::span<const platform::OptionSpec> kOptionTable;
 
 // The text --help prints: the usage, then every option with a line of explanation, then
 // where the keys are described (keysReference: the README's path, or how to find it).

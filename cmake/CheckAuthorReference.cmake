@@ -34,6 +34,8 @@ foreach(folder app audio graphics platform resource save script text tools ui)
   list(APPEND sources ${found})
 endforeach()
 list(FILTER sources EXCLUDE REGEX "/tools/sample_(art|sound)/")
+# The tool's command table names the files an option writes ("OUT.png"), not files a game holds.
+list(FILTER sources EXCLUDE REGEX "/tools/velmira_tool\\.cpp$")
 
 set(missing)
 set(problems)

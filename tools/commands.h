@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/fonts.h"
 
 namespace velmira::tool {
@@ -14,7 +16,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1; // the work could not be done
 inline constexpr int kExitUsage = 2;   // the command line was wrong
 
-using Args = std::vector<std::string>;
+// A command's options (its table in velmira_tool.cpp) and operands.
+using Args = platform::CommandLine;
+
+// A UTF-8 text as a JSON string, quotes included.
+std::string jsonString(std::string_view text);
 
 // The machine's font engine, as the game's window would lay text out with it; made by the
 // program's entry at first use.

@@ -403,28 +403,25 @@ int runExplore(const Args& args) {
     uint32_t jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string gameDir, saveDir, graphPath;
     bool secondVisit = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--max-choices" && hasValue) {
-            if (!parseNumber(args[++i], maxChoices)) return kExitUsage;
-        } else if (arg == "--max-minutes" && hasValue) {
-            if (!parseNumber(args[++i], maxMinutes) || maxMinutes == 0 || maxMinutes > 60000)
+    for (const platform::GivenOption& given : args.options) {
+        const std::string& value = given.value;
+        if (given.name == "max-choices") {
+            if (!parseNumber(value, maxChoices)) return kExitUsage;
+        } else if (given.name == "max-minutes") {
+            if (!parseNumber(value, maxMinutes) || maxMinutes == 0 || maxMinutes > 60000)
                 return kExitUsage;
-        } else if (arg == "--jobs" && hasValue) {
-            if (!parseNumber(args[++i], jobs) || jobs == 0 || jobs > 256) return kExitUsage;
-        } else if (arg == "--graph" && hasValue) {
-            graphPath = args[++i];
-        } else if (arg == "--save-dir" && hasValue) {
-            saveDir = args[++i];
-        } else if (arg == "--second-visit") {
+        } else if (given.name == "jobs") {
+            if (!parseNumber(value, jobs) || jobs == 0 || jobs > 256) return kExitUsage;
+        } else if (given.name == "graph") {
+            graphPath = value;
+        } else if (given.name == "save-dir") {
+            saveDir = value;
+        } else if (given.name == "second-visit") {
             secondVisit = true;
-        } else if (gameDir.empty() && !arg.starts_with("--")) {
-            gameDir = arg;
-        } else {
-            return kExitUsage;
         }
     }
+    if (args.operands.size() != 1) return kExitUsage;
+    gameDir = args.operands[0];
     if (gameDir.empty()) return kExitUsage;
     Explorer explorer(gameDir, saveDir, maxChoices, maxMinutes, jobs, graphPath, secondVisit);
     return explorer.run();

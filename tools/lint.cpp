@@ -77,25 +77,6 @@ std::string lowerAscii(std::string_view sjisName) {
     return lower;
 }
 
-// A UTF-8 text as a JSON string.
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 enum class Format : uint8_t { Text, Json };
 
 std::string counted(size_t count, const char* noun) {
@@ -689,19 +670,14 @@ class Linter {
 int runLint(const Args& args) {
     Format format = Format::Text;
     std::string gameDir;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--format" && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (value == "json")
-                format = Format::Json;
-            else if (value != "text")
-                return kExitUsage;
-        } else if (gameDir.empty() && !args[i].starts_with("--")) {
-            gameDir = args[i];
-        } else {
+    if (const std::string* value = args.value("format")) {
+        if (*value == "json")
+            format = Format::Json;
+        else if (*value != "text")
             return kExitUsage;
-        }
     }
+    if (args.operands.size() != 1) return kExitUsage;
+    gameDir = args.operands[0];
     if (gameDir.empty()) return kExitUsage;
     Linter linter(gameDir, format, toolFonts());
     return linter.run();

@@ -48,21 +48,14 @@ std::string memberNameOf(const fs::path& relative) {
 } // namespace
 
 int runPack(const Args& args) {
-    std::vector<std::string> positional;
+    const std::vector<std::string>& positional = args.operands;
     std::optional<unsigned long> revision;
     unsigned long key = 1;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--revision" || args[i] == "--key") {
-            if (i + 1 >= args.size()) return kExitUsage;
-            const auto value = parseNumber(args[i + 1], args[i] == "--key" ? 255 : UINT32_MAX);
-            if (!value) return kExitUsage;
-            (args[i] == "--key" ? key : revision.emplace()) = *value;
-            ++i;
-        } else if (args[i].starts_with("--")) {
-            return kExitUsage;
-        } else {
-            positional.push_back(args[i]);
-        }
+    for (const platform::GivenOption& given : args.options) {
+        const bool isKey = given.name == "key";
+        const auto value = parseNumber(given.value, isKey ? 255 : UINT32_MAX);
+        if (!value) return kExitUsage;
+        (isKey ? key : revision.emplace()) = *value;
     }
     if (positional.size() != 2 || !revision) return kExitUsage;
     const fs::path out = positional[0];

@@ -81,17 +81,10 @@ void printValue(std::string_view key, const uint8_t* value, uint32_t size) {
 } // namespace
 
 int runSaveInfo(const Args& args) {
-    std::string thumbnailPath, filePath;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--thumbnail" && i + 1 < args.size()) {
-            thumbnailPath = args[++i];
-        } else if (filePath.empty() && !args[i].starts_with("--")) {
-            filePath = args[i];
-        } else {
-            return kExitUsage;
-        }
-    }
-    if (filePath.empty()) return kExitUsage;
+    if (args.operands.size() != 1) return kExitUsage;
+    const std::string& filePath = args.operands[0];
+    const std::string* thumbnail = args.value("thumbnail");
+    const std::string thumbnailPath = thumbnail != nullptr ? *thumbnail : std::string();
 
     const std::filesystem::path path(filePath);
     std::string folder = path.parent_path().string();

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 constexpr uint32_t kAnySize = UINT32_MAX;
 
 int runUnpack(const Args& args) {
-    if (args.size() != 2) return kExitUsage;
-    const std::string& archive = args[0];
-    const fs::path dir = args[1];
+    if (args.operands.size() != 2) return kExitUsage;
+    const std::string& archive = args.operands[0];
+    const fs::path dir = args.operands[1];
     ArchiveDirectory directory;
     if (!readArchiveDirectory(archive, directory)) {
         std::fprintf(stderr, "velmira-tool unpack: %s is not a readable archive\n",

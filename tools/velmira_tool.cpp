@@ -1,10 +1,16 @@
 // velmira-tool: works on the engine's files from the command line.
 #include <cstdio>
-#include <cstring>
+#include <span>
+#include <string_view>
 
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/fonts/freetype_fonts.h"
 #include "tools/commands.h"
+
+#ifndef VELMIRA_VERSION
+#define VELMIRA_VERSION "unknown"
+#endif
 
 namespace velmira::tool {
 
@@ -14,32 +20,136 @@ platform::FontEngine& toolFonts() {
     return fonts;
 }
 
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 } // namespace velmira::tool
 
 namespace {
 
+using velmira::platform::OptionSpec;
+
+constexpr OptionSpec kPackOptions[] = {
+    {"revision", "N",
+     "the archive's revision (required): of two archives holding a\n"
+     "member, the newer revision wins"},
+    {"key", "K", "scramble every member with key K, 0 to 255 (default 1; 0 stores\nit plain)"},
+};
+constexpr OptionSpec kListOptions[] = {
+    {"format", "text|json",
+     "text (default): a header row, then a line per member with its\n"
+     "name, size in bytes, key and the archive's revision, separated\n"
+     "by tabs; json: a JSON object per member on a line"},
+};
+constexpr OptionSpec kLintOptions[] = {
+    {"format", "text|json",
+     "text (default): a line per finding; json: a JSON object per\n"
+     "finding on a line, and nothing else"},
+};
+constexpr OptionSpec kSaveInfoOptions[] = {
+    {"thumbnail", "OUT.png", "write the slot's picture as a PNG file"},
+};
+constexpr OptionSpec kExploreOptions[] = {
+    {"max-choices", "N", "cut a route after N choices (default 64)"},
+    {"max-minutes", "M", "cut a route after M virtual minutes (default 10, at most 60000)"},
+    {"jobs", "N", "play N routes at once, 1 to 256 (default: one per core)"},
+    {"save-dir", "DIR",
+     "start every run from a copy of the save folder DIR (default: a\nfresh player)"},
+    {"graph", "OUT.dot",
+     "write the route tree as Graphviz DOT, and an SVG beside it when\n"
+     "dot is installed"},
+    {"second-visit", "", "play every route again over the save folder its run left behind"},
+};
+
 struct Command {
     const char* name;
     int (*run)(const velmira::tool::Args& args);
-    const char* usage;
+    std::span<const OptionSpec> options;
+    const char* usage;   // the command line after "velmira-tool"
+    const char* summary; // one line for velmira-tool --help
+    const char* about;   // what the command does, for its own --help
 };
 
-// One line per subcommand.
+// Every command of the tool, with its options.
 constexpr Command kCommands[] = {
-    {"pack", velmira::tool::runPack, "pack OUT.dat --revision N [--key K] DIR"},
-    {"list", velmira::tool::runList, "list ARCHIVE"},
-    {"unpack", velmira::tool::runUnpack, "unpack ARCHIVE DIR"},
-    {"lint", velmira::tool::runLint, "lint [--format json] GAME_DIR"},
-    {"save-info", velmira::tool::runSaveInfo, "save-info [--thumbnail OUT.png] SLOT_FILE"},
-    {"explore", velmira::tool::runExplore,
+    {"pack", velmira::tool::runPack, kPackOptions, "pack OUT.dat --revision N [--key K] DIR",
+     "pack the files below a folder into an archive",
+     "Packs every file below DIR into OUT.dat, each member named by its path below DIR\n"
+     "(folders joined with a backslash, lower-cased). OUT.dat is replaced as a whole.\n"},
+    {"list", velmira::tool::runList, kListOptions, "list [--format text|json] ARCHIVE",
+     "print the members of an archive", "Prints the members of ARCHIVE in index order.\n"},
+    {"unpack",
+     velmira::tool::runUnpack,
+     {},
+     "unpack ARCHIVE DIR",
+     "write the members of an archive below a folder",
+     "Writes the members of ARCHIVE below DIR; members whose names would leave DIR are\n"
+     "refused and reported.\n"},
+    {"lint", velmira::tool::runLint, kLintOptions, "lint [--format text|json] GAME_DIR",
+     "check a game's scripts, pictures and sounds before it ships",
+     "Follows every script reachable from start.txt in GAME_DIR and reports what would\n"
+     "misbehave when the game runs. Exit status 1 when anything was reported.\n"},
+    {"save-info", velmira::tool::runSaveInfo, kSaveInfoOptions,
+     "save-info [--thumbnail OUT.png] SLOT_FILE", "show what a saved game holds",
+     "Prints a slot file's header and every entry of its sections. Exit status 1 for a\n"
+     "broken file.\n"},
+    {"explore", velmira::tool::runExplore, kExploreOptions,
      "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]\n"
-     "                       [--graph OUT.dot] [--second-visit] GAME_DIR"},
+     "                     [--graph OUT.dot] [--second-visit] GAME_DIR",
+     "play every route of a game and report the lines that fail",
+     "Plays the game in GAME_DIR headless through every combination of choices with the\n"
+     "velmira program beside the tool, and reports each route, the lines that failed on\n"
+     "it and the lines no route ran. Exit status 1 when a route met a failing line.\n"},
 };
 
-void printUsage() {
-    std::fputs("usage:\n", stderr);
+constexpr char kToolName[] = "velmira-tool";
+
+void printUsage(std::FILE* to) {
+    std::fputs("usage:\n", to);
     for (const Command& c : kCommands)
-        std::fprintf(stderr, "  velmira-tool %s\n", c.usage);
+        std::fprintf(to, "  %s %s\n", kToolName, c.usage);
+}
+
+void printHelp() {
+    std::printf("usage: %s [--help] [--version] COMMAND [ARGS]\n\n"
+                "Works on the files of games made for the Velmira engine. Commands:\n\n",
+                kToolName);
+    for (const Command& c : kCommands)
+        std::printf("  %-12s%s\n", c.name, c.summary);
+    std::printf("\n'%s COMMAND --help' explains a command and its options.\n"
+                "Exit status: 0 on success, 1 when a command found a problem or failed, 2 for a\n"
+                "bad command line.\n",
+                kToolName);
+}
+
+void printCommandHelp(const Command& c) {
+    std::printf("usage: %s %s\n\n%s\n%s", kToolName, c.usage, c.about,
+                velmira::platform::optionHelp(c.options).c_str());
+}
+
+void printVersion() {
+    std::printf("%s " VELMIRA_VERSION "\n", kToolName);
+}
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", kToolName, what.c_str());
+    printUsage(stderr);
+    return velmira::tool::kExitUsage;
 }
 
 } // namespace
@@ -47,22 +157,39 @@ void printUsage() {
 int main(int argc, char** argv) {
     // A file-size limit makes writes fail as a full disk does, instead of ending the tool.
     velmira::platform::ignoreFileSizeSignal();
-    if (argc < 2) {
-        printUsage();
-        return velmira::tool::kExitUsage;
+    if (argc < 2) return usageError("no command given");
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        printHelp();
+        return velmira::tool::kExitOk;
     }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
-        printUsage();
+    if (first == "--version") {
+        printVersion();
         return velmira::tool::kExitOk;
     }
     for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) != 0) continue;
-        const int status = c.run(velmira::tool::Args(argv + 2, argv + argc));
+        if (first != c.name) continue;
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        velmira::tool::Args line;
+        std::string error;
+        if (!velmira::platform::parseCommandLine(c.options, args, line, error)) {
+            std::fprintf(stderr, "%s %s: %s\nusage: %s %s\n", kToolName, c.name, error.c_str(),
+                         kToolName, c.usage);
+            return velmira::tool::kExitUsage;
+        }
+        if (line.help) {
+            printCommandHelp(c);
+            return velmira::tool::kExitOk;
+        }
+        if (line.version) {
+            printVersion();
+            return velmira::tool::kExitOk;
+        }
+        const int status = c.run(line);
         if (status == velmira::tool::kExitUsage)
-            std::fprintf(stderr, "usage: velmira-tool %s\n", c.usage);
+            std::fprintf(stderr, "usage: %s %s\n", kToolName, c.usage);
         return status;
     }
-    std::fprintf(stderr, "velmira-tool: unknown command '%s'\n", argv[1]);
-    printUsage();
-    return velmira::tool::kExitUsage;
+    if (first.starts_with("-")) return usageError("unknown option " + std::string(first));
+    return usageError("unknown command '" + std::string(first) + "'");
 }

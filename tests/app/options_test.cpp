@@ -50,6 +50,25 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.filter, ScaleFilter::Sharp);
 }
 
+TEST(Options, ValuesJoinedByEqualsAndOperandsAfterTheEnd) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse(
+        {"--scale=2", "--headless", "--choose=2,1", "--max-ms=0", "--save-dir=a=b", "--", "--game"},
+        o, error))
+        << error;
+    EXPECT_EQ(o.scale, 2);
+    EXPECT_EQ(o.choose, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(o.maxMs, 0u);
+    EXPECT_EQ(o.saveDir, "a=b");
+    EXPECT_EQ(o.gameDir, "--game");
+    // A value that starts with a dash is still the option's value.
+    ASSERT_FALSE(parse({"--scale", "-1"}, o, error));
+    EXPECT_NE(error.find("--scale"), std::string::npos) << error;
+    ASSERT_TRUE(parse({"-"}, o, error)) << error;
+    EXPECT_EQ(o.gameDir, "-");
+}
+
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = helpText("KEYS");
     for (const char* option : {"--help", "--version", "--scale", "--filter", "--save-dir",
@@ -127,6 +146,10 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--filter", "blurry"},
         {"--filter"},
         {"--save-dir", ""},
+        {"--save-dir="},
+        {"--trace=yes"}, // a flag takes no value
+        {"-x"},
+        {"--", "a", "b"},
     };
     for (const auto& args : bad) {
         Options o;

@@ -86,10 +86,18 @@ TEST(ArchiveTool, PackedArchivesReadBackThroughTheEngineAndUnpackToTheSameBytes)
         const test::CommandRun list = runTool("list " + quoted(archive));
         EXPECT_EQ(list.status, 0);
         const std::string k = std::to_string(key);
-        EXPECT_EQ(list.out, "config\\config.txt\t10\t" + k + "\t7\n" + "empty.txt\t0\t" + k +
-                                "\t7\n" + "img\\\xe8\x83\x8c\xe6\x99\xaf.png\t5000\t" + k +
-                                "\t7\n" + "script\\start.txt\t13\t" + k + "\t7\n" +
+        EXPECT_EQ(list.out, "name\tsize\tkey\trevision\n"
+                            "config\\config.txt\t10\t" +
+                                k + "\t7\n" + "empty.txt\t0\t" + k + "\t7\n" +
+                                "img\\\xe8\x83\x8c\xe6\x99\xaf.png\t5000\t" + k + "\t7\n" +
+                                "script\\start.txt\t13\t" + k + "\t7\n" +
                                 "se\\\xe3\x82\xbd.ogg\t2\t" + k + "\t7\n");
+        const test::CommandRun json = runTool("list --format=json " + quoted(archive));
+        EXPECT_EQ(json.status, 0);
+        EXPECT_EQ(json.out.substr(0, json.out.find('\n')),
+                  "{\"name\": \"config\\\\config.txt\", \"size\": 10, \"key\": " + k +
+                      ", \"revision\": 7}");
+        EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 5);
 
         const std::string out = dir.path() + "out" + k + "/";
         ASSERT_EQ(runTool("unpack " + quoted(archive) + " " + quoted(out)).status, 0);
@@ -197,6 +205,7 @@ TEST(ArchiveTool, UsageAndFailureStatuses) {
         {"pack " + out + " --revision 1 --key 256 " + in, 2},
         {"pack " + out + " --revision 1", 2},
         {"list", 2},
+        {"list --format xml " + out, 2},
         {"unpack " + out, 2},
         {"pack " + out + " --revision 1 " + quoted(dir.path() + "missing"), 1},
         {"pack " + out + " --revision 1 " + in, 1}, // clashing names
