@@ -249,6 +249,11 @@ std::string ScriptRunner::runningLine() const {
     return runningContext_->name + ":" + std::to_string(runningIndex_ + 1);
 }
 
+void ScriptRunner::traceReasonsSoFar() {
+    if (!runningContext_) return;
+    traceReasons(runningContext_->name, runningIndex_, trace_.takeReasonsSoFar());
+}
+
 void ScriptRunner::fail(std::string reason, bool sumsUp) {
     failureReason_ = std::move(reason);
     failureSumsUp_ = sumsUp;

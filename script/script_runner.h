@@ -110,6 +110,9 @@ class ScriptRunner {
     // The script line being run, as the trace names it ("start.txt:12"); empty outside
     // a line. For what a line's statement reports while it is still running.
     std::string runningLine() const;
+    // Traces now what failed beneath the running line so far ("start.txt:12: ..."), for a
+    // statement that waits for the player (a choice menu) before its line ends.
+    void traceReasonsSoFar();
 
     ScriptMode scriptMode() const { return scriptMode_; }
     // Stores the mode and applies it to the message display at once.

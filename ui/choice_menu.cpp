@@ -207,6 +207,9 @@ int ChoiceMenu::run() {
         if (p.enabled) clickPoint(host_.buttons().choice, p.number, choice.x, choice.y);
         offered.push_back(choice);
     }
+    // What failed while the menu was made (a condition's variable, a button's picture) is
+    // told before the menu waits, not once it closes.
+    script_.traceReasonsSoFar();
     traceUnclickable(offered);
     observer_.choiceShown(offered);
 

@@ -282,6 +282,7 @@ TEST(HeadlessRun, BrokenGamesSayWhereAndWhy) {
         std::function<void(const TempGame&)> make;
         bool trace;
         std::string expected;
+        std::string after = {}; // what is reported after the expected line
     };
     const Case cases[] = {
         {"no start script",
@@ -321,7 +322,13 @@ TEST(HeadlessRun, BrokenGamesSayWhereAndWhy) {
          },
          true,
          "start.txt:2: choice menu cannot be clicked: picture \"img\\sys_select_item.png\" "
-         "not in any archive (choices 1 右, 2 左)"},
+         "not in any archive (choices 1 右, 2 左)",
+         "choice shown"},
+        {"a choice's condition reading an undefined variable",
+         [](const TempGame& game) {
+             addSmallGame(game, "はい。\n.SELECT\n右 寄道\n左\n.CASE 1\n.ENDSEL\n");
+         },
+         true, "start.txt:2: 変数『寄道』は定義されていません", "choice shown"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,7 +338,9 @@ TEST(HeadlessRun, BrokenGamesSayWhereAndWhy) {
         const CommandRun run = runVelmira(std::string(c.trace ? "--trace " : "") +
                                           "--headless --max-ms 2000 --timeline " + game.dir() +
                                           "timeline.txt " + game.dir());
-        EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+        const size_t found = run.out.find(c.expected);
+        EXPECT_NE(found, std::string::npos) << run.out;
+        if (!c.after.empty()) EXPECT_LT(found, run.out.find(c.after)) << run.out;
     }
 }
 
