@@ -191,15 +191,37 @@ class HeadlessObserver final : public velmira::EngineObserver {
 // opens; false then. Archives that cannot be used are named one a line, and the game goes
 // on without them when it can.
 // named: the player gave GAME_DIR (else the program's own folder was tried).
-bool holdsAGame(const std::string& gameFolder, bool named) {
-    const velmira::GameFolderCheck check = velmira::checkGameFolder(gameFolder);
+// A configuration the engine will not read as the game meant is told the same way.
+bool holdsAGame(const std::string& gameFolder, bool named, velmira::GameFolderCheck& check) {
+    check = velmira::checkGameFolder(gameFolder);
     for (const std::string& archive : check.unusableArchives)
         std::cerr << "velmira: " << gameFolder << archive
                   << (check.problem.empty() ? "; the game goes on without it" : "") << "\n";
+    if (!check.configurationProblem.empty())
+        std::cerr << "velmira: " << gameFolder << " " << check.configurationProblem << "\n";
     if (check.problem.empty()) return true;
     std::cerr << "velmira: " << gameFolder << " " << check.problem
               << (named ? "" : " (name the game's folder: velmira GAME_DIR)") << "\n";
     return false;
+}
+
+// A game whose start script could not be read ends at once; the player is told which
+// archives were searched.
+void tellWhyItEnded(velmira::Engine::Ending ending, const std::string& gameFolder,
+                    const velmira::GameFolderCheck& check) {
+    if (ending != velmira::Engine::Ending::StartScriptMissing) return;
+    std::cerr << "velmira: " << gameFolder << " cannot start: ";
+    if (check.archives.empty()) {
+        std::cerr << "data/script/start.txt cannot be read\n";
+        return;
+    }
+    std::cerr << "no archive holds script\\start.txt (searched ";
+    const char* separator = "";
+    for (const std::string& archive : check.archives) {
+        std::cerr << separator << archive;
+        separator = ", ";
+    }
+    std::cerr << ", and the folder data/script/)\n";
 }
 
 int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
@@ -216,7 +238,8 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         std::cerr << "velmira: " << error << "\n";
         return kExitUsage;
     }
-    if (!holdsAGame(paths.gameFolder, !options.gameDir.empty())) return kExitUsage;
+    GameFolderCheck check;
+    if (!holdsAGame(paths.gameFolder, !options.gameDir.empty(), check)) return kExitUsage;
     if (options.trace)
         headless.log = [](std::string_view line) { std::cerr << "headless " << line << "\n"; };
     platform::HeadlessPlatform platform(std::move(headless));
@@ -253,6 +276,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         for (const auto& [name, lines] : observer.linesRun())
             route.ran.emplace_back(platform::sjisToUtf8(name), lines);
     }
+    tellWhyItEnded(ending, paths.gameFolder, check);
     std::string audioError;
     const bool audioWritten = platform.finishAudioOut(audioError);
     if (options.trace) platform.log().write(report::runEnded(endingName(ending), shutdownRan));
@@ -316,7 +340,8 @@ int main(int argc, char** argv) {
         });
 
     if (options.headless) return runHeadless(options, std::move(paths), trace);
-    if (!holdsAGame(gameDir, !options.gameDir.empty())) return kExitUsage;
+    GameFolderCheck check;
+    if (!holdsAGame(gameDir, !options.gameDir.empty(), check)) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
     // A game nobody can see would run until it is killed.
     if (const std::string missing = platform::SdlPlatform::missingDisplay(); !missing.empty()) {
@@ -336,9 +361,11 @@ int main(int argc, char** argv) {
     platform::SdlPlatform platform(std::move(sdl));
     EngineObserver nobody;
     Engine engine(platform, std::move(paths), trace, nobody);
-    if (engine.run() == Engine::Ending::SecondInstance)
+    const Engine::Ending ending = engine.run();
+    if (ending == Engine::Ending::SecondInstance)
         std::cerr << "velmira: " << identity.title
                   << " is already running: its window comes to the front\n";
+    tellWhyItEnded(ending, gameDir, check);
     return 0;
 #else
     std::cerr << "velmira: built without a window backend; use --headless\n";

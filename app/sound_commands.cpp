@@ -41,7 +41,11 @@ void SoundCommands::bind(CommandTable& commands) {
         if (!pump_.input().isSkipping()) channels_.playSe(args.token(0));
         return true;
     });
-    commands.bind("voice", [this](const TokenList& args) { return voice(args); });
+    commands.bind("voice", [this, &commands](const TokenList& args) {
+        if (voice(args)) return true;
+        commands.declineQuietly(); // the only way voice fails: the player switched it off
+        return false;
+    });
 }
 
 bool SoundCommands::bgm(const TokenList& args) {

@@ -200,20 +200,25 @@ struct PngHeader {
     PixelFormat format = PixelFormat::Empty;
 };
 
-// The signature and IHDR at the start of a file: false unless they describe a picture the
-// decoder accepts within the pixel budget. chunks is left after IHDR.
-bool readHeader(const uint8_t* data, size_t size, ChunkReader& chunks, PngHeader& out) {
-    if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+// The signature and IHDR at the start of a file: null when they describe a picture the
+// decoder accepts within the pixel budget, else why not. chunks is left after IHDR.
+const char* readHeader(const uint8_t* data, size_t size, ChunkReader& chunks, PngHeader& out) {
+    if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return "not a PNG file";
     chunks.skipSignature();
     uint32_t type = 0;
     uint32_t length = 0;
     const uint8_t* header = nullptr;
-    if (!chunks.next(type, header, length) || type != kIhdr || length != 13) return false;
+    if (!chunks.next(type, header, length) || type != kIhdr || length != 13)
+        return "no PNG header (IHDR) after the signature";
     const uint32_t width = readBe32(header);
     const uint32_t height = readBe32(header + 4);
     const uint8_t bitDepth = header[8];
     const uint8_t colourType = header[9];
-    if (bitDepth != 8 || header[10] != 0 || header[11] != 0 || header[12] != 0) return false;
+    if (colourType == 3) return "a palette picture (save it as RGB or RGBA, 8 bits per sample)";
+    if (bitDepth == 16) return "16 bits per sample (save it with 8 bits per sample)";
+    if (bitDepth != 8) return "fewer than 8 bits per sample (save it with 8 bits per sample)";
+    if (header[12] != 0) return "interlaced (save it without interlacing)";
+    if (header[10] != 0 || header[11] != 0) return "an unknown compression or filter method";
     PixelFormat format = PixelFormat::Empty;
     switch (colourType) {
     case 0:
@@ -229,13 +234,15 @@ bool readHeader(const uint8_t* data, size_t size, ChunkReader& chunks, PngHeader
         format = PixelFormat::Abgr32;
         break;
     default:
-        return false; // palettes and unknown types
+        return "an unknown colour type";
     }
+    if (width == 0 || height == 0) return "a width or height of 0";
     if (width > kMaxPictureSide || height > kMaxPictureSide ||
         uint64_t{width} * height * static_cast<uint64_t>(bytesPerPixel(format)) > kMaxPictureBytes)
-        return false;
+        return "larger than the engine's pictures may be (16384 pixels each way, 256 MiB of "
+               "pixels)";
     out = {width, height, format};
-    return true;
+    return nullptr;
 }
 
 // Signature, then the IHDR chunk: its length, type, 13 bytes of data and CRC.
@@ -243,24 +250,32 @@ constexpr size_t kHeaderBytes = 8 + 12 + 13;
 
 } // namespace
 
-bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface) {
+bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface, const char** why) {
+    const char* unused = nullptr;
+    if (!why) why = &unused;
+    *why = nullptr;
     ChunkReader chunks(data, size);
     PngHeader header;
-    if (!readHeader(data, size, chunks, header)) return false;
+    if ((*why = readHeader(data, size, chunks, header))) return false;
     const uint32_t width = header.width;
     const uint32_t height = header.height;
     const PixelFormat format = header.format;
     // create checks the byte count for overflow before allocating and zeroes the pixels,
     // so rows the data never reaches are already black and transparent.
-    if (!surface.create(format, static_cast<int32_t>(width), static_cast<int32_t>(height)))
+    if (!surface.create(format, static_cast<int32_t>(width), static_cast<int32_t>(height))) {
+        *why = "its pixels cannot be allocated";
         return false;
+    }
 
     const int bpp = bytesPerPixel(format);
     const size_t rowBytes = size_t{width} * static_cast<size_t>(bpp); // < 2^32 after create
     uint8_t* const pixels = surface.pixels();
 
     Inflater inflater(chunks);
-    if (!inflater.init()) return false;
+    if (!inflater.init()) {
+        *why = "its decompressor cannot be allocated";
+        return false;
+    }
 
     // Each scanline is inflated straight into its place in the surface and unfiltered
     // there against the row above, which is still in file order; a row is reordered into
@@ -272,7 +287,10 @@ bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface) {
         Inflater::Fill fill = inflater.fill(&filter, 1);
         if (fill == Inflater::Fill::Full)
             fill = inflater.fill(row, static_cast<uint32_t>(rowBytes));
-        if (fill == Inflater::Fill::Error) return false;
+        if (fill == Inflater::Fill::Error) {
+            *why = "its compressed data is broken";
+            return false;
+        }
         if (fill == Inflater::Fill::Ended) {
             std::memset(row, 0, rowBytes); // a partial row is still filtered: drop it
             break;
@@ -294,7 +312,7 @@ bool pngMemberPixelBytes(const ArchiveIndex& archives, std::string_view name, ui
     if (!reader.open("img", name) || !reader.read(head, sizeof head)) return false;
     ChunkReader chunks(head, sizeof head);
     PngHeader header;
-    if (!readHeader(head, sizeof head, chunks, header)) return false;
+    if (readHeader(head, sizeof head, chunks, header)) return false;
     bytes = uint64_t{header.width} * header.height *
             static_cast<uint64_t>(bytesPerPixel(header.format));
     return true;
@@ -308,7 +326,11 @@ bool decodePngMember(const ArchiveIndex& archives, std::string_view name,
     if (!reader.readAll(bytes, kMaxPictureFileBytes)) return false;
     // The pixels are allocated with calloc, which fails without throwing; zlib's state is
     // the decoder's only other allocation.
-    return decodePng(bytes.data(), bytes.size(), surface);
+    const char* why = nullptr;
+    if (decodePng(bytes.data(), bytes.size(), surface, &why)) return true;
+    if (archives.trace().enabled())
+        archives.trace().reason("picture \"" + reader.name() + "\" cannot be decoded: " + why);
+    return false;
 }
 
 } // namespace velmira

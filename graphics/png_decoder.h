@@ -37,15 +37,19 @@ inline constexpr uint64_t kMaxPictureBytes = uint64_t{256} << 20;
 // (resource/member_limits.h).
 static_assert(kMaxPictureFileBytes >= kMaxPictureBytes + kMaxPictureBytes / 16);
 
-// Decodes size bytes of PNG data into surface (which is created anew).
-bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface);
+// Decodes size bytes of PNG data into surface (which is created anew). On false, *why
+// (when given) says why in a few words ("16 bits per sample (save it with 8 bits per
+// sample)"), static text.
+bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface,
+               const char** why = nullptr);
 
 // The bytes of pixels the member "img\<name>" decodes to, from its header alone (what
 // decodePngMember would allocate for them); false when the member is missing or shorter
 // than a header, or the header is no picture the decoder accepts.
 bool pngMemberPixelBytes(const ArchiveIndex& archives, std::string_view name, uint64_t& bytes);
 
-// Reads the member "img\<name>" through the archives and decodes it.
+// Reads the member "img\<name>" through the archives and decodes it; a picture that
+// cannot be decoded is a reason on the archives' trace, naming it and why.
 bool decodePngMember(const ArchiveIndex& archives, std::string_view name, BufferedSurface& surface);
 
 } // namespace velmira

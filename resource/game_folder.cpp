@@ -8,6 +8,7 @@
 
 #include "resource/archive.h"
 #include "resource/sjis.h"
+#include "resource/trace.h"
 
 namespace velmira {
 namespace {
@@ -30,6 +31,24 @@ std::string whyArchiveIsUnusable(const std::string& path) {
 std::string unreadable(const std::error_code& ec) {
     if (!ec || ec == std::errc::no_such_file_or_directory) return {};
     return "cannot be read (" + ec.message() + ")";
+}
+
+// Where the configuration is read from, as the engine reads it: first with system.dat
+// alone (the window's size, title and identity), then with every archive mounted.
+std::string configurationProblem(const std::string& dataFolder) {
+    Trace quiet;
+    ArchiveIndex index(dataFolder, quiet);
+    index.mountSystem();
+    MemberStamp stamp;
+    if (index.stamp("config", "config.txt", stamp)) return {};
+    index.mountAll();
+    const MemberLocation where = index.locate("config", "config.txt");
+    if (where.kind == MemberLocation::Kind::Member)
+        return "has its configuration (config\\config.txt) in data/" + where.entry->archiveName +
+               ", which is mounted only after the window is made from data/system.dat: pack "
+               "config\\ into system.dat";
+    return "has no configuration: no archive holds config\\config.txt, so the game runs with "
+           "the default settings (640 x 480)";
 }
 
 } // namespace
@@ -66,12 +85,16 @@ GameFolderCheck checkGameFolder(const std::string& gameFolder) {
     bool mountable = false;
     for (const std::string& name : archives) {
         const std::string why = whyArchiveIsUnusable(data + "/" + name);
-        if (why.empty())
+        if (why.empty()) {
             mountable = true;
-        else
+            check.archives.push_back("data/" + name);
+        } else
             check.unusableArchives.push_back("data/" + name + " " + why);
     }
-    if (mountable || fs::is_regular_file(data + "/script/start.txt", ec)) return check;
+    if (mountable || fs::is_regular_file(data + "/script/start.txt", ec)) {
+        check.configurationProblem = configurationProblem(data + "/");
+        return check;
+    }
     check.problem = archives.empty()
                         ? "holds no game: its data/ folder holds no archive (*.dat) and no "
                           "script/start.txt"

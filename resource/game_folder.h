@@ -18,6 +18,13 @@ struct GameFolderCheck {
     // ("data/system.dat cannot be read (Permission denied)", "data/extra.dat is not a
     // game archive"), in name order. The game may still be played without them.
     std::vector<std::string> unusableArchives;
+    // The archives that can be mounted ("data/system.dat"), in name order.
+    std::vector<std::string> archives;
+    // Why the game will not run as its configuration says, as the end of a sentence that
+    // starts with the folder; empty when the configuration is where it is read first: no
+    // config\config.txt at all (the defaults are used), or one that only an archive other
+    // than system.dat holds (the window was made from the defaults before it is mounted).
+    std::string configurationProblem;
 };
 
 // gameFolder ends with "/" (or is empty: the current folder).

@@ -59,4 +59,13 @@ std::vector<std::string> Trace::takeReasons(size_t mark) const {
     return taken;
 }
 
+std::vector<std::string> Trace::takeReasonsSoFar() const {
+    if (marks_.empty()) return {};
+    const auto from = reasons_.begin() + static_cast<std::ptrdiff_t>(marks_.back());
+    std::vector<std::string> taken(std::make_move_iterator(from),
+                                   std::make_move_iterator(reasons_.end()));
+    reasons_.erase(from, reasons_.end());
+    return taken;
+}
+
 } // namespace velmira

@@ -42,6 +42,9 @@ class Trace {
     // the lines of its script inside its own): an inner line takes only its own reasons.
     size_t gatherReasons() const;
     std::vector<std::string> takeReasons(size_t mark) const;
+    // The reasons the innermost gathering line has so far, taken out while it goes on
+    // gathering: for a line that waits for the player before it ends.
+    std::vector<std::string> takeReasonsSoFar() const;
 
   private:
     Sink sink_;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "resource/text_lines.h"
 
@@ -105,12 +106,19 @@ class CommandTable {
 
     const TokenList& arguments() const { return arguments_; }
 
+    // A handler that returns false because the player asked for nothing to happen (a
+    // voice switched off) says so first: its command then fails as the script expects,
+    // but it is no error of the script's. Taken (and cleared) by whoever dispatched.
+    void declineQuietly() { declined_ = true; }
+    bool takeDeclined() { return std::exchange(declined_, false); }
+
     // The table position of name, or -1.
     static int find(std::string_view name);
 
   private:
     std::array<Handler, kCommands.size()> handlers_;
     TokenList arguments_;
+    bool declined_ = false;
 };
 
 // Numbers in arguments: leading blanks, an optional sign, decimal digits up to the first

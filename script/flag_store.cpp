@@ -19,6 +19,27 @@ const char* valueFile(FlagKind kind) {
     return kind == FlagKind::Global ? kGlobalFlagFile : kRecordFlagFile;
 }
 
+// The expression without the blanks around it.
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+const char* failureText(EvaluationFailure failure) {
+    switch (failure) {
+    case EvaluationFailure::DivisionByZero:
+        return "division by zero";
+    case EvaluationFailure::OperandTooLong:
+        return "an operand of 100 bytes or more";
+    case EvaluationFailure::Syntax:
+    case EvaluationFailure::None:
+        break;
+    }
+    return "a token where none can stand (the operators are ! & ( ) * + - / < >; a == b is "
+           "written !(a-b))";
+}
+
 } // namespace
 
 FlagStore::FlagStore(const Trace& trace, const SaveFolder& saveFolder)
@@ -69,7 +90,13 @@ int32_t FlagStore::lookup(std::string_view name) {
     if (!name.empty() && isDigit(name[0])) return leadingNumber(name);
     const auto it = readable_.find(name);
     if (it == readable_.end()) {
-        if (trace_.enabled()) trace_.format(kTraceVariableNotDefined, std::string(name).c_str());
+        if (trace_.enabled()) {
+            // Inside an expression the reason names it too: the line may hold several.
+            std::string reason = formatString(kTraceVariableNotDefined, std::string(name).c_str());
+            if (!evaluating_.empty() && trimmed(evaluating_) != name)
+                reason += formatString(kTraceInExpression, std::string(evaluating_).c_str());
+            trace_.reason(std::move(reason));
+        }
         return 0;
     }
     return slotValue(it->second);
@@ -78,7 +105,8 @@ int32_t FlagStore::lookup(std::string_view name) {
 bool FlagStore::assign(std::string_view name, int32_t value) {
     const auto it = assignable_.find(name);
     if (it == assignable_.end()) {
-        if (trace_.enabled()) trace_.format(kTraceVariableUndefined, std::string(name).c_str());
+        if (trace_.enabled())
+            trace_.reason(formatString(kTraceVariableUndefined, std::string(name).c_str()));
         return false;
     }
     int32_t& slot = slotValue(it->second);
@@ -104,9 +132,13 @@ void FlagStore::markRecord(std::string_view name) {
 }
 
 int32_t FlagStore::evaluate(std::string_view text) {
+    // Expressions do not nest: a lookup names the one being evaluated.
+    evaluating_ = text;
     const Evaluation result = evaluateExpression(text, *this);
+    evaluating_ = {};
     if (!result.ok && trace_.enabled()) {
-        trace_.format(kTraceExpressionFailed, std::string(text).c_str());
+        trace_.reason(formatString(kTraceExpressionFailed, std::string(text).c_str()) + ": " +
+                      failureText(result.failure));
     }
     return result.value;
 }

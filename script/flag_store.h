@@ -118,6 +118,7 @@ class FlagStore final : public VariableSource {
 
     const Trace& trace_;
     const SaveFolder& saveFolder_;
+    std::string_view evaluating_; // the expression evaluate() is working, for the trace
     std::array<std::array<std::string, kFlagSlots>, 3> names_;
     std::array<std::array<int32_t, kFlagSlots>, 3> values_{};
     NameMap readable_;               // name -> the slot Lookup finds

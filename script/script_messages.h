@@ -20,6 +20,9 @@ inline constexpr char kTraceVariableUndefined[] =
 inline constexpr char kTraceExpressionFailed[] =
     "\x8c\x76\x8e\x5a\x8e\xae\x81\x77%s\x81\x78\x82\xcc\x94\xbb\x92\xe8\x82\xc9\x8e\xb8"
     "\x94\x73";
+// （計算式『%s』） — the expression an undefined variable was read in.
+inline constexpr char kTraceInExpression[] =
+    "\x81\x69\x8c\x76\x8e\x5a\x8e\xae\x81\x77%s\x81\x78\x81\x6a";
 // CALLの入れ子が深すぎます（%d段） — a CALL beyond the deepest chain the engine runs.
 inline constexpr char kTraceCallTooDeep[] =
     "CALL\x82\xcc\x93\xfc\x82\xea\x8e\x71\x82\xaa\x90\x5b\x82\xb7\x82\xac\x82\xdc\x82\xb7"

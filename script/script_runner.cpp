@@ -178,7 +178,13 @@ bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
         lineRecorder_->lineRun(context.name, index);
         // What fails beneath the line (a member not found, ...) is reported with it.
         const size_t mark = trace_.gatherReasons();
+        const ScriptContext* outerContext = runningContext_;
+        const uint32_t outerIndex = runningIndex_;
+        runningContext_ = &context;
+        runningIndex_ = index;
         const bool done = executeLine(context, depth, text);
+        runningContext_ = outerContext;
+        runningIndex_ = outerIndex;
         std::vector<std::string> reasons = trace_.takeReasons(mark);
         if (done) {
             traceReasons(context.name, index, reasons);
@@ -201,12 +207,19 @@ void ScriptRunner::traceFailure(const ScriptContext& context, uint32_t lineIndex
     // The number is the failing line's own, also when a skip ran on to the end of the
     // file; a LOAD that failed left the context empty, so its old name is reported.
     const std::string& name = failedLoadName_.empty() ? context.name : failedLoadName_;
-    if (trace_.enabled()) {
+    if (failureQuiet_) {
+        // Nothing failed: the player's wish kept the command from acting. What did fail
+        // beneath it is still told.
+        traceReasons(name, lineIndex, reasons);
+    } else if (trace_.enabled()) {
         // The line's own text first, so that whatever looks for it still finds it; then
         // why, from what failed beneath the line or else from the statement itself.
         std::string line =
             formatString(kTraceLineFailed, name.c_str(), static_cast<int>(lineIndex + 1));
-        if (reasons.empty() && !failureReason_.empty()) reasons.push_back(failureReason_);
+        // A statement's own reason leads; one that only sums up what failed beneath
+        // ("command "img" failed") is left out when the reasons beneath say more.
+        if (!failureReason_.empty() && (reasons.empty() || !failureSumsUp_))
+            reasons.insert(reasons.begin(), failureReason_);
         const char* separator = ": ";
         for (const std::string& reason : reasons) {
             line += separator;
@@ -217,6 +230,8 @@ void ScriptRunner::traceFailure(const ScriptContext& context, uint32_t lineIndex
     }
     failedLoadName_.clear();
     failureReason_.clear();
+    failureSumsUp_ = false;
+    failureQuiet_ = false;
 }
 
 void ScriptRunner::traceReasons(const std::string& name, uint32_t lineIndex,
@@ -229,8 +244,19 @@ void ScriptRunner::traceReasons(const std::string& name, uint32_t lineIndex,
     }
 }
 
-void ScriptRunner::fail(std::string reason) {
+std::string ScriptRunner::runningLine() const {
+    if (!runningContext_) return {};
+    return runningContext_->name + ":" + std::to_string(runningIndex_ + 1);
+}
+
+void ScriptRunner::traceReasonsSoFar() {
+    if (!runningContext_) return;
+    traceReasons(runningContext_->name, runningIndex_, trace_.takeReasonsSoFar());
+}
+
+void ScriptRunner::fail(std::string reason, bool sumsUp) {
     failureReason_ = std::move(reason);
+    failureSumsUp_ = sumsUp;
 }
 
 bool ScriptRunner::executeLine(ScriptContext& context, uint32_t depth, std::string_view text) {
@@ -330,8 +356,12 @@ bool ScriptRunner::executeStatement(ScriptContext& context, uint32_t depth, std:
         fail("QUIT was not confirmed");
         return false;
     case StatementKind::Command:
+        commands_.takeDeclined();
         if (commands_.dispatch(statement.keyword, statement.arguments)) return true;
-        failCommand(statement.keyword);
+        if (commands_.takeDeclined())
+            failureQuiet_ = true;
+        else
+            failCommand(statement.keyword);
         return false;
     case StatementKind::Invalid:
         fail("statement name of 1000 bytes or more");
@@ -363,7 +393,7 @@ bool ScriptRunner::statementIf(ScriptContext& context, std::string_view expressi
 void ScriptRunner::failCommand(std::string_view keyword) {
     const std::string name(keyword);
     if (CommandTable::find(keyword) >= 0) {
-        fail("command \"" + name + "\" failed");
+        fail("command \"" + name + "\" failed", true);
         return;
     }
     std::string reason = "unknown command \"" + name + "\"";
@@ -396,7 +426,7 @@ bool ScriptRunner::statementLoad(ScriptContext& context, std::string_view fileNa
     std::string previous = context.name;
     if (!context.load(library_, name)) {
         failedLoadName_ = std::move(previous);
-        fail("script \"" + name + "\" cannot be read");
+        fail("script \"" + name + "\" cannot be read", true);
         return false;
     }
     // The read marks of the new file are kept under its own name.

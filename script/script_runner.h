@@ -107,6 +107,13 @@ class ScriptRunner {
     void setChapterDate(std::string text) { chapterDate_ = std::move(text); }
     void setChapterName(std::string text) { chapterName_ = std::move(text); }
 
+    // The script line being run, as the trace names it ("start.txt:12"); empty outside
+    // a line. For what a line's statement reports while it is still running.
+    std::string runningLine() const;
+    // Traces now what failed beneath the running line so far ("start.txt:12: ..."), for a
+    // statement that waits for the player (a choice menu) before its line ends.
+    void traceReasonsSoFar();
+
     ScriptMode scriptMode() const { return scriptMode_; }
     // Stores the mode and applies it to the message display at once.
     void setScriptMode(ScriptMode mode);
@@ -143,8 +150,9 @@ class ScriptRunner {
     // What failed beneath a line that went on anyway, one trace line each.
     void traceReasons(const std::string& name, uint32_t lineIndex,
                       const std::vector<std::string>& reasons);
-    // Why the statement being run fails, when nothing beneath it said (Shift-JIS).
-    void fail(std::string reason);
+    // Why the statement being run fails (Shift-JIS). sumsUp: the reason only sums up what
+    // failed beneath the statement, and gives way to those reasons when there are any.
+    void fail(std::string reason, bool sumsUp = false);
     void failCommand(std::string_view keyword);
     void bindOwnCommands();
 
@@ -174,6 +182,11 @@ class ScriptRunner {
     int32_t screenHeight_ = 480;
     std::string failedLoadName_; // the script a failed LOAD replaced, for the trace
     std::string failureReason_;  // see fail()
+    bool failureSumsUp_ = false; // see fail()
+    bool failureQuiet_ = false;  // the failing command declined (CommandTable::declineQuietly)
+    // The innermost line being run: its context and 0-based number (null: none).
+    const ScriptContext* runningContext_ = nullptr;
+    uint32_t runningIndex_ = 0;
 };
 
 } // namespace velmira

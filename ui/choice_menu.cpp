@@ -4,8 +4,10 @@
 
 #include "graphics/blitter.h"
 #include "graphics/transitions.h"
+#include "resource/archive.h"
 #include "resource/preferences.h"
 #include "resource/text_lines.h"
+#include "resource/trace.h"
 #include "script/script_runner.h"
 #include "text/message_window.h"
 #include "ui/actions.h"
@@ -167,6 +169,28 @@ void clickPoint(const ButtonSet& set, int32_t id, int32_t& x, int32_t& y) {
 
 } // namespace
 
+void ChoiceMenu::traceUnclickable(std::span<const OfferedChoice> offered) const {
+    // Said when the menu opens rather than when its line ends, which may be never: a
+    // player (or a test) facing it wants to know why nothing can be clicked.
+    const Trace& trace = archives_.trace();
+    if (!trace.enabled() || mapMode_) return;
+    std::string choices;
+    for (const OfferedChoice& choice : offered) {
+        if (choice.x >= 0) continue;
+        choices += choices.empty() ? "" : ", ";
+        choices += std::to_string(choice.number) + " " + std::string(choice.text);
+    }
+    if (choices.empty()) return;
+    MemberStamp stamp;
+    const std::string picture = std::string("picture \"img\\") + kItemImage + "\"";
+    const std::string why = archives_.stamp("img", kItemImage, stamp)
+                                ? picture + " cannot be used"
+                                : picture + " not in any archive";
+    std::string line = script_.runningLine();
+    line += line.empty() ? "" : ": ";
+    trace.write(line + "choice menu cannot be clicked: " + why + " (choices " + choices + ")");
+}
+
 int ChoiceMenu::run() {
     const bool wasSkipping = host_.skipping();
     const bool systemMode = script_.scriptMode() == ScriptMode::System;
@@ -183,6 +207,10 @@ int ChoiceMenu::run() {
         if (p.enabled) clickPoint(host_.buttons().choice, p.number, choice.x, choice.y);
         offered.push_back(choice);
     }
+    // What failed while the menu was made (a condition's variable, a button's picture) is
+    // told before the menu waits, not once it closes.
+    script_.traceReasonsSoFar();
+    traceUnclickable(offered);
     observer_.choiceShown(offered);
 
     ButtonSets& buttons = host_.buttons();

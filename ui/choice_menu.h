@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,8 @@ class ChoiceMenu final : public Chooser {
     void drawTexts();
     // One frame of the waiting menu, when it would look different from the last.
     void showFrame();
+    // The trace line of a menu whose text choices have no button to click.
+    void traceUnclickable(std::span<const OfferedChoice> offered) const;
     // Enter without a clicked button: the choice under the mouse, or 0.
     int32_t choiceAtMouse();
     // The menu is gone: buttons, texts, map and count.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "graphics/png_decoder.h"
+#include "graphics/png_test_util.h"
 #include "graphics/surface.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
@@ -268,6 +270,78 @@ std::optional<uint32_t> tracedAt(const std::string& output, std::string_view tex
         return static_cast<uint32_t>(std::stoul(line.substr(6)));
     }
     return std::nullopt;
+}
+
+TEST(HeadlessRun, BrokenGamesSayWhereAndWhy) {
+    // Small broken games and the line that tells their author what is wrong. What keeps a
+    // game from running as meant is on standard error without --trace; a script's errors
+    // are trace lines that name the line and the reason.
+    const std::vector<uint8_t> deepPng = makePng({4, 4, 16, 6}, zlibCompress({0}));
+    struct Case {
+        const char* what;
+        std::function<void(const TempGame&)> make;
+        bool trace;
+        std::string expected;
+        std::string after = {}; // what is reported after the expected line
+    };
+    const Case cases[] = {
+        {"no start script",
+         [](const TempGame& game) { game.addArchive("system.dat", 1, TempGame::config(kSystem)); },
+         false,
+         "cannot start: no archive holds script\\start.txt (searched data/system.dat, and the "
+         "folder data/script/)"},
+        {"configuration in game.dat",
+         [](const TempGame& game) {
+             game.addArchive("system.dat", 1,
+                             {{"script\\start.txt", bytes(gameText("はい。\n")), 1}});
+             game.addArchive("game.dat", 1, TempGame::config(kSystem));
+         },
+         false,
+         "has its configuration (config\\config.txt) in data/game.dat, which is mounted only "
+         "after the window is made from data/system.dat"},
+        {"no configuration",
+         [](const TempGame& game) {
+             game.addArchive("system.dat", 1,
+                             {{"script\\start.txt", bytes(gameText("はい。\n")), 1}});
+         },
+         false, "has no configuration: no archive holds config\\config.txt"},
+        {"a 16-bit picture",
+         [&](const TempGame& game) {
+             addGame(game, ".img 0 deep.png\n",
+                     GameSetup().size(320, 240).member("img\\deep.png", deepPng));
+         },
+         true,
+         "エラー（start.txt:1）: picture \"img\\deep.png\" cannot be decoded: 16 bits per "
+         "sample"},
+        {"an undefined variable",
+         [](const TempGame& game) { addSmallGame(game, "?寄道 = 寄道 + 1\n"); }, true,
+         "start.txt:1: 変数『寄道』は定義されていません（計算式『寄道 + 1』）"},
+        {"a choice menu without its button picture",
+         [](const TempGame& game) {
+             addSmallGame(game, "はい。\n.SELECT\n右\n左\n.CASE 1\n.ENDSEL\n");
+         },
+         true,
+         "start.txt:2: choice menu cannot be clicked: picture \"img\\sys_select_item.png\" "
+         "not in any archive (choices 1 右, 2 左)",
+         "choice shown"},
+        {"a choice's condition reading an undefined variable",
+         [](const TempGame& game) {
+             addSmallGame(game, "はい。\n.SELECT\n右 寄道\n左\n.CASE 1\n.ENDSEL\n");
+         },
+         true, "start.txt:2: 変数『寄道』は定義されていません", "choice shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempGame game;
+        c.make(game);
+        game.writeFile("timeline.txt", "100 click 100 100\n");
+        const CommandRun run = runVelmira(std::string(c.trace ? "--trace " : "") +
+                                          "--headless --max-ms 2000 --timeline " + game.dir() +
+                                          "timeline.txt " + game.dir());
+        const size_t found = run.out.find(c.expected);
+        EXPECT_NE(found, std::string::npos) << run.out;
+        if (!c.after.empty()) EXPECT_LT(found, run.out.find(c.after)) << run.out;
+    }
 }
 
 TEST(HeadlessRun, TraceLinesSayWhyInUtf8AtTheirVirtualTime) {

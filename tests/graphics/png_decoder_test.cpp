@@ -2,6 +2,7 @@
 // split data, early ends and malformed input.
 #include "graphics/png_decoder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -21,6 +22,7 @@ namespace {
 using test::Header;
 using test::makePng;
 using test::zlibCompress;
+using ::testing::HasSubstr;
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -272,42 +274,48 @@ TEST(PngDecoder, RejectsUnsupportedAndMalformedFiles) {
     std::vector<uint8_t> hugeLength = good;
     hugeLength[8] = 0xff; // IHDR length 0xff00000d
 
+    // Each refusal says why, in words an author can act on.
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
+        const char* why;
     } cases[] = {
-        {"empty", {}},
-        {"signature only", test::pngSignature()},
-        {"bad signature", badSignature},
-        {"IHDR of 12 bytes", shortIhdr},
-        {"IHDR not first", textFirst},
-        {"IHDR cut short", {good.begin(), good.begin() + 20}},
-        {"chunk length past the end", hugeLength},
-        {"16 bits", withHeader({1, 1, 16, 6})},
-        {"4 bits", withHeader({1, 1, 4, 0})},
-        {"palette", withHeader({1, 1, 8, 3})},
-        {"colour type 7", withHeader({1, 1, 8, 7})},
-        {"interlaced", withHeader({1, 1, 8, 6, 0, 0, 1})},
-        {"compression method 1", withHeader({1, 1, 8, 6, 1, 0, 0})},
-        {"filter method 1", withHeader({1, 1, 8, 6, 0, 1, 0})},
-        {"zero width", withHeader({0, 1, 8, 6})},
-        {"zero height", withHeader({1, 0, 8, 6})},
-        {"width above 2^31", withHeader({0x80000000u, 1, 8, 0})},
-        {"4 billion pixels", withHeader({65536, 65536, 8, 6})},
+        {"empty", {}, "not a PNG file"},
+        {"signature only", test::pngSignature(), "no PNG header"},
+        {"bad signature", badSignature, "not a PNG file"},
+        {"IHDR of 12 bytes", shortIhdr, "no PNG header"},
+        {"IHDR not first", textFirst, "no PNG header"},
+        {"IHDR cut short", {good.begin(), good.begin() + 20}, "no PNG header"},
+        {"chunk length past the end", hugeLength, "no PNG header"},
+        {"16 bits", withHeader({1, 1, 16, 6}), "16 bits per sample"},
+        {"4 bits", withHeader({1, 1, 4, 0}), "fewer than 8 bits per sample"},
+        {"palette", withHeader({1, 1, 8, 3}), "a palette picture"},
+        {"colour type 7", withHeader({1, 1, 8, 7}), "an unknown colour type"},
+        {"interlaced", withHeader({1, 1, 8, 6, 0, 0, 1}), "interlaced"},
+        {"compression method 1", withHeader({1, 1, 8, 6, 1, 0, 0}), "compression or filter"},
+        {"filter method 1", withHeader({1, 1, 8, 6, 0, 1, 0}), "compression or filter"},
+        {"zero width", withHeader({0, 1, 8, 6}), "a width or height of 0"},
+        {"zero height", withHeader({1, 0, 8, 6}), "a width or height of 0"},
+        {"width above 2^31", withHeader({0x80000000u, 1, 8, 0}), "larger than"},
+        {"4 billion pixels", withHeader({65536, 65536, 8, 6}), "larger than"},
         // The pixel budget: 16384 a side, 256 MiB of pixels.
-        {"32767 x 32767 RGBA (4 GiB)", withHeader({32767, 32767, 8, 6})},
-        {"16385 pixels wide", withHeader({16385, 1, 8, 0})},
-        {"16385 pixels high", withHeader({1, 16385, 8, 0})},
-        {"8192 x 8193 RGBA (256 MiB + 32 KiB)", withHeader({8192, 8193, 8, 6})},
-        {"16384 x 16384 RGB (768 MiB)", withHeader({16384, 16384, 8, 2})},
-        {"broken zlib data", brokenZlib},
+        {"32767 x 32767 RGBA (4 GiB)", withHeader({32767, 32767, 8, 6}), "larger than"},
+        {"16385 pixels wide", withHeader({16385, 1, 8, 0}), "larger than"},
+        {"16385 pixels high", withHeader({1, 16385, 8, 0}), "larger than"},
+        {"8192 x 8193 RGBA (256 MiB + 32 KiB)", withHeader({8192, 8193, 8, 6}), "larger than"},
+        {"16384 x 16384 RGB (768 MiB)", withHeader({16384, 16384, 8, 2}), "larger than"},
+        {"broken zlib data", brokenZlib, "compressed data is broken"},
     };
     for (const Case& c : cases) {
         OwnedSurface s;
-        EXPECT_FALSE(decodePng(c.file.data(), c.file.size(), s)) << c.what;
+        const char* why = nullptr;
+        EXPECT_FALSE(decodePng(c.file.data(), c.file.size(), s, &why)) << c.what;
+        EXPECT_THAT(why ? why : "", HasSubstr(c.why)) << c.what;
     }
     OwnedSurface s;
-    EXPECT_TRUE(decodePng(good.data(), good.size(), s));
+    const char* why = "not cleared";
+    EXPECT_TRUE(decodePng(good.data(), good.size(), s, &why));
+    EXPECT_EQ(why, nullptr);
 }
 
 TEST(PngDecoder, ReadsWhatTheScreenshotWriterWrites) {

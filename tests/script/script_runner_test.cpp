@@ -442,8 +442,62 @@ TEST_F(ScriptRunnerTest, AssignmentsEvaluateAndStoreGlobals) {
     EXPECT_EQ(flag("b"), 7);
     EXPECT_EQ(globalFromFile(0), 5);
     EXPECT_EQ(globalFromFile(1), 6);
-    EXPECT_THAT(traces_, ElementsAre("計算式『5/0』の判定に失敗", "変数『nothing』は未定義",
+    EXPECT_THAT(traces_, ElementsAre("start.txt:3: 計算式『5/0』の判定に失敗: division by zero",
+                                     "start.txt:4: 変数『nothing』は未定義",
                                      "エラー（start.txt:5）: assignment without \"=\""));
+}
+
+TEST_F(ScriptRunnerTest, EachErrorNamesItsLineAndWhatFailed) {
+    // The lines after a first one that is fine, and what the trace says of them.
+    struct Case {
+        std::string lines;
+        std::vector<std::string> traced;
+    };
+    const Case cases[] = {
+        // A variable read in an expression: the expression is named too.
+        {".IF 寄道 > 0\n.test then\n.test after",
+         {"start.txt:2: 変数『寄道』は定義されていません（計算式『寄道 > 0』）"}},
+        {"?a = 寄道", {"start.txt:2: 変数『寄道』は定義されていません"}},
+        {".IF クリア回数 == 1\n.test then\n.test after",
+         {"start.txt:2: 変数『クリア回数』は定義されていません（計算式『クリア回数 == 1』）",
+          "start.txt:2: 計算式『クリア回数 == 1』の判定に失敗: a token where none can stand "
+          "(the operators are ! & ( ) * + - / < >; a == b is written !(a-b))"}},
+        {"?a = 1/(b-b)", {"start.txt:2: 計算式『1/(b-b)』の判定に失敗: division by zero"}},
+        {"?a = " + std::string(100, 'v'),
+         {"start.txt:2: 計算式『" + std::string(100, 'v') +
+          "』の判定に失敗: an operand of 100 bytes or more"}},
+        {"?寄道 = 1", {"start.txt:2: 変数『寄道』は未定義"}},
+        // A line that fails keeps its own reason first, then what failed beneath it.
+        {".IF 寄道",
+         {"エラー（start.txt:2）: false IF has no statement to skip before the end of the "
+          "file; 変数『寄道』は定義されていません"}},
+        {".CALL none.txt", {"start.txt:2: script \"script\\none.txt\" not in any archive"}},
+        {".LOAD none.txt",
+         {"エラー（start.txt:2）: script \"script\\none.txt\" not in any archive"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        traces_.clear();
+        script("start.txt", platform::utf8ToSjis(".test first\n" + c.lines + "\n"));
+        ASSERT_TRUE(runOnce());
+        EXPECT_EQ(traces_, c.traced);
+    }
+}
+
+TEST_F(ScriptRunnerTest, ACommandThePlayerDeclinedFailsWithoutAnError) {
+    // A voice switched off fails its line (as scripts expect) but is not traced as an error.
+    bool declined = true;
+    runner_.commands().bind("voice", [&](const TokenList&) {
+        if (declined) runner_.commands().declineQuietly();
+        return false;
+    });
+    script("start.txt", ".voice ro_001.ogg\n.test after\n");
+    ASSERT_TRUE(runOnce());
+    EXPECT_THAT(traces_, IsEmpty());
+    EXPECT_THAT(sink_.log, ElementsAre("test after"));
+    declined = false;
+    ASSERT_TRUE(runOnce());
+    EXPECT_THAT(traces_, ElementsAre("エラー（start.txt:1）: command \"voice\" failed"));
 }
 
 TEST_F(ScriptRunnerTest, HostileScriptsNeverCrash) {
