@@ -10,7 +10,7 @@ namespace velmira {
 
 namespace {
 
-constexpr platform::OptionSpec kOptions[] = {
+constexpr platform::CommandOption kOptions[] = {
     {"scale", "N|auto",
      "show every frame pixel as N x N pixels (1 to 8); auto, the\n"
      "default, is the largest scale whose window fits the desktop,\n"
@@ -39,7 +39,7 @@ constexpr platform::OptionSpec kOptions[] = {
 
 } // namespace
 
-const std::span<const platform::OptionSpec> kOptionTable = kOptions;
+const std::span<const platform::CommandOption> kOptionTable = kOptions;
 
 std::string helpText(const std::string& keysReference) {
     std::string text = kUsage;

@@ -53,7 +53,7 @@ inline constexpr char kUsage[] =
 
 // Every option of the velmira program (besides --help and --version), with its
 // explanation: what the command line accepts, --help prints and velmira(6) lists.
-extern const std::span<const platform::OptionSpec> kOptionTable;
+extern const std::span<const platform::CommandOption> kOptionTable;
 
 // The text --help prints: the usage, then every option with a line of explanation, then
 // where the keys are described (keysReference: the README's path, or how to find it).

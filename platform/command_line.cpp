@@ -4,7 +4,7 @@ namespace velmira::platform {
 
 namespace {
 
-constexpr OptionSpec kStandard[] = {
+constexpr CommandOption kStandard[] = {
     {"help", "", "print this help and exit"},
     {"version", "", "print the program's name and version and exit"},
 };
@@ -12,20 +12,20 @@ constexpr OptionSpec kStandard[] = {
 // Where the explanations start in --help.
 constexpr size_t kHelpColumn = 22;
 
-const OptionSpec* find(std::span<const OptionSpec> table, std::string_view name) {
-    for (const OptionSpec& spec : kStandard)
-        if (spec.name == name) return &spec;
-    for (const OptionSpec& spec : table)
-        if (spec.name == name) return &spec;
+const CommandOption* find(std::span<const CommandOption> table, std::string_view name) {
+    for (const CommandOption& option : kStandard)
+        if (option.name == name) return &option;
+    for (const CommandOption& option : table)
+        if (option.name == name) return &option;
     return nullptr;
 }
 
-void appendOption(const OptionSpec& spec, std::string& text) {
+void appendOption(const CommandOption& option, std::string& text) {
     std::string head = "  --";
-    head += spec.name;
-    if (!spec.value.empty()) {
+    head += option.name;
+    if (!option.value.empty()) {
         head += ' ';
-        head += spec.value;
+        head += option.value;
     }
     text += head;
     // A long option name takes a line of its own; its explanation starts below it.
@@ -33,7 +33,7 @@ void appendOption(const OptionSpec& spec, std::string& text) {
         text += "\n";
         head.clear();
     }
-    std::string_view help = spec.help;
+    std::string_view help = option.help;
     bool first = true;
     while (!help.empty() || first) {
         const size_t end = help.find('\n');
@@ -61,7 +61,7 @@ const std::string* CommandLine::value(std::string_view name) const {
     return found;
 }
 
-bool parseCommandLine(std::span<const OptionSpec> table, std::span<const std::string> args,
+bool parseCommandLine(std::span<const CommandOption> table, std::span<const std::string> args,
                       CommandLine& line, std::string& error) {
     line = CommandLine{};
     bool optionsEnded = false;
@@ -86,13 +86,13 @@ bool parseCommandLine(std::span<const OptionSpec> table, std::span<const std::st
         const size_t equals = arg.find('=');
         const std::string_view name =
             std::string_view(arg).substr(2, equals == std::string::npos ? equals : equals - 2);
-        const OptionSpec* spec = find(table, name);
-        if (spec == nullptr) {
+        const CommandOption* option = find(table, name);
+        if (option == nullptr) {
             error = "unknown option --" + std::string(name);
             return false;
         }
-        GivenOption given{spec->name, {}};
-        if (spec->value.empty()) {
+        GivenOption given{option->name, {}};
+        if (option->value.empty()) {
             if (equals != std::string::npos) {
                 error = "--" + std::string(name) + " takes no value";
                 return false;
@@ -105,9 +105,9 @@ bool parseCommandLine(std::span<const OptionSpec> table, std::span<const std::st
             error = "--" + std::string(name) + " needs a value";
             return false;
         }
-        if (spec->name == "help")
+        if (option->name == "help")
             line.help = true;
-        else if (spec->name == "version")
+        else if (option->name == "version")
             line.version = true;
         else
             line.options.push_back(std::move(given));
@@ -115,12 +115,12 @@ bool parseCommandLine(std::span<const OptionSpec> table, std::span<const std::st
     return true;
 }
 
-std::string optionHelp(std::span<const OptionSpec> table) {
+std::string optionHelp(std::span<const CommandOption> table) {
     std::string text;
-    for (const OptionSpec& spec : kStandard)
-        appendOption(spec, text);
-    for (const OptionSpec& spec : table)
-        appendOption(spec, text);
+    for (const CommandOption& option : kStandard)
+        appendOption(option, text);
+    for (const CommandOption& option : table)
+        appendOption(option, text);
     return text;
 }
 

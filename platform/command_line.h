@@ -12,7 +12,7 @@
 
 namespace velmira::platform {
 
-struct OptionSpec {
+struct CommandOption {
     std::string_view name;  // without the dashes: "save-dir"
     std::string_view value; // what the value is called in the help ("DIR"); empty: a flag
     // One or more lines of explanation (joined by '\n'), shown beside the option.
@@ -37,11 +37,11 @@ struct CommandLine {
 
 // False with a message ("unknown option --x", "--jobs needs a value") for a command line
 // the table does not allow; args start after the program's (or the command's) name.
-bool parseCommandLine(std::span<const OptionSpec> table, std::span<const std::string> args,
+bool parseCommandLine(std::span<const CommandOption> table, std::span<const std::string> args,
                       CommandLine& line, std::string& error);
 
 // The option lines of --help: --help and --version, then the table's options, each with
 // its explanation in a column.
-std::string optionHelp(std::span<const OptionSpec> table);
+std::string optionHelp(std::span<const CommandOption> table);
 
 } // namespace velmira::platform

@@ -42,29 +42,29 @@ std::string jsonString(std::string_view text) {
 
 namespace {
 
-using velmira::platform::OptionSpec;
+using velmira::platform::CommandOption;
 
-constexpr OptionSpec kPackOptions[] = {
+constexpr CommandOption kPackOptions[] = {
     {"revision", "N",
      "the archive's revision (required): of two archives holding a\n"
      "member, the newer revision wins"},
     {"key", "K", "scramble every member with key K, 0 to 255 (default 1; 0 stores\nit plain)"},
 };
-constexpr OptionSpec kListOptions[] = {
+constexpr CommandOption kListOptions[] = {
     {"format", "text|json",
      "text (default): a header row, then a line per member with its\n"
      "name, size in bytes, key and the archive's revision, separated\n"
      "by tabs; json: a JSON object per member on a line"},
 };
-constexpr OptionSpec kLintOptions[] = {
+constexpr CommandOption kLintOptions[] = {
     {"format", "text|json",
      "text (default): a line per finding; json: a JSON object per\n"
      "finding on a line, and nothing else"},
 };
-constexpr OptionSpec kSaveInfoOptions[] = {
+constexpr CommandOption kSaveInfoOptions[] = {
     {"thumbnail", "OUT.png", "write the slot's picture as a PNG file"},
 };
-constexpr OptionSpec kExploreOptions[] = {
+constexpr CommandOption kExploreOptions[] = {
     {"max-choices", "N", "cut a route after N choices (default 64)"},
     {"max-minutes", "M", "cut a route after M virtual minutes (default 10, at most 60000)"},
     {"jobs", "N", "play N routes at once, 1 to 256 (default: one per core)"},
@@ -79,7 +79,7 @@ constexpr OptionSpec kExploreOptions[] = {
 struct Command {
     const char* name;
     int (*run)(const velmira::tool::Args& args);
-    std::span<const OptionSpec> options;
+    std::span<const CommandOption> options;
     const char* usage;   // the command line after "velmira-tool"
     const char* summary; // one line for velmira-tool --help
     const char* about;   // what the command does, for its own --help
