@@ -591,15 +591,22 @@ class Linter {
 
     // A picture the engine's decoder refuses, with its reason.
     void lintPicture(const std::string& name, std::string_view member) {
+        if (const char* why = whyPictureIsRefused(member))
+            reportIn(name, 1, 1, finding::kPictureRefused,
+                     std::string("the engine cannot show this picture: ") + why);
+    }
+
+    // Why the engine's decoder refuses the picture "img\<member>"; null when it shows it
+    // (or cannot read it: that is reported where it is named).
+    const char* whyPictureIsRefused(std::string_view member) {
         ArchiveReader reader(archives_);
         std::vector<uint8_t> data;
-        if (!reader.open("img", member) || !reader.readAll(data, kMaxPictureFileBytes)) return;
+        if (!reader.open("img", member) || !reader.readAll(data, kMaxPictureFileBytes))
+            return nullptr;
         OwnedSurface surface;
         const char* why = nullptr;
-        if (decodePng(data.data(), data.size(), surface, &why)) return;
-        reportIn(name, 1, 1, finding::kPictureRefused,
-                 std::string("the engine cannot show this picture: ") +
-                     (why ? why : "it cannot be decoded"));
+        if (decodePng(data.data(), data.size(), surface, &why)) return nullptr;
+        return why ? why : "it cannot be decoded";
     }
 
     // The pictures of the engine's own screens, in games that have pictures at all: one
@@ -1106,7 +1113,17 @@ class Linter {
         if (checkCase(number, folder, name)) return;
         if (!hasFolder(folder)) return;
         ArchiveReader reader(archives_);
-        if (reader.open(folder, name)) return;
+        if (reader.open(folder, name)) {
+            // Every member named *.png is decoded with the others; one named otherwise is
+            // still read as a PNG.
+            if (folder == "img" && !sjis::endsWithIgnoringCase(name, ".png")) {
+                if (const char* why = whyPictureIsRefused(name))
+                    report(number, finding::kPictureRefused,
+                           std::string(what) + " '" + utf8(name) +
+                               "' cannot be shown by the engine: " + why);
+            }
+            return;
+        }
         report(number, kind,
                std::string("missing ") + what + " '" + utf8(folder) + "\\" + utf8(name) + "'" +
                    (purpose.empty() ? "" : ": " + std::string(purpose)));

@@ -303,6 +303,12 @@ TEST(LintTest, FindsEverySilentFailure) {
                                           {{"img\\palette.png", palette, 5}}));
          },
          "data/img/palette.png:1:1", "error", "picture-refused", "palette"},
+        {"a picture of another kind that a script shows",
+         [](const TempDir& game) {
+             game.write("data/img/bg.jpg", std::string("\xff\xd8\xff"));
+             writeGameText(game, "data/script/start.txt", ".img 1 bg.jpg\n");
+         },
+         "data/script/start.txt:1:1", "error", "picture-refused", "not a PNG"},
         {"a script above the engine's limit",
          [](const TempDir& game) {
              game.write("data/script/huge.txt", std::string());
