@@ -60,6 +60,7 @@
 
 #include "app/movie_command.h"
 #include "audio/ogg_decoder.h"
+#include "graphics/layers.h"
 #include "graphics/named_colours.h"
 #include "graphics/png_decoder.h"
 #include "platform/encoding.h"
@@ -1028,6 +1029,20 @@ class Linter {
         if (item.kind != ImgItem::Kind::Picture || item.name.empty()) return;
         if (sjis::endsWithIgnoringCase(item.name, ".img")) {
             checkMember(number, "anime", item.name, "layer definition");
+            // The pictures its frame names, as the engine's parser reads them for it.
+            Layer layer;
+            if (!layer.definition.load(archives_, "anime", item.name)) return;
+            parseLayerDefinition(layer, item.frame, 0, {640, 480});
+            const std::string namedBy = "named by anime\\" + utf8(item.name);
+            for (const std::string* name : {&layer.baseName, &layer.faceName}) {
+                if (!name->empty())
+                    checkMember(number, "img", *name, "picture", finding::kMissingFile, namedBy);
+            }
+            for (const LayerSlot& slot : layer.slots) {
+                if (!slot.name.empty())
+                    checkMember(number, "img", slot.name, "picture", finding::kMissingFile,
+                                namedBy);
+            }
         } else if (!findNamedColour(item.name)) {
             checkMember(number, "img", item.name, "picture");
         }

@@ -309,6 +309,15 @@ TEST(LintTest, FindsEverySilentFailure) {
              writeGameText(game, "data/script/start.txt", ".img 1 bg.jpg\n");
          },
          "data/script/start.txt:1:1", "error", "picture-refused", "not a PNG"},
+        {"a layer definition's frame naming a missing picture",
+         [](const TempDir& game) {
+             writeGameText(game, "data/anime/cat.img",
+                           "Type=actor\nBase=body.png\n#1\nFace=eyes.png\n");
+             game.write("data/img/body.png", picture());
+             writeGameText(game, "data/script/start.txt", ".img 1 cat.img#1\n");
+         },
+         "data/script/start.txt:1:1", "error", "missing-file",
+         "missing picture 'img\\eyes.png': named by anime\\cat.img"},
         {"a script above the engine's limit",
          [](const TempDir& game) {
              game.write("data/script/huge.txt", std::string());
