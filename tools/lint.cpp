@@ -568,8 +568,8 @@ class Linter {
                                             [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
             const auto [line, column] = placeOf(static_cast<size_t>(first - raw.begin()), true);
             reportIn(name, line, column, finding::kNotShiftJis,
-                     "the text is UTF-8, not Shift-JIS: the engine shows it garbled and reads "
-                     "no Japanese name in it; save it as Shift-JIS (CP932)");
+                     "the text is UTF-8, but the engine reads Shift-JIS: its Japanese shows "
+                     "garbled and the names in it match nothing; save it as Shift-JIS (CP932)");
         } else if (const size_t bad = sjis::firstInvalidByte(raw); bad != std::string::npos) {
             const auto [line, column] = placeOf(bad, false);
             char hex[8];
