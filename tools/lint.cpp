@@ -30,7 +30,8 @@
 //   [Define.Speaker] lacks);
 // - the configuration: read from an archive the window's first reading does not mount
 //   (or not at all), keys no reader of the engine asks for in the sections it reads,
-//   values the parser cuts at a blank;
+//   values the parser cuts at a blank, keys defined again (the first wins), list lines
+//   that name no file;
 // - every member of the archives and every loose file below data/, as the engine would
 //   read it: sizes above the engine's limit for their kind, texts (scripts, configuration,
 //   layer definitions, maps) that are not Shift-JIS (saying when they are UTF-8) or whose
@@ -135,6 +136,7 @@ constexpr FindingKind kConfigMountedLate{"config-mounted-late", Severity::Error}
 constexpr FindingKind kNoConfig{"no-configuration", Severity::Warning};
 constexpr FindingKind kUnknownKey{"unknown-config-key", Severity::Warning};
 constexpr FindingKind kValueCut{"value-cut-at-blank", Severity::Error};
+constexpr FindingKind kDuplicateKey{"duplicate-config-key", Severity::Warning};
 constexpr FindingKind kMissingInterface{"missing-interface-picture", Severity::Error};
 constexpr FindingKind kMissingInterfaceDecoration{"missing-interface-picture", Severity::Warning};
 constexpr FindingKind kUnreachedScript{"unreached-script", Severity::Warning};
@@ -468,16 +470,31 @@ class Linter {
             ArchiveReader reader(archives_);
             std::string raw;
             TextLines lines;
-            if (!reader.open("config", name) || !reader.readAll(raw, kMaxTextMemberBytes) ||
-                !lines.assign(raw))
+            if (!reader.open("config", name)) {
+                // The store skips a line that names nothing readable.
+                if (!name.empty() && name.front() != ';')
+                    reportIn("config\\config.txt", static_cast<uint32_t>(i) + 1, 1,
+                             finding::kMissingFile,
+                             "missing configuration file 'config\\" + utf8(name) +
+                                 "': the list line adds nothing");
                 continue;
+            }
+            if (!reader.readAll(raw, kMaxTextMemberBytes) || !lines.assign(raw)) continue;
             const RawLines rawLines(raw);
             const std::string file = "config\\" + name;
             forEachConfigKey(lines, [&](int index, const ConfigKeyLine& line) {
                 const uint32_t number = static_cast<uint32_t>(index) + 1;
                 const std::string section =
                     std::string(line.group) + "." + std::string(line.section);
-                configPlaces_.try_emplace(section + "." + std::string(line.key), file, number);
+                const auto [first, isFirst] =
+                    configPlaces_.try_emplace(section + "." + std::string(line.key), file, number);
+                if (!isFirst) {
+                    reportIn(file, number, rawLines.column(index, 0), finding::kDuplicateKey,
+                             "key '" + utf8(line.key) + "' of [" + utf8(section) +
+                                 "] was defined before, at " + gamePath(first->second.first) + ":" +
+                                 std::to_string(first->second.second) +
+                                 ", and the first definition wins: this line changes nothing");
+                }
                 const auto asked = lookups.keys.find(section);
                 if (asked == lookups.keys.end()) return; // a section the engine never reads
                 if (lookups.wholeSections.count(section) == 0 &&

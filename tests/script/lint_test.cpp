@@ -339,6 +339,14 @@ TEST(LintTest, FindsEverySilentFailure) {
          "data/config/config.txt:1:1", "warning", "no-configuration", "640 x 480"},
         {"a misspelt key", system("[System.Setting]\nScreenWidht=800\n"),
          "data/config/system.txt:2:1", "warning", "unknown-config-key", "ScreenWidht"},
+        {"a key defined twice", system("[System.Info]\nTitle=One\n[System.Info]\nTitle=Two\n"),
+         "data/config/system.txt:4:1", "warning", "duplicate-config-key",
+         "data/config/system.txt:2"},
+        {"a configuration file the list names but the game lacks",
+         [](const TempDir& game) {
+             writeGameText(game, "data/config/config.txt", "system.txt\nsound.txt\n");
+         },
+         "data/config/config.txt:2:1", "error", "missing-file", "config\\sound.txt"},
         {"a title with a blank", system("[System.Info]\n  Title=Night Station\n"),
          "data/config/system.txt:2:14", "error", "value-cut-at-blank", "'Night' is read"},
         {"no OK button on the save screen",
