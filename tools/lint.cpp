@@ -59,7 +59,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/movie_command.h"
 #include "audio/ogg_decoder.h"
 #include "graphics/layers.h"
 #include "graphics/named_colours.h"
