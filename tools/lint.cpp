@@ -704,7 +704,7 @@ class Linter {
         while (part + 1 < pendingParts_.size() && pendingParts_[part + 1] <= colon)
             ++part;
         const uint32_t line = pendingLine_ + static_cast<uint32_t>(part);
-        if (name.find('/') != std::string_view::npos) {
+        if (part > 0) { // the "/" that joined the lines stands in the name
             report(line, finding::kSpeakerLineBreak,
                    "the text line before this one joins its message, so the speaker's name "
                    "reads '" +

@@ -363,6 +363,8 @@ TEST(LintTest, FindsEverySilentFailure) {
          "data/script/start.txt:2:1", "error", "speaker-holds-line-break", "'夜だった。/ユキ'"},
         {"a speaker's name with markup", start("ユキ(雪):こんにちは\n.wait 0\n"),
          "data/script/start.txt:1:1", "warning", "speaker-holds-markup", "ユキ(雪)"},
+        {"a speaker's name with a slash of its own", start("\n\nユキ/ハル:やあ\n.wait 0\n"),
+         "data/script/start.txt:3:1", "warning", "speaker-holds-markup", "ユキ/ハル"},
         {"a speaker the configuration does not name",
          start("ハル:おう\n.wait 0\nハル:また\n.wait 0\n"), "data/script/start.txt:1:1", "warning",
          "unknown-speaker", "'ハル'"},
