@@ -30,8 +30,8 @@
 //   [Define.Speaker] lacks);
 // - the configuration: read from an archive the window's first reading does not mount
 //   (or not at all), keys no reader of the engine asks for in the sections it reads,
-//   values the parser cuts at a blank, keys defined again (the first wins), list lines
-//   that name no file;
+//   values the parser cuts at a blank, keys defined again (the first wins), speakers'
+//   colour groups the speaker table refuses, list lines that name no file;
 // - every member of the archives and every loose file below data/, as the engine would
 //   read it: sizes above the engine's limit for their kind, texts (scripts, configuration,
 //   layer definitions, maps) that are not Shift-JIS (saying when they are UTF-8) or whose
@@ -136,6 +136,7 @@ constexpr FindingKind kNoConfig{"no-configuration", Severity::Warning};
 constexpr FindingKind kUnknownKey{"unknown-config-key", Severity::Warning};
 constexpr FindingKind kValueCut{"value-cut-at-blank", Severity::Error};
 constexpr FindingKind kDuplicateKey{"duplicate-config-key", Severity::Warning};
+constexpr FindingKind kSpeakerGroup{"speaker-group", Severity::Error};
 constexpr FindingKind kMissingInterface{"missing-interface-picture", Severity::Error};
 constexpr FindingKind kMissingInterfaceDecoration{"missing-interface-picture", Severity::Warning};
 constexpr FindingKind kUnreachedScript{"unreached-script", Severity::Warning};
@@ -501,6 +502,14 @@ class Linter {
                     reportIn(file, number, rawLines.column(index, 0), finding::kUnknownKey,
                              "key '" + utf8(line.key) + "' of [" + utf8(section) +
                                  "] is read by nothing");
+                }
+                // The speaker table refuses a line whose group is not 1-9.
+                if (section == "Define.Speaker" && isFirst && !line.key.empty() &&
+                    !speakers_.knows(line.key)) {
+                    reportIn(file, number, rawLines.column(index, 0), finding::kSpeakerGroup,
+                             "speaker '" + utf8(line.key) + "' has the colour group '" +
+                                 utf8(line.value) +
+                                 "': the groups are 1 to 9, so the name gets no colour");
                 }
                 if (!line.cut.empty() && line.cut.front() != ';') {
                     const size_t at =

@@ -347,6 +347,8 @@ TEST(LintTest, FindsEverySilentFailure) {
              writeGameText(game, "data/config/config.txt", "system.txt\nsound.txt\n");
          },
          "data/config/config.txt:2:1", "error", "missing-file", "config\\sound.txt"},
+        {"a speaker's colour group out of range", system("[Define.Speaker]\nユキ=10\n"),
+         "data/config/system.txt:2:1", "error", "speaker-group", "'10'"},
         {"a title with a blank", system("[System.Info]\n  Title=Night Station\n"),
          "data/config/system.txt:2:14", "error", "value-cut-at-blank", "'Night' is read"},
         {"no OK button on the save screen",
