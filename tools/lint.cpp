@@ -31,7 +31,8 @@
 // - the configuration: read from an archive the window's first reading does not mount
 //   (or not at all), keys no reader of the engine asks for in the sections it reads,
 //   values the parser cuts at a blank, keys defined again (the first wins), speakers'
-//   colour groups the speaker table refuses, list lines that name no file;
+//   colour groups the speaker table refuses, the splash picture and fonts it names, list
+//   lines that name no file;
 // - every member of the archives and every loose file below data/, as the engine would
 //   read it: sizes above the engine's limit for their kind, texts (scripts, configuration,
 //   layer definitions, maps) that are not Shift-JIS (saying when they are UTF-8) or whose
@@ -295,6 +296,21 @@ class Linter {
             place != configPlaces_.end() && !settings.splashImage.empty()) {
             scriptName_ = place->second.first;
             checkMember(place->second.second, "img", settings.splashImage, "splash picture");
+        }
+        // The game's own fonts: a face whose file cannot be read falls back to the machine's.
+        SectionView fonts;
+        if (config.select(fonts, "Define", "Font")) {
+            for (const char* face :
+                 {platform::kFaceGothic, platform::kFacePGothic, platform::kFacePMincho}) {
+                const std::string file = fonts.getString(face, "");
+                const auto place = configPlaces_.find("Define.Font." + std::string(face));
+                ArchiveReader reader(archives_);
+                if (file.empty() || place == configPlaces_.end() || reader.open("font", file))
+                    continue;
+                reportIn(place->second.first, place->second.second, 1, finding::kMissingFile,
+                         "missing font 'font\\" + utf8(file) + "' for the face '" + utf8(face) +
+                             "': the machine's font is used instead");
+            }
         }
 
         window_ = std::make_unique<MessageWindow>(fonts_, glyphs_, archives_, preferences_);
