@@ -352,6 +352,8 @@ TEST(LintTest, FindsEverySilentFailure) {
         {"a font the configuration names and the game lacks",
          system("[Define.Font]\nＭＳ ゴシック=gothic.ttf\n"), "data/config/system.txt:2:1", "error",
          "missing-file", "font\\gothic.ttf"},
+        {"a splash picture the game lacks", system("[System.Option]\nSplashImage=splash.png\n"),
+         "data/config/system.txt:2:1", "error", "missing-file", "img\\splash.png"},
         {"a title with a blank", system("[System.Info]\n  Title=Night Station\n"),
          "data/config/system.txt:2:14", "error", "value-cut-at-blank", "'Night' is read"},
         {"no OK button on the save screen",
