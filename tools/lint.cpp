@@ -378,6 +378,7 @@ class Linter {
             return;
         }
         script_ = &script;
+        startScriptRead_ = true;
         const TextLines& lines = script.lines;
         std::string raw;
         {
@@ -651,10 +652,11 @@ class Linter {
         return why ? why : "it cannot be decoded";
     }
 
-    // The pictures of the engine's own screens, in games that have pictures at all: one
-    // finding per screen, naming what it lacks.
+    // The pictures of the engine's own screens, in a game that can start at all (a
+    // folder without a start script has more pressing news): one finding per screen,
+    // naming what it lacks.
     void lintInterfacePictures() {
-        if (!hasFolder("img")) return;
+        if (!startScriptRead_) return;
         const InterfacePicture* first = nullptr; // of the screen's missing pictures
         std::string lacks;
         bool needed = false;
@@ -1126,8 +1128,10 @@ class Linter {
         // Its pictures and sounds are the same for every challenge: checked at the first.
         if (challengeChecked_) return;
         challengeChecked_ = true;
-        checkMember(number, "img", ClickChallenge::kClockImage, "picture");
-        checkMember(number, "img", ClickChallenge::kFlashImage, "picture");
+        checkMember(number, "img", ClickChallenge::kClockImage, "picture",
+                    finding::kMissingInterface, "the challenge's clock");
+        checkMember(number, "img", ClickChallenge::kFlashImage, "picture",
+                    finding::kMissingInterface, "the challenge's flash");
         checkMember(number, "se", ClickChallenge::kStartSound, "sound");
         checkMember(number, "se", ClickChallenge::kSuccessSound, "sound");
     }
@@ -1156,7 +1160,8 @@ class Linter {
         return false;
     }
 
-    // Checks a picture or sound only in games that have that folder at all.
+    // Checks a picture or sound the scripts name only in games that have that folder at
+    // all; the engine's own pictures (kind kMissingInterface) in every game.
     void checkMember(uint32_t number, std::string_view folder, std::string_view name,
                      const char* what, const FindingKind& kind = finding::kMissingFile,
                      std::string_view purpose = {}) {
@@ -1167,7 +1172,8 @@ class Linter {
             return;
         }
         if (checkCase(number, folder, name)) return;
-        if (!hasFolder(folder)) return;
+        // The pictures of the engine's own screens are needed in every game.
+        if (&kind != &finding::kMissingInterface && !hasFolder(folder)) return;
         ArchiveReader reader(archives_);
         if (reader.open(folder, name)) {
             // Every member named *.png is decoded with the others; one named otherwise is
@@ -1238,6 +1244,7 @@ class Linter {
     // lines of the script being walked (for columns).
     std::string scriptName_;
     const RawLines* rawLines_ = nullptr;
+    bool startScriptRead_ = false;
     SpeakerColours speakers_;
     std::set<std::string> reportedSpeakers_; // each unknown name once
     // Where the winning definition of "Group.Section.Key" stands: file and line.
