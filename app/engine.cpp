@@ -18,25 +18,70 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
     : platform_(platform), moviePlayer_(platform.moviePlayer()), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       userDataFolder_(std::move(paths.userDataFolder)),
-      archives_(std::move(paths.dataFolder), trace), saveFolder_(SaveFolder::none(&trace)),
-      readMarks_(saveFolder_, trace),
+      archives_(std::move(paths.dataFolder), trace), settings_(readSystemSettings()),
+      saveFolder_(SaveFolder::none(&trace)), readMarks_(saveFolder_, trace),
+      scriptState_(trace, saveFolder_, platform.clock()),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_, *this, moviePlayer_),
       overlay_(platform.clock(), platform.fonts()),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
             &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); }),
-      script_(pump_, window_, platform.clock(), archives_, trace, saveFolder_, preferences_,
-              scriptScreens_, scriptScreens_, readMarks_, observer),
-      picturePrefetch_(archives_, platform.threads(), script_.runner(), pictureCache_),
+      picturePrefetch_(archives_, platform.threads(), scriptState_, pictureCache_),
       soundDevice_(platform.audioOutput()),
-      soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()) {
+      soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()),
+      screen_(platform.window(), platform.clock(), pump_, archives_, preferences_,
+              ScreenSize{settings_.screenWidth, settings_.screenHeight}, moviePlayer_,
+              &pictureCache_, &overlay_, [this] { return sceneModeOf(scriptState_.scriptMode()); }),
+      screenHost_(pump_, screen_, buttons_, platform.window(), platform.clock()),
+      soundCommands_(soundChannels_, pump_, backlog_, scriptState_.flags(), preferences_),
+      sceneCommands_(screen_, pump_, platform.clock(), scriptState_,
+                     [this](int32_t action) { return window_.serveScreenModeAction(action); }),
+      movieCommand_(screen_, pump_, window_, platform.clock(), soundChannels_, preferences_,
+                    moviePlayer_, trace, gameFolder_) {}
+
+Engine::Game::Game(Engine& e)
+    : engine(e),
+      // The clock box's variables are the game's to define; a game without a clock does
+      // not get a trace line for every change of display mode.
+      messageWindow(e.platform_.fonts(), messageGlyphs, e.archives_, e.preferences_,
+                    [&flags = e.scriptState_.flags()](std::string_view name) {
+                        return flags.isDefined(name) ? flags.lookup(name) : 0;
+                    }),
+      backlogScreen(e.screenHost_, e.archives_, e.backlog_, e.platform_.fonts(), writerGlyphs,
+                    e.soundCommands_, e.observer_),
+      memoEditor(e.screenHost_, e.platform_.textEntry(), e.platform_.fonts(), writerGlyphs,
+                 e.trace_),
+      saves(e.saveFolder_, e.platform_.calendar(),
+            SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.backlog_,
+                      e.screen_.frames().scene, &e.readMarks_},
+            e.observer_),
+      saveScreen(e.screenHost_, e.archives_, saves, e.platform_.fonts(), writerGlyphs, &memoEditor,
+                 e.overlay_, e.observer_),
+      systemActions(e.screenHost_, e.window_, e.scriptState_, saves, *this, e.overlay_,
+                    [&e] { showPopupMenu(e.platform_.popupMenu(), e.window_, e.pump_.input()); }),
+      messageDisplay(e.screenHost_, systemActions, messageWindow, e.backlog_, e.preferences_,
+                     e.observer_, &e.soundCommands_),
+      choiceMenu(e.screenHost_, systemActions, e.archives_, messageWindow, e.scriptState_,
+                 messageDisplay, e.platform_.fonts(), writerGlyphs, e.preferences_, e.observer_),
+      clickChallenge(e.screenHost_, e.archives_, messageWindow, e.soundChannels_,
+                     e.scriptState_.flags(), e.preferences_, e.trace_, e.observer_),
+      script(e.pump_, e.window_, e.platform_.clock(), e.scriptState_, e.archives_, e.trace_,
+             e.preferences_, messageDisplay, choiceMenu, e.readMarks_, e.observer_) {}
+
+EngineSettings Engine::readSystemSettings() {
+    // Only "system.dat" is mounted while the settings that shape the window are read.
+    archives_.mountSystem();
+    config_.load(archives_);
+    EngineSettings settings;
+    settings.read(config_, platform_.systemFacts().hasMmx);
+    return settings;
 }
 
 void Engine::onPumpTurn(PumpTurn turn) {
     // Flag values that changed reach the disk a few times a second, and at once before the
     // pump blocks (the player may be gone for good), a folder that refused them asked at most
     // four times a second; new read marks every few minutes.
-    FlagStore& flags = script_.runner().flags();
+    FlagStore& flags = scriptState_.flags();
     if (turn != PumpTurn::Polling)
         flags.flushBeforeWaiting(platform_.clock().now());
     else
@@ -45,7 +90,7 @@ void Engine::onPumpTurn(PumpTurn turn) {
     picturePrefetch_.lookAhead();
     holdScreenSaverWhileWatched();
     // A notice that ended or a play mode entered shows at once, whatever the loop draws.
-    if (screen_) screen_->refreshOverlay();
+    screen_.refreshOverlay();
     // The first page the player reads gives the time to make the settings dialog, whose
     // first opening would otherwise start the toolkit and build every widget.
     if (turn == PumpTurn::PlayerWait && !settingsPrepared_) {
@@ -69,10 +114,7 @@ void Engine::loadSettings() {
 }
 
 Engine::Ending Engine::run() {
-    // 1-3. Only "system.dat" is mounted while the settings that shape the window are read.
-    archives_.mountSystem();
-    loadSettings();
-
+    // 1-3. The settings of "system.dat" were read when the Engine was made.
     // 4. One running copy per ProductID.
     if (platform_.instanceLock().claim(settings_.productId) ==
         platform::InstanceClaim::AlreadyRunning)
@@ -83,7 +125,7 @@ Engine::Ending Engine::run() {
 
     // 6-8.
     initialiseEngine();
-    script_.requestRestart();
+    scriptState_.requestRestart();
     ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
 
     // 9-10.
@@ -94,21 +136,15 @@ Engine::Ending Engine::run() {
 void Engine::initialiseEngine() {
     // 1. Screen buffers. They keep the screen size of the first settings reading, as the
     //    window does; a failure only leaves the screen unpainted.
-    screen_ = std::make_unique<Screen>(
-        platform_.window(), platform_.clock(), pump_, archives_, preferences_,
-        ScreenSize{settings_.screenWidth, settings_.screenHeight}, moviePlayer_, &pictureCache_,
-        &overlay_, [this] { return sceneModeOf(script_.runner().scriptMode()); });
-    screen_->createBuffers();
-    screenHost_ = std::make_unique<EngineScreenHost>(pump_, *screen_, buttons_, platform_.window(),
-                                                     platform_.clock());
+    screen_.createBuffers();
     // 2. Splash on a black screen (the buffers start black). Only "system.dat" and loose
     //    files are visible yet.
-    OwnedSurface& front = screen_->frames().front;
+    OwnedSurface& front = screen_.frames().front;
     if (!settings_.splashImage.empty()) {
         Image splash;
         if (splash.load(archives_, settings_.splashImage)) copy(front, splash, 0, 0);
     }
-    screen_->frames().frontChanged();
+    screen_.frames().frontChanged();
     // 3. Show the window, which paints the front buffer and sets the title.
     window_.show();
     // 4-5. Every archive now, and the settings again so that later archives override.
@@ -133,19 +169,20 @@ void Engine::initialiseEngine() {
     // 13. The message box's one button: the configuration dialog.
     buttons_.box.add(archives_, 3, kActionConfig, MessageDisplay::kConfigButtonImage, 548, 572);
     // The cross-fade variant is fixed once, from the settings as they now stand.
-    screen_->transitions().setMmx(settings_.enableMmx);
+    screen_.transitions().setMmx(settings_.enableMmx);
     // 14. The whole scene is composed by the first update.
-    screen_->layers().markForRecomposition();
-    // 15-16. Script display mode (which lays out the message window) and the flag
-    //     definitions and files.
+    screen_.layers().markForRecomposition();
+    // 15-16. The game's fonts, then the game's screens and step loop (their text writers
+    //     take their fonts when made), their commands bound; the script display mode
+    //     (which lays out the message window) and the flag definitions and files.
     loadGameFonts();
-    createMessageDisplay();
-    createChoiceMenu();
-    createClickChallenge();
-    script_.initialise(settings_, config_);
-    bindSceneCommands();
-    // 17. The save folder was chosen before the preferences (the save slots use it, made
-    //     with the message display). 18. The read marks, which the step loop keeps from now on.
+    game_.emplace(*this);
+    game_->messageWindow.speakerColours().load(config_);
+    soundCommands_.loadVoiceCodes(config_);
+    bindCommands();
+    game_->script.initialise(settings_, config_);
+    // 17. The save folder was chosen before the preferences (the save slots use it).
+    //     18. The read marks, which the step loop keeps from now on.
     readMarks_.load();
     readMarksLoaded_ = true;
 }
@@ -155,14 +192,14 @@ bool Engine::mainLoop() {
         if (!pump_.pumpMessages()) return true;
         // Finished effects and voices give their buffers back every turn.
         soundChannels_.releaseEffectsAndVoice();
-        if (!script_.runFrame()) return false;
-        if (script_.runner().rootEnded()) observer_.rootScriptEnded();
+        if (!game_->script.runFrame()) return false;
+        if (game_->script.runner().rootEnded()) observer_.rootScriptEnded();
     }
 }
 
 void Engine::shutdownEngine() {
     // The flag files hold every value the script assigned.
-    script_.runner().flags().flush();
+    scriptState_.flags().flush();
     // 1. The read marks (only once start-up read them: an unread file is never replaced by
     //    an empty store). 2. A movie still playing stops; 3. the shortcut tables are
     //    constant data.
@@ -178,79 +215,41 @@ void Engine::shutdownEngine() {
     shutdownRan_ = true;
 }
 
-void Engine::paint() {
-    if (screen_) screen_->paint();
+TitleInfo Engine::titleInfo() const {
+    return TitleInfo{scriptState_.chapterName(), scriptState_.scriptMode() == ScriptMode::System,
+                     scriptState_.playMinutes()};
 }
 
 void Engine::loadGameFonts() {
     velmira::loadGameFonts(config_, archives_, platform_.fonts());
 }
 
-void Engine::createMessageDisplay() {
-    ScriptRunner& runner = script_.runner();
-    // The clock box's variables are the game's to define; a game without a clock does not
-    // get a trace line for every change of display mode.
-    messageWindow_ = std::make_unique<MessageWindow>(
-        platform_.fonts(), messageGlyphs_, archives_, preferences_,
-        [&runner](std::string_view name) {
-            return runner.flags().isDefined(name) ? runner.flags().lookup(name) : 0;
-        });
-    messageWindow_->speakerColours().load(config_);
-    soundCommands_ = std::make_unique<SoundCommands>(soundChannels_, pump_, backlog_,
-                                                     runner.flags(), preferences_);
-    soundCommands_->loadVoiceCodes(config_);
-    soundCommands_->bind(runner.commands());
-    // The history replays its voices through the sound commands.
-    backlogScreen_ =
-        std::make_unique<BacklogScreen>(*screenHost_, archives_, backlog_, platform_.fonts(),
-                                        writerGlyphs_, *soundCommands_, observer_);
-    memoEditor_ = std::make_unique<MemoEditor>(*screenHost_, platform_.textEntry(),
-                                               platform_.fonts(), writerGlyphs_, trace_);
-    saves_ = std::make_unique<SaveSlots>(saveFolder_, platform_.calendar(),
-                                         SavedGame{runner, soundChannels_, screen_->layers(),
-                                                   backlog_, screen_->frames().scene, &readMarks_},
-                                         observer_);
-    saveScreen_ =
-        std::make_unique<SaveLoadScreen>(*screenHost_, archives_, *saves_, platform_.fonts(),
-                                         writerGlyphs_, memoEditor_.get(), overlay_, observer_);
-    systemActions_ = std::make_unique<SystemActions>(
-        *screenHost_, window_, runner, *saves_, static_cast<SystemScreens&>(*this), overlay_,
-        [this] { showPopupMenu(platform_.popupMenu(), window_, pump_.input()); });
-    bindSystemCommand();
-    messageDisplay_ =
-        std::make_unique<MessageDisplay>(*screenHost_, *systemActions_, *messageWindow_, backlog_,
-                                         preferences_, observer_, soundCommands_.get());
-}
-
-void Engine::createChoiceMenu() {
-    ScriptRunner& runner = script_.runner();
-    choiceMenu_ = std::make_unique<ChoiceMenu>(*screenHost_, *systemActions_, archives_,
-                                               *messageWindow_, runner, platform_.fonts(),
-                                               writerGlyphs_, preferences_, observer_);
-}
-
-void Engine::createClickChallenge() {
-    ScriptRunner& runner = script_.runner();
-    clickChallenge_ =
-        std::make_unique<ClickChallenge>(*screenHost_, archives_, *messageWindow_, soundChannels_,
-                                         runner.flags(), preferences_, trace_, observer_);
-    // custom RESULT ENABLE: the script goes on with its next line whatever happened.
-    runner.commands().bind("custom", [this](const TokenList& args) {
-        clickChallenge_->run(args.token(0), args.token(1));
+void Engine::bindCommands() {
+    CommandTable& commands = game_->script.runner().commands();
+    soundCommands_.bind(commands);
+    // system load|save|config: the screens the system actions open.
+    commands.bind("system", [this](const TokenList& args) {
+        const std::string_view what = args.token(0);
+        if (what == "load") {
+            game_->showSlots(SlotScreenMode::Load);
+        } else if (what == "save") {
+            game_->showSlots(SlotScreenMode::Save);
+        } else if (what == "config") {
+            showSettings();
+        }
         return true;
     });
+    // custom RESULT ENABLE: the script goes on with its next line whatever happened.
+    commands.bind("custom", [this](const TokenList& args) {
+        game_->clickChallenge.run(args.token(0), args.token(1));
+        return true;
+    });
+    sceneCommands_.bind(commands);
+    movieCommand_.bind(commands);
 }
 
 bool Engine::quickSave() {
-    return systemActions_ && systemActions_->quickSave();
-}
-
-void Engine::showHistory() {
-    backlogScreen_->show();
-}
-
-bool Engine::showSlots(SlotScreenMode mode) {
-    return saveScreen_->show(mode);
+    return game_ && game_->systemActions.quickSave();
 }
 
 bool Engine::showSettings() {
@@ -289,32 +288,6 @@ SettingsDialog Engine::settingsDialog() {
 void Engine::prepareSettings() {
     platform::FormDialog* view = platform_.formDialog();
     if (view) view->prepare(settingsDialog().form());
-}
-
-void Engine::bindSystemCommand() {
-    script_.runner().commands().bind("system", [this](const TokenList& args) {
-        const std::string_view what = args.token(0);
-        if (what == "load") {
-            showSlots(SlotScreenMode::Load);
-        } else if (what == "save") {
-            showSlots(SlotScreenMode::Save);
-        } else if (what == "config") {
-            showSettings();
-        }
-        return true;
-    });
-}
-
-void Engine::bindSceneCommands() {
-    ScriptRunner& runner = script_.runner();
-    sceneCommands_ = std::make_unique<SceneCommands>(
-        *screen_, pump_, platform_.clock(), runner,
-        [this](int32_t action) { return window_.serveScreenModeAction(action); });
-    sceneCommands_->bind(runner.commands());
-    movieCommand_ =
-        std::make_unique<MovieCommand>(*screen_, pump_, window_, platform_.clock(), soundChannels_,
-                                       preferences_, moviePlayer_, trace_, gameFolder_);
-    movieCommand_->bind(runner.commands());
 }
 
 } // namespace velmira

@@ -1,11 +1,13 @@
 // The Engine is the composition root: it owns one instance of every process-wide object
-// (archive index, configuration, settings, preferences, screen, main window, pumps,
-// script runner), hands each subsystem the few references it uses, builds them in the
-// start-up order and tears them down in reverse.
+// (archive index, configuration, settings, preferences, main window, pumps, the script's
+// state, screen, the game's screens and step loop), hands each subsystem the few
+// references it uses in its constructor, builds them in the start-up order and tears them
+// down in reverse.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/engine_screen_host.h"
@@ -31,6 +33,7 @@
 #include "resource/trace.h"
 #include "save/read_mark_store.h"
 #include "save/save_slots.h"
+#include "script/script_state.h"
 #include "text/backlog.h"
 #include "text/glyph_renderer.h"
 #include "text/message_window.h"
@@ -60,17 +63,20 @@ struct EnginePaths {
 class MemoEdit;
 class SettingsDialog;
 
-// The window and the script runner are made before the game's screens, which need the
-// settings read after the window exists and which in turn show what the runner steps
-// through. So the Engine is what the window asks of its owner (painting, the title, a
-// pump, the boss key's quick save) and, through ScriptScreens, the runner's message sink
-// and chooser, and hands each on to the object start-up made for it; no script line runs
-// and no window event is dispatched before start-up made them. It is also the set of
-// screens the system actions open.
-class Engine final : private WindowOwner, private SystemScreens {
+// The Engine is built in two steps. Its own members exist from its construction, in the
+// order below, each taking its collaborators in its constructor: the settings of
+// "system.dat" (the first reading, which sizes the window and the screen), the main
+// window, the pump, the script's state, the sound, the screen and the commands that draw
+// on it or play sounds. The game's screens and the step loop - the Game - are made at
+// start-up, once every archive is mounted, the settings read again, the preferences and
+// the game's own fonts loaded: the screens' text writers take their fonts when made, and
+// the step loop takes the message display and the choice menu it shows its story on.
+// The window exists before the game, so the Engine is what it asks of its owner
+// (painting, the title, a pump, the boss key's quick save).
+class Engine final : private WindowOwner {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
-    // the engine.
+    // the engine. Reads the settings of "system.dat" (only it is mounted then).
     Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
     ~Engine() override;
 
@@ -90,31 +96,66 @@ class Engine final : private WindowOwner, private SystemScreens {
     bool shutdownRan() const { return shutdownRan_; }
     const EngineSettings& settings() const { return settings_; }
     const MessagePump& pump() const { return pump_; }
-    // Null before start-up made the screen.
     // The pictures decoded ahead of the script.
     const PictureCache& pictureCache() const { return pictureCache_; }
-    const Screen* screen() const { return screen_.get(); }
-    Screen* screen() { return screen_.get(); }
-    // Null before start-up made the message window.
-    const MessageWindow* messageWindow() const { return messageWindow_.get(); }
+    const Screen& screen() const { return screen_; }
+    Screen& screen() { return screen_; }
     const Backlog& backlog() const { return backlog_; }
-    // Null before start-up made the choice menu.
-    const ChoiceMenu* choiceMenu() const { return choiceMenu_.get(); }
-    // Null before start-up made the save/load screen.
-    SaveLoadScreen* saveScreen() { return saveScreen_.get(); }
     const SoundChannels& sound() const { return soundChannels_; }
     // What the window shows over the frame: the last notice posted.
     const FrameOverlay& overlay() const { return overlay_; }
-    // Null before start-up made the save slots.
-    SaveSlots* saves() { return saves_.get(); }
-    // The memo's edit field for the save/load screen; null before start-up made it.
-    MemoEdit* memoEdit() { return memoEditor_.get(); }
-    ScriptRunner& scriptRunner() { return script_.runner(); }
+    // The game's screens and step loop: null before start-up made them.
+    const MessageWindow* messageWindow() const { return game_ ? &game_->messageWindow : nullptr; }
+    const ChoiceMenu* choiceMenu() const { return game_ ? &game_->choiceMenu : nullptr; }
+    SaveSlots* saves() { return game_ ? &game_->saves : nullptr; }
+    // The memo's edit field for the save/load screen.
+    MemoEdit* memoEdit() { return game_ ? &game_->memoEditor : nullptr; }
+    ScriptRunner* scriptRunner() { return game_ ? &game_->script.runner() : nullptr; }
     // The platform plays movies (false: every `movie` line continues at once, and the
     // version report says movies cannot be played).
     bool moviesPlayable() const { return moviePlayer_ != nullptr; }
 
   private:
+    // The game's screens and the step loop that shows its story on them, made at start-up
+    // in this order; the screens the system actions open are its members.
+    struct Game final : SystemScreens {
+        explicit Game(Engine& engine);
+        Game(const Game&) = delete;
+        Game& operator=(const Game&) = delete;
+
+        // SystemScreens
+        void showHistory() override { backlogScreen.show(); }
+        bool showSlots(SlotScreenMode mode) override { return saveScreen.show(mode); }
+        bool showSettings() override { return engine.showSettings(); }
+
+        Engine& engine;
+        // The message window with its own glyph renderer; the glyph renderer every text
+        // writer of the engine's screens shares.
+        GlyphRenderer messageGlyphs;
+        MessageWindow messageWindow;
+        GlyphRenderer writerGlyphs;
+        // The history, which replays its voices through the sound commands.
+        BacklogScreen backlogScreen;
+        // The memo's edit field, over the screen seam and the platform's text entry.
+        MemoEditor memoEditor;
+        // The save slots over the owners of what a save keeps; the system actions save and
+        // load through them.
+        SaveSlots saves;
+        SaveLoadScreen saveScreen;
+        // The dispatcher of the system actions, which opens the screens above.
+        SystemActions systemActions;
+        // The page display and the choice menu, which `SELECT` shows: the step loop's
+        // message sink and chooser.
+        MessageDisplay messageDisplay;
+        ChoiceMenu choiceMenu;
+        // The timed click challenge, which `custom` runs.
+        ClickChallenge clickChallenge;
+        // The step loop over the script's state, with the pumps, the window and the clock.
+        EngineScriptHost script;
+    };
+
+    // Mounts "system.dat" alone and reads the settings that shape the window.
+    EngineSettings readSystemSettings();
     void loadSettings();
     // The screen saver may start while the game waits for its reader; it is held off only
     // while the player watches without touching anything: a movie, auto mode. Asked at
@@ -127,56 +168,22 @@ class Engine final : private WindowOwner, private SystemScreens {
     // Every pump turn: the flag files and read marks that are due, the pictures ahead.
     void onPumpTurn(PumpTurn turn);
     // WindowOwner
-    void paint() override;
-    TitleInfo titleInfo() const override { return script_.titleInfo(); }
+    void paint() override { screen_.paint(); }
+    TitleInfo titleInfo() const override;
     bool pumpOneMessage() override { return pump_.pumpOneMessage(); }
-    // The boss key's quick save, through the system actions.
+    // The boss key's quick save, through the system actions (none before start-up).
     bool quickSave() override;
-    // The runner's message sink and chooser: the message display and the choice menu.
-    class ScriptScreens final : public MessageSink, public Chooser {
-      public:
-        explicit ScriptScreens(Engine& engine) : engine_(engine) {}
-        void showMessage(std::string_view text, bool alreadyRead) override {
-            engine_.messageDisplay_->showMessage(text, alreadyRead);
-        }
-        void clearPage() override { engine_.messageDisplay_->clearPage(); }
-        void setDisplayMode(ScriptMode mode) override {
-            engine_.messageDisplay_->setDisplayMode(mode);
-        }
-        void markBacklogSavePoint() override { engine_.messageDisplay_->markBacklogSavePoint(); }
-        bool skipping() const override { return engine_.messageDisplay_->skipping(); }
-        void stopSkipping() override { engine_.messageDisplay_->stopSkipping(); }
-        bool begin(std::string_view layout) override { return engine_.choiceMenu_->begin(layout); }
-        bool add(int number, std::string_view line) override {
-            return engine_.choiceMenu_->add(number, line);
-        }
-        int run() override { return engine_.choiceMenu_->run(); }
-
-      private:
-        Engine& engine_;
-    };
-    void bindSceneCommands();
     // A game may bring its own fonts: group "Define", section "Font", one line
     // FACE=FILE for each of the engine's three faces, FILE in the archives' folder
     // "font" (the keys of that section keep the blank inside the face names).
     void loadGameFonts();
-    // The message window, the sound commands, the history, the system actions and the
-    // message display, wired to the script runner.
-    void createMessageDisplay();
-    // The choice menu over the screen seam, wired to the script runner.
-    void createChoiceMenu();
-    // The timed click challenge over the screen seam, the script's `custom`.
-    void createClickChallenge();
-    // SystemScreens
-    void showHistory() override;
-    bool showSlots(SlotScreenMode mode) override;
-    bool showSettings() override;
+    // The commands of the game's objects, bound to the step loop's table.
+    void bindCommands();
+    bool showSettings();
     // The settings dialog over the current preferences and facts.
     SettingsDialog settingsDialog();
     // Has the platform make the settings dialog ahead of its first opening.
     void prepareSettings();
-    // The `system` command: "load", "save" or "config".
-    void bindSystemCommand();
 
     platform::Platform& platform_;
     // The platform's movie player (null: none); the window and the screen leave the
@@ -195,8 +202,11 @@ class Engine final : private WindowOwner, private SystemScreens {
     // None until start-up chooses it.
     SaveFolder saveFolder_;
     // The read marks, loaded at start-up, written at shutdown, at pump turns every few
-    // minutes when they changed, and when a game is saved (readMarks().save()).
+    // minutes when they changed, and when a game is saved.
     ReadMarkStore readMarks_;
+    // The flags, the contexts, the display mode and chapter texts, which the step loop
+    // moves on and the screens, the commands and the save slots read.
+    ScriptState scriptState_;
     MainWindow window_;
     // The message box's, the choice menu's and the system screens' buttons; the input
     // state offers them the left button.
@@ -205,8 +215,6 @@ class Engine final : private WindowOwner, private SystemScreens {
     // its changes, the screen draws it.
     FrameOverlay overlay_;
     MessagePump pump_;
-    ScriptScreens scriptScreens_{*this};
-    EngineScriptHost script_;
     // The pictures the script's next `img` lines load, decoded while it waits (the
     // layers take them from the cache).
     PictureCache pictureCache_;
@@ -216,36 +224,20 @@ class Engine final : private WindowOwner, private SystemScreens {
     // that play into it; the channels go first.
     SoundDevice soundDevice_;
     SoundChannels soundChannels_;
-    std::unique_ptr<SoundCommands> soundCommands_;
+    // The last 60 messages.
+    Backlog backlog_;
 
     // The frame buffers, layers and transitions, at the screen size of the first
-    // settings reading (as the window); made at start-up.
-    std::unique_ptr<Screen> screen_;
-    // What the engine's own screens ask of it, over the screen (made with it).
-    std::unique_ptr<EngineScreenHost> screenHost_;
-    std::unique_ptr<SceneCommands> sceneCommands_;
-    std::unique_ptr<MovieCommand> movieCommand_;
+    // settings reading (as the window); the buffers are made at start-up.
+    Screen screen_;
+    // What the engine's own screens ask of it, over the screen.
+    EngineScreenHost screenHost_;
+    SoundCommands soundCommands_;
+    SceneCommands sceneCommands_;
+    MovieCommand movieCommand_;
 
-    // The last 60 messages; the message window with its own glyph renderer; the glyph
-    // renderer every text writer of the engine's screens shares; the history; the
-    // dispatcher of the system actions, which opens it, and the page display over them.
-    Backlog backlog_;
-    GlyphRenderer messageGlyphs_;
-    std::unique_ptr<MessageWindow> messageWindow_;
-    // The save slots over the owners of what a save keeps; the system actions save and
-    // load through them.
-    std::unique_ptr<SaveSlots> saves_;
-    GlyphRenderer writerGlyphs_;
-    std::unique_ptr<BacklogScreen> backlogScreen_;
-    // The memo's edit field, over the screen seam and the platform's text entry.
-    std::unique_ptr<MemoEditor> memoEditor_;
-    std::unique_ptr<SaveLoadScreen> saveScreen_;
-    std::unique_ptr<SystemActions> systemActions_;
-    std::unique_ptr<MessageDisplay> messageDisplay_;
-    // The choice menu, which `SELECT` shows.
-    std::unique_ptr<ChoiceMenu> choiceMenu_;
-    // The timed click challenge, which `custom` runs.
-    std::unique_ptr<ClickChallenge> clickChallenge_;
+    // Made at start-up.
+    std::optional<Game> game_;
 
     Ending ending_ = Ending::NotRun;
     bool readMarksLoaded_ = false;

@@ -5,24 +5,20 @@
 namespace velmira {
 
 EngineScriptHost::EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
-                                   const ArchiveIndex& archives, const Trace& trace,
-                                   const SaveFolder& saveFolder, const UserPreferences& preferences,
+                                   ScriptState& state, const ArchiveIndex& archives,
+                                   const Trace& trace, const UserPreferences& preferences,
                                    MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
                                    LineRecorder& lineRecorder)
     : pump_(pump), window_(window), clock_(clock),
-      runner_(*this, archives, trace, saveFolder, preferences, sink, chooser, readMarks,
-              &lineRecorder) {}
+      runner_(*this, state, archives, trace, preferences, sink, chooser, readMarks, &lineRecorder) {
+}
 
 void EngineScriptHost::initialise(const EngineSettings& settings, const ConfigStore& config) {
     runner_.setScriptMode(ScriptMode::Adv);
-    runner_.setScreenSize(settings.screenWidth, settings.screenHeight);
-    runner_.flags().load(config);
-    runner_.startPlayTime();
-}
-
-TitleInfo EngineScriptHost::titleInfo() const {
-    return TitleInfo{runner_.chapterName(), runner_.scriptMode() == ScriptMode::System,
-                     runner_.playMinutes()};
+    ScriptState& state = runner_.state();
+    state.setScreenSize(settings.screenWidth, settings.screenHeight);
+    state.flags().load(config);
+    state.startPlayTime();
 }
 
 } // namespace velmira

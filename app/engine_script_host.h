@@ -13,7 +13,6 @@ namespace velmira {
 
 class ArchiveIndex;
 class ConfigStore;
-class SaveFolder;
 class Trace;
 struct EngineSettings;
 struct UserPreferences;
@@ -21,17 +20,15 @@ struct UserPreferences;
 class EngineScriptHost final : public ScriptHost {
   public:
     EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
-                     const ArchiveIndex& archives, const Trace& trace, const SaveFolder& saveFolder,
+                     ScriptState& state, const ArchiveIndex& archives, const Trace& trace,
                      const UserPreferences& preferences, MessageSink& sink, Chooser& chooser,
                      ReadMarks& readMarks, LineRecorder& lineRecorder);
 
     // Start-up: the initial display mode "adv", the screen size for positions, the flag
     // definitions and value files; the play time starts counting.
     void initialise(const EngineSettings& settings, const ConfigStore& config);
-    void requestRestart() { runner_.requestRestart(); }
     // One turn of the main loop; false only when preparing the root script failed.
     bool runFrame() { return runner_.run(); }
-    TitleInfo titleInfo() const;
 
     ScriptRunner& runner() { return runner_; }
 

@@ -11,7 +11,7 @@
 #include "resource/sjis.h"
 #include "resource/text_lines.h"
 #include "script/command_table.h"
-#include "script/script_runner.h"
+#include "script/script_state.h"
 #include "script/script_structure.h"
 #include "script/statement.h"
 
@@ -22,7 +22,7 @@ PicturePrefetch::~PicturePrefetch() {
 }
 
 void PicturePrefetch::lookAhead() {
-    const ScriptContext* context = &runner_.root();
+    const ScriptContext* context = &script_.root();
     while (context->child && context->child->file)
         context = context->child.get();
     const ScriptFile* file = context->file.get();
@@ -56,7 +56,7 @@ void PicturePrefetch::lookAhead() {
         arguments.split(statement.arguments);
         for (int t = 1; !arguments.token(t).empty() && read < kPicturesAtOnce; ++t) {
             const ImgItem item =
-                classifyImgItem(arguments.token(t), runner_.screenWidth(), runner_.screenHeight());
+                classifyImgItem(arguments.token(t), script_.screenWidth(), script_.screenHeight());
             if (item.kind != ImgItem::Kind::Picture) continue;
             if (!sjis::endsWithIgnoringCase(item.name, ".img")) {
                 if (request(item.name)) ++read;
@@ -70,7 +70,7 @@ void PicturePrefetch::lookAhead() {
             try {
                 if (!layer.definition.load(archives_, "anime", item.name)) continue;
                 parseLayerDefinition(layer, item.frame, 0,
-                                     ScreenSize{runner_.screenWidth(), runner_.screenHeight()});
+                                     ScreenSize{script_.screenWidth(), script_.screenHeight()});
             } catch (const std::bad_alloc&) {
                 continue; // the line's own load reports it
             }

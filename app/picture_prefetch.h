@@ -18,7 +18,7 @@ namespace velmira {
 class ArchiveIndex;
 class PictureCache;
 struct ScriptFile;
-class ScriptRunner;
+class ScriptState;
 
 class PicturePrefetch {
   public:
@@ -29,8 +29,8 @@ class PicturePrefetch {
     static constexpr uint64_t kMaxFileBytes = uint64_t{16} << 20;
 
     PicturePrefetch(const ArchiveIndex& archives, platform::Threads& threads,
-                    const ScriptRunner& runner, PictureCache& cache)
-        : archives_(archives), threads_(threads), runner_(runner), cache_(cache) {}
+                    const ScriptState& script, PictureCache& cache)
+        : archives_(archives), threads_(threads), script_(script), cache_(cache) {}
     // Waits for the worker.
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
@@ -51,7 +51,7 @@ class PicturePrefetch {
 
     const ArchiveIndex& archives_;
     platform::Threads& threads_;
-    const ScriptRunner& runner_;
+    const ScriptState& script_;
     PictureCache& cache_;
     std::unique_ptr<platform::Thread> worker_;
     // Where the last look stood.

@@ -6,7 +6,7 @@
 #include "graphics/named_colours.h"
 #include "platform/clock.h"
 #include "resource/sjis.h"
-#include "script/script_runner.h"
+#include "script/script_state.h"
 
 namespace velmira {
 
@@ -42,11 +42,11 @@ SceneMode sceneModeOf(ScriptMode mode) {
 }
 
 SceneCommands::SceneCommands(Screen& screen, MessagePump& pump, platform::Clock& clock,
-                             ScriptRunner& runner, std::function<bool(int32_t)> screenModeActions)
-    : screen_(screen), pump_(pump), clock_(clock), runner_(runner),
+                             ScriptState& script, std::function<bool(int32_t)> screenModeActions)
+    : screen_(screen), pump_(pump), clock_(clock), script_(script),
       screenModeActions_(std::move(screenModeActions)) {
     screen_.layers().setNameSeenHandler(
-        [this](std::string_view name) { runner_.flags().markRecord(name); });
+        [this](std::string_view name) { script_.flags().markRecord(name); });
 }
 
 void SceneCommands::bind(CommandTable& commands) {
@@ -75,7 +75,7 @@ void SceneCommands::bind(CommandTable& commands) {
 
 bool SceneCommands::timedWait(int32_t ms) {
     screen_.showFrame();
-    const SceneMode mode = sceneModeOf(runner_.scriptMode());
+    const SceneMode mode = sceneModeOf(script_.scriptMode());
     if (!screen_.effectsOn() && mode == SceneMode::Story) return !pump_.quitSeen();
 
     InputState& input = pump_.input();

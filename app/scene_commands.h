@@ -12,7 +12,7 @@
 
 namespace velmira {
 
-class ScriptRunner;
+class ScriptState;
 
 class SceneCommands {
   public:
@@ -25,7 +25,7 @@ class SceneCommands {
     // carried out at once and end neither kind: the player can switch the screen mode
     // during a long wait, and a wait for the player does not take the switch for the
     // player's answer. Empty: they end a wait for the player like any other action.
-    SceneCommands(Screen& screen, MessagePump& pump, platform::Clock& clock, ScriptRunner& runner,
+    SceneCommands(Screen& screen, MessagePump& pump, platform::Clock& clock, ScriptState& script,
                   std::function<bool(int32_t)> screenModeActions = {});
 
     void bind(CommandTable& commands);
@@ -48,7 +48,7 @@ class SceneCommands {
     Screen& screen_;
     MessagePump& pump_;
     platform::Clock& clock_;
-    ScriptRunner& runner_;
+    ScriptState& script_;
     std::function<bool(int32_t)> screenModeActions_;
 };
 

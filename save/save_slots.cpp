@@ -10,7 +10,7 @@
 #include "save/read_mark_store.h"
 #include "save/save_observer.h"
 #include "save/save_time.h"
-#include "script/script_runner.h"
+#include "script/script_state.h"
 #include "text/backlog.h"
 
 namespace velmira {

@@ -34,12 +34,12 @@ class LayerStack;
 class ReadMarkStore;
 class RecordContainer;
 class SaveFolder;
-class ScriptRunner;
+class ScriptState;
 class SoundChannels;
 
 // The owners of what a save keeps, and the scene its thumbnail shows.
 struct SavedGame {
-    ScriptRunner& script; // Data_Script, and Data_Flags through its flags
+    ScriptState& script; // Data_Script, and Data_Flags through its flags
     SoundChannels& sound;
     LayerStack& layers;
     Backlog& backlog;

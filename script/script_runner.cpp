@@ -20,29 +20,28 @@ constexpr char kStartScript[] = "start.txt";
 
 } // namespace
 
-ScriptRunner::ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
-                           const SaveFolder& saveFolder, const UserPreferences& preferences,
+ScriptRunner::ScriptRunner(ScriptHost& host, ScriptState& state, const ArchiveIndex& archives,
+                           const Trace& trace, const UserPreferences& preferences,
                            MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
                            LineRecorder* lineRecorder)
-    : host_(host), library_(archives), trace_(trace), preferences_(preferences), sink_(&sink),
-      chooser_(&chooser), readMarks_(&readMarks),
-      lineRecorder_(lineRecorder ? lineRecorder : &defaultLineRecorder_),
-      flags_(trace, saveFolder) {
+    : host_(host), state_(state), library_(archives), trace_(trace), preferences_(preferences),
+      sink_(&sink), chooser_(&chooser), readMarks_(&readMarks),
+      lineRecorder_(lineRecorder ? lineRecorder : &defaultLineRecorder_) {
     bindOwnCommands();
 }
 
 void ScriptRunner::bindOwnCommands() {
     commands_.bind("reset", [this](const TokenList&) {
-        flags_.resetLocals();
+        state_.flags().resetLocals();
         return true;
     });
     commands_.bind("date", [this](const TokenList& args) {
-        chapterDate_.assign(args.token(0));
+        state_.setChapterDate(std::string(args.token(0)));
         host_.refreshTitle();
         return true;
     });
     commands_.bind("chapter", [this](const TokenList& args) {
-        chapterName_.assign(args.token(0));
+        state_.setChapterName(std::string(args.token(0)));
         host_.refreshTitle();
         return true;
     });
@@ -60,95 +59,38 @@ void ScriptRunner::bindOwnCommands() {
 }
 
 void ScriptRunner::setScriptMode(ScriptMode mode) {
-    scriptMode_ = mode;
+    state_.setScriptMode(mode);
     sink_->setDisplayMode(mode);
 }
 
-void ScriptRunner::requestRestart() {
-    restoreRecords_.clear();
-    restartRequested_ = true;
-}
-
-void ScriptRunner::restore(std::vector<RestoreRecord> records) {
-    restoreRecords_ = std::move(records);
-    restartRequested_ = true;
-}
-
-// A save file is outside data. Reading this section:
-//  - "ScriptMode" above 4 names no display mode and is ignored (the mode stays);
-//  - the contexts restored are "StackCount" of them, but never more than the consecutive
-//    "Name0", "Name1", ... the section holds, nor more than the deepest chain the runner
-//    builds; a missing "StackCount" (or one not 4 bytes long) restores none, so the
-//    script starts again from "start.txt";
-//  - any "CaseEnable" byte but 0 is true; a "Line" past the end of its file gives a
-//    context that ends at once; numbers missing or of another size keep the record's 0.
-void ScriptRunner::record(RecordContainer& section) {
-    const bool reading = section.reading();
-    section.text("ChapterDate", chapterDate_);
-    section.text("ChapterName", chapterName_);
-    playTime_.record(section, host_.clock().now());
-    uint8_t mode = static_cast<uint8_t>(scriptMode_);
-    const bool modeFound = section.u8("ScriptMode", mode);
-    if (reading && modeFound && mode <= static_cast<uint8_t>(ScriptMode::Demo))
-        scriptMode_ = static_cast<ScriptMode>(mode);
-
-    std::vector<RestoreRecord> records;
-    if (reading) {
-        uint32_t stored = 0;
-        const bool counted = section.u32("StackCount", stored);
-        uint32_t named = 0;
-        std::string name;
-        while (named < stored && named < kMaxScriptContexts &&
-               section.text("Name" + std::to_string(named), name))
-            ++named;
-        records.resize(counted ? named : 0);
-    } else {
-        for (const ScriptContext* c = &root_; c; c = c->child.get())
-            records.push_back({c->name, c->savePoint, c->caseId, c->caseEnable});
-    }
-    for (size_t i = 0; i < records.size(); ++i) {
-        RestoreRecord& r = records[i];
-        const std::string n = std::to_string(i);
-        section.text("Name" + n, r.name);
-        section.u32("Line" + n, r.line);
-        section.i32("CaseID" + n, r.caseId);
-        uint8_t enable = r.caseEnable ? 1 : 0;
-        section.u8("CaseEnable" + n, enable);
-        r.caseEnable = enable != 0;
-    }
-    uint32_t count = static_cast<uint32_t>(records.size());
-    section.u32("StackCount", count);
-    if (reading) restore(std::move(records));
-}
-
 bool ScriptRunner::run() {
-    restartRequested_ = false;
+    state_.clearRestartRequest();
     rootEnded_ = false;
     if (!prepare()) return false;
-    runContext(root_, 0);
-    rootEnded_ = !restartRequested_ && !host_.quitSeen();
+    runContext(state_.root(), 0);
+    rootEnded_ = !state_.restartRequested() && !host_.quitSeen();
     // The root ran to its end and starts again at the next turn: that turn idles like a
     // pump turn, so a script that never waits lets time pass instead of spinning.
-    if (!restartRequested_ && !host_.quitSeen()) host_.idle();
+    if (!state_.restartRequested() && !host_.quitSeen()) host_.idle();
     return true;
 }
 
 bool ScriptRunner::prepare() {
     host_.refreshTitle();
-    if (restoreRecords_.empty()) {
-        chapterDate_.clear();
-        chapterName_.clear();
-        if (!root_.load(library_, kStartScript)) return false;
+    if (state_.restoreRecords().empty()) {
+        state_.setChapterDate({});
+        state_.setChapterName({});
+        if (!state_.root().load(library_, kStartScript)) return false;
         sink_->clearPage();
         return true;
     }
     // Every restored context gets an empty child that the next record fills, so the
     // chain is one longer than the records; records beyond the deepest chain are dropped.
-    root_.reset();
-    const size_t count = std::min<size_t>(restoreRecords_.size(), kMaxScriptContexts - 1);
-    ScriptContext* context = &root_;
+    state_.root().reset();
+    const size_t count = std::min<size_t>(state_.restoreRecords().size(), kMaxScriptContexts - 1);
+    ScriptContext* context = &state_.root();
     for (size_t i = 0; i < count; ++i) {
-        const RestoreRecord& record = restoreRecords_[i];
+        const RestoreRecord& record = state_.restoreRecords()[i];
         context->load(library_, record.name); // a missing file gives an empty context
         context->line = record.line;
         context->caseId = record.caseId;
@@ -156,9 +98,9 @@ bool ScriptRunner::prepare() {
         context->child = std::make_unique<ScriptContext>();
         context = context->child.get();
     }
-    sink_->setDisplayMode(scriptMode_);
+    sink_->setDisplayMode(state_.scriptMode());
     sink_->clearPage();
-    restoreRecords_.clear();
+    state_.clearRestoreRecords();
     return true;
 }
 
@@ -167,7 +109,7 @@ bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
     while (host_.pumpMessages()) {
         // Only after a restore: the chain below this context resumes first.
         if (context.child) runChild(context, depth, {});
-        if (restartRequested_) {
+        if (state_.restartRequested()) {
             readMarks_->commit();
             return true; // the context keeps its state
         }
@@ -178,16 +120,13 @@ bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
         lineRecorder_->lineRun(context.name, index);
         // What fails beneath the line (a member not found, ...) is reported with it.
         const size_t mark = trace_.gatherReasons();
-        const ScriptContext* outerContext = runningContext_;
-        const uint32_t outerIndex = runningIndex_;
-        runningContext_ = &context;
-        runningIndex_ = index;
+        const ScriptState::RunningLine outer = state_.runningLine();
+        state_.setRunningLine({&context, index});
         const bool done = executeLine(context, depth, text);
-        runningContext_ = outerContext;
-        runningIndex_ = outerIndex;
+        state_.setRunningLine(outer);
         std::vector<std::string> reasons = trace_.takeReasons(mark);
         if (done) {
-            traceReasons(context.name, index, reasons);
+            state_.traceReasons(context.name, index, reasons);
             continue;
         }
         if (!host_.pumpAndPollInput(InputContext::Game, IdleSleep::Yes)) {
@@ -210,7 +149,7 @@ void ScriptRunner::traceFailure(const ScriptContext& context, uint32_t lineIndex
     if (failureQuiet_) {
         // Nothing failed: the player's wish kept the command from acting. What did fail
         // beneath it is still told.
-        traceReasons(name, lineIndex, reasons);
+        state_.traceReasons(name, lineIndex, reasons);
     } else if (trace_.enabled()) {
         // The line's own text first, so that whatever looks for it still finds it; then
         // why, from what failed beneath the line or else from the statement itself.
@@ -234,26 +173,6 @@ void ScriptRunner::traceFailure(const ScriptContext& context, uint32_t lineIndex
     failureQuiet_ = false;
 }
 
-void ScriptRunner::traceReasons(const std::string& name, uint32_t lineIndex,
-                                const std::vector<std::string>& reasons) {
-    // A line that went on although something beneath it failed (a voice not found): the
-    // reason with the line that asked, as "start.txt:14: voice ... not in any archive".
-    for (const std::string& reason : reasons) {
-        trace_.write(formatString("%s:%d: %s", name.c_str(), static_cast<int>(lineIndex + 1),
-                                  reason.c_str()));
-    }
-}
-
-std::string ScriptRunner::runningLine() const {
-    if (!runningContext_) return {};
-    return runningContext_->name + ":" + std::to_string(runningIndex_ + 1);
-}
-
-void ScriptRunner::traceReasonsSoFar() {
-    if (!runningContext_) return;
-    traceReasons(runningContext_->name, runningIndex_, trace_.takeReasonsSoFar());
-}
-
 void ScriptRunner::fail(std::string reason, bool sumsUp) {
     failureReason_ = std::move(reason);
     failureSumsUp_ = sumsUp;
@@ -270,11 +189,11 @@ bool ScriptRunner::executeLine(ScriptContext& context, uint32_t depth, std::stri
         return true;
     case LineKind::Statement:
         showPendingMessage(context);
-        if (restartRequested_) return true;
+        if (state_.restartRequested()) return true;
         return executeStatement(context, depth, text.substr(1));
     case LineKind::Assignment:
         showPendingMessage(context);
-        if (restartRequested_) return true;
+        if (state_.restartRequested()) return true;
         return executeAssignment(text.substr(1));
     case LineKind::Text:
         if (!context.pending.empty()) context.pending.push_back('/');
@@ -290,7 +209,7 @@ void ScriptRunner::showPendingMessage(ScriptContext& context) {
     if (!alreadyRead && !preferences_.skipAll && sink_->skipping()) sink_->stopSkipping();
     sink_->showMessage(context.pending, alreadyRead);
     context.pending.clear();
-    if (!isNovelMode(scriptMode_)) {
+    if (!isNovelMode(state_.scriptMode())) {
         context.savePoint = context.line - 1;
         sink_->markBacklogSavePoint();
     }
@@ -303,8 +222,8 @@ bool ScriptRunner::executeAssignment(std::string_view text) {
                                                       : "variable name of 251 bytes or more");
         return false;
     }
-    const int32_t value = flags_.evaluate(assignment.expression);
-    flags_.assign(assignment.name, value); // an undefined name is traced, not a failure
+    const int32_t value = state_.flags().evaluate(assignment.expression);
+    state_.flags().assign(assignment.name, value); // an undefined name is traced, not a failure
     return true;
 }
 
@@ -383,7 +302,7 @@ bool ScriptRunner::runChild(ScriptContext& context, uint32_t depth, std::string_
 }
 
 bool ScriptRunner::statementIf(ScriptContext& context, std::string_view expression) {
-    if (flags_.evaluate(expression) != 0) return true;
+    if (state_.flags().evaluate(expression) != 0) return true;
     readMarks_->commit();
     if (skipFalseIf(context.lines(), context.line)) return true;
     fail("false IF has no statement to skip before the end of the file");
@@ -436,7 +355,7 @@ bool ScriptRunner::statementLoad(ScriptContext& context, std::string_view fileNa
 
 bool ScriptRunner::statementSelect(ScriptContext& context, std::string_view layout) {
     readMarks_->commit();
-    if (isNovelMode(scriptMode_)) setScriptMode(ScriptMode::Adv);
+    if (isNovelMode(state_.scriptMode())) setScriptMode(ScriptMode::Adv);
     chooser_->begin(layout);
     const bool listed = scanChoices(
         context.lines(), context.line,

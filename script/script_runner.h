@@ -1,10 +1,10 @@
-// The script runner: the chain of script contexts, the step loop with its control
-// statements, the command table, the flags, and the engine-wide script state (restart
-// request, restore records, chapter texts, display mode).
+// The script runner: the step loop with its control statements and the command table,
+// over the script's state (script/script_state.h: the chain of contexts, the flags, the
+// restart request, restore records, chapter texts, display mode).
 //
 // How the main loop drives it:
-//   start-up   runner.flags().load(config) (flag definitions and value files), then
-//              runner.requestRestart()
+//   start-up   state.flags().load(config) (flag definitions and value files), then
+//              state.requestRestart()
 //   each turn  pumpMessages(); ...; if (!runner.run()) leave the loop
 // run() clears the restart request, prepares the root context (restore records from a
 // loaded save, else "start.txt"; false when "start.txt" cannot be read) and steps it
@@ -27,47 +27,29 @@
 #include "script/flag_store.h"
 #include "script/line_recorder.h"
 #include "script/message_sink.h"
-#include "script/play_time.h"
 #include "script/read_marks.h"
 #include "script/script_context.h"
 #include "script/script_host.h"
+#include "script/script_state.h"
 
 namespace velmira {
 
 class ArchiveIndex;
-class RecordContainer;
-class SaveFolder;
 class Trace;
 struct UserPreferences;
 
-// The deepest call chain the runner builds (root included). A CALL beyond it fails and
-// is traced, so a script that calls itself cannot exhaust the machine stack.
-inline constexpr uint32_t kMaxScriptContexts = 256;
-
-// Where one context of a loaded save resumes.
-struct RestoreRecord {
-    std::string name;
-    uint32_t line = 0;
-    int32_t caseId = 0;
-    bool caseEnable = false;
-};
-
 class ScriptRunner {
   public:
-    // sink: where messages and page breaks go; chooser: what `SELECT` asks; readMarks:
-    // which messages were read before; lineRecorder hears every line the step reads
-    // (none: nobody listens). The references must outlive the runner.
-    ScriptRunner(ScriptHost& host, const ArchiveIndex& archives, const Trace& trace,
-                 const SaveFolder& saveFolder, const UserPreferences& preferences,
-                 MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
-                 LineRecorder* lineRecorder = nullptr);
+    // state: what the step loop moves on; sink: where messages and page breaks go;
+    // chooser: what `SELECT` asks; readMarks: which messages were read before; lineRecorder
+    // hears every line the step reads (none: nobody listens). The references must outlive
+    // the runner.
+    ScriptRunner(ScriptHost& host, ScriptState& state, const ArchiveIndex& archives,
+                 const Trace& trace, const UserPreferences& preferences, MessageSink& sink,
+                 Chooser& chooser, ReadMarks& readMarks, LineRecorder* lineRecorder = nullptr);
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Clears the pending restore records and sets the restart request: the running
-    // contexts return at their next line and the next run() starts afresh.
-    void requestRestart();
-    bool restartRequested() const { return restartRequested_; }
     // The last run() ended because the root script ran to its end (not a restart request,
     // quitting or a failed start).
     bool rootEnded() const { return rootEnded_; }
@@ -77,56 +59,13 @@ class ScriptRunner {
     // "start.txt" into the root (false when it cannot be read).
     bool prepare();
     // The step loop of the root context (returns when it ends, on restart or quit).
-    bool runRoot() { return runContext(root_, 0); }
+    bool runRoot() { return runContext(state_.root(), 0); }
 
-    // A loaded save: the records (root first) replace any pending ones and the restart
-    // request is set, in one step, so nothing called before or after can drop them; the
-    // next prepare() resumes every context at its record.
-    void restore(std::vector<RestoreRecord> records);
-    const std::vector<RestoreRecord>& restoreRecords() const { return restoreRecords_; }
-
-    // The script's section of a save ("Data_Script"), written and read by this one
-    // routine: the chapter texts, the play time, the display mode, and for every context
-    // from the root down its file name, save point, CaseID and CaseEnable, then the
-    // number of contexts. Reading restores them (restore(); the display mode is applied
-    // by the next prepare()). See the definition for what a hostile section can and
-    // cannot do.
-    void record(RecordContainer& section);
-
-    // The play time: starts counting at start-up (startPlayTime), shown in the title.
-    void startPlayTime() { playTime_.start(host_.clock().now()); }
-    uint32_t playMinutes() const { return playTime_.minutes(host_.clock().now()); }
-
-    FlagStore& flags() { return flags_; }
+    ScriptState& state() { return state_; }
     CommandTable& commands() { return commands_; }
-    const ScriptContext& root() const { return root_; }
-    ScriptContext& root() { return root_; }
 
-    const std::string& chapterDate() const { return chapterDate_; }
-    const std::string& chapterName() const { return chapterName_; }
-    void setChapterDate(std::string text) { chapterDate_ = std::move(text); }
-    void setChapterName(std::string text) { chapterName_ = std::move(text); }
-
-    // The script line being run, as the trace names it ("start.txt:12"); empty outside
-    // a line. For what a line's statement reports while it is still running.
-    std::string runningLine() const;
-    // Traces now what failed beneath the running line so far ("start.txt:12: ..."), for a
-    // statement that waits for the player (a choice menu) before its line ends.
-    void traceReasonsSoFar();
-
-    ScriptMode scriptMode() const { return scriptMode_; }
-    // Stores the mode and applies it to the message display at once.
+    // Stores the display mode and applies it to the message display at once.
     void setScriptMode(ScriptMode mode);
-    // Stores the mode of a loaded save; the next prepare() applies it.
-    void restoreScriptMode(ScriptMode mode) { scriptMode_ = mode; }
-
-    // The screen size `img` positions are computed from (640 x 480 unless set).
-    void setScreenSize(int32_t width, int32_t height) {
-        screenWidth_ = width;
-        screenHeight_ = height;
-    }
-    int32_t screenWidth() const { return screenWidth_; }
-    int32_t screenHeight() const { return screenHeight_; }
 
     // Shows the pending message of a context, if any (the step does this at every line
     // that is not message text).
@@ -147,9 +86,6 @@ class ScriptRunner {
     // The failing line's trace ("エラー（start.txt:14）: label "x" not found").
     void traceFailure(const ScriptContext& context, uint32_t lineIndex,
                       std::vector<std::string>& reasons);
-    // What failed beneath a line that went on anyway, one trace line each.
-    void traceReasons(const std::string& name, uint32_t lineIndex,
-                      const std::vector<std::string>& reasons);
     // Why the statement being run fails (Shift-JIS). sumsUp: the reason only sums up what
     // failed beneath the statement, and gives way to those reasons when there are any.
     void fail(std::string reason, bool sumsUp = false);
@@ -157,6 +93,7 @@ class ScriptRunner {
     void bindOwnCommands();
 
     ScriptHost& host_;
+    ScriptState& state_;
     ScriptLibrary library_;
     const Trace& trace_;
     const UserPreferences& preferences_;
@@ -167,26 +104,13 @@ class ScriptRunner {
     LineRecorder defaultLineRecorder_;
     LineRecorder* lineRecorder_;
 
-    FlagStore flags_;
     CommandTable commands_;
-    ScriptContext root_;
 
-    bool restartRequested_ = false;
     bool rootEnded_ = false;
-    std::vector<RestoreRecord> restoreRecords_;
-    PlayTime playTime_;
-    std::string chapterDate_;
-    std::string chapterName_;
-    ScriptMode scriptMode_ = ScriptMode::Adv;
-    int32_t screenWidth_ = 640;
-    int32_t screenHeight_ = 480;
     std::string failedLoadName_; // the script a failed LOAD replaced, for the trace
     std::string failureReason_;  // see fail()
     bool failureSumsUp_ = false; // see fail()
     bool failureQuiet_ = false;  // the failing command declined (CommandTable::declineQuietly)
-    // The innermost line being run: its context and 0-based number (null: none).
-    const ScriptContext* runningContext_ = nullptr;
-    uint32_t runningIndex_ = 0;
 };
 
 } // namespace velmira

@@ -8,7 +8,8 @@
 #include "resource/preferences.h"
 #include "resource/text_lines.h"
 #include "resource/trace.h"
-#include "script/script_runner.h"
+#include "script/message_sink.h"
+#include "script/script_state.h"
 #include "text/message_window.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
@@ -23,11 +24,11 @@ int32_t ChoiceMenu::textX(size_t bytes) {
 }
 
 ChoiceMenu::ChoiceMenu(ScreenHost& host, SystemActionServer& actions, const ArchiveIndex& archives,
-                       const MessageWindow& window, ScriptRunner& script,
+                       const MessageWindow& window, ScriptState& script, MessageSink& page,
                        platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
                        const UserPreferences& preferences, EngineObserver& observer)
     : host_(host), actions_(actions), archives_(archives), window_(window), script_(script),
-      preferences_(preferences), observer_(observer),
+      page_(page), preferences_(preferences), observer_(observer),
       writer_(writerFonts, writerGlyphs, host.frames().size) {
     writer_.setFont(kTextSize, kTextGap);
 }
@@ -186,7 +187,7 @@ void ChoiceMenu::traceUnclickable(std::span<const OfferedChoice> offered) const 
     const std::string why = archives_.stamp("img", kItemImage, stamp)
                                 ? picture + " cannot be used"
                                 : picture + " not in any archive";
-    std::string line = script_.runningLine();
+    std::string line = script_.runningLineName();
     line += line.empty() ? "" : ": ";
     trace.write(line + "choice menu cannot be clicked: " + why + " (choices " + choices + ")");
 }
@@ -196,8 +197,10 @@ int ChoiceMenu::run() {
     const bool systemMode = script_.scriptMode() == ScriptMode::System;
     // The box layout; a window already in it keeps the question it shows (a change of
     // display mode clears the window).
-    if (!systemMode && script_.scriptMode() != ScriptMode::Adv)
+    if (!systemMode && script_.scriptMode() != ScriptMode::Adv) {
         script_.setScriptMode(ScriptMode::Adv);
+        page_.setDisplayMode(ScriptMode::Adv);
+    }
     drawTexts();
 
     std::vector<OfferedChoice> offered;

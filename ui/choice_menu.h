@@ -44,7 +44,8 @@ namespace velmira {
 class ArchiveIndex;
 class GlyphRenderer;
 class MessageWindow;
-class ScriptRunner;
+class MessageSink;
+class ScriptState;
 struct UserPreferences;
 
 class ChoiceMenu final : public Chooser {
@@ -62,12 +63,13 @@ class ChoiceMenu final : public Chooser {
     // The x of a text of that many bytes in the list (negative for long texts).
     static int32_t textX(size_t bytes);
 
-    // writerFonts and writerGlyphs make the menu's text writer. The script gives the
-    // display mode and evaluates the conditions; the observer hears every menu.
+    // writerFonts and writerGlyphs make the menu's text writer. The script's state gives
+    // the display mode, the running line and evaluates the conditions; page is the message
+    // display, switched to the box layout for a menu; the observer hears every menu.
     ChoiceMenu(ScreenHost& host, SystemActionServer& actions, const ArchiveIndex& archives,
-               const MessageWindow& window, ScriptRunner& script, platform::FontEngine& writerFonts,
-               GlyphRenderer& writerGlyphs, const UserPreferences& preferences,
-               EngineObserver& observer);
+               const MessageWindow& window, ScriptState& script, MessageSink& page,
+               platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
+               const UserPreferences& preferences, EngineObserver& observer);
 
     // Chooser
     bool begin(std::string_view layout) override;
@@ -98,7 +100,8 @@ class ChoiceMenu final : public Chooser {
     SystemActionServer& actions_;
     const ArchiveIndex& archives_;
     const MessageWindow& window_;
-    ScriptRunner& script_;
+    ScriptState& script_;
+    MessageSink& page_;
     const UserPreferences& preferences_;
     EngineObserver& observer_;
     TextWriter writer_;

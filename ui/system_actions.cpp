@@ -3,20 +3,20 @@
 #include "graphics/transitions.h"
 #include "save/save_notices.h"
 #include "save/save_slots.h"
-#include "script/script_runner.h"
+#include "script/script_state.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
 
 namespace velmira {
 
-SystemActions::SystemActions(ScreenHost& host, WindowActions& window, ScriptRunner& runner,
+SystemActions::SystemActions(ScreenHost& host, WindowActions& window, ScriptState& script,
                              SaveSlots& saves, SystemScreens& screens, Notices& notices,
                              std::function<void()> showPopupMenu)
-    : host_(host), window_(window), runner_(runner), saves_(saves), screens_(screens),
+    : host_(host), window_(window), script_(script), saves_(saves), screens_(screens),
       notices_(notices), showPopupMenu_(std::move(showPopupMenu)) {}
 
 bool SystemActions::replayingScene() {
-    FlagStore& flags = runner_.flags();
+    FlagStore& flags = script_.flags();
     return flags.isDefined(kSceneReplayVariable) && flags.lookup(kSceneReplayVariable) != 0;
 }
 
@@ -35,7 +35,7 @@ bool SystemActions::quickLoad() {
 }
 
 bool SystemActions::serve(InputContext context) {
-    if (runner_.scriptMode() == ScriptMode::System) return false;
+    if (script_.scriptMode() == ScriptMode::System) return false;
     host_.buttons().arm(ButtonArming::None);
     while (host_.pendingAction() != 0) {
         const int32_t action = host_.pendingAction();
@@ -74,7 +74,7 @@ bool SystemActions::serve(InputContext context) {
         case kActionTitle:
             // What was not saved is lost, as in quitting: the player is asked first.
             if (!window_.confirmBackToTitle()) return false;
-            runner_.requestRestart();
+            script_.requestRestart();
             return true;
         case kActionQuit:
             window_.requestClose();

@@ -22,7 +22,7 @@
 namespace velmira {
 
 class SaveSlots;
-class ScriptRunner;
+class ScriptState;
 
 // The screens the dispatcher opens (and the `system` command of the scripts).
 class SystemScreens {
@@ -44,7 +44,7 @@ class SystemActions final : public SystemActionServer {
     // history, the save/load screen and the settings that actions 14, 20, 21 and 22 open; notices:
     // where the word after a quick save or quick load goes; showPopupMenu: shows the right-click
     // popup menu, whose chosen item becomes the pending action (empty: the action does nothing).
-    SystemActions(ScreenHost& host, WindowActions& window, ScriptRunner& runner, SaveSlots& saves,
+    SystemActions(ScreenHost& host, WindowActions& window, ScriptState& script, SaveSlots& saves,
                   SystemScreens& screens, Notices& notices,
                   std::function<void()> showPopupMenu = {});
 
@@ -68,7 +68,7 @@ class SystemActions final : public SystemActionServer {
 
     ScreenHost& host_;
     WindowActions& window_;
-    ScriptRunner& runner_;
+    ScriptState& script_;
     SaveSlots& saves_;
     SystemScreens& screens_;
     Notices& notices_;

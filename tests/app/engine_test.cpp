@@ -127,7 +127,7 @@ TEST(Engine, EveryCommandOfTheTableIsBoundOnceTheGameRuns) {
         if (looked) return;
         looked = true;
         for (const CommandSpec& command : kCommands)
-            if (!run.engine.scriptRunner().commands().isBound(command.name))
+            if (!run.engine.scriptRunner()->commands().isBound(command.name))
                 unbound.push_back(command.name);
     };
     run.engine.run();

@@ -35,7 +35,8 @@ struct Fixture : test::WindowFixture {
     MessageSink sink;    // the scene commands show no messages
     Chooser chooser;     // nor choices
     ReadMarks readMarks; // and keep no read marks
-    ScriptRunner runner{host, archives, trace, saves, preferences, sink, chooser, readMarks};
+    ScriptState state{trace, saves, host.clock()};
+    ScriptRunner runner{host, state, archives, trace, preferences, sink, chooser, readMarks};
     MessagePump pump{platform.events(), platform.clock(), window, preferences};
     Screen screen{platform.window(),
                   platform.clock(),
@@ -46,8 +47,8 @@ struct Fixture : test::WindowFixture {
                   nullptr,
                   nullptr,
                   nullptr,
-                  [this] { return sceneModeOf(runner.scriptMode()); }};
-    SceneCommands commands{screen, pump, platform.clock(), runner};
+                  [this] { return sceneModeOf(state.scriptMode()); }};
+    SceneCommands commands{screen, pump, platform.clock(), state};
 
     Fixture() {
         game.write("data/img/pic.png", solidPng(10, 20, 200, 100, 50));

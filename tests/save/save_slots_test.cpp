@@ -242,7 +242,7 @@ TEST(SaveSlots, ASlotNamingPicturesOutsideTheGameShowsNoneAndTracesTheRefusal) {
     run.engine.run();
     EXPECT_THAT(run.events.slotLines(), ElementsAre("loaded slot 0"));
     for (int32_t n : {0, 1})
-        EXPECT_EQ(run.engine.screen()->layers().layer(n).type, LayerType::Empty) << n;
+        EXPECT_EQ(run.engine.screen().layers().layer(n).type, LayerType::Empty) << n;
     for (const std::string& shown : {outside, "img\\" + beside})
         EXPECT_THAT(traced, Contains(HasSubstr("picture \"" + shown +
                                                "\" refused: the name leaves the game's data")));

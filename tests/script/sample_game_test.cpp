@@ -41,8 +41,8 @@ class ClockSink final : public MessageSink {
     struct Box {
         int32_t stage, longHand, shortHand;
     };
-    // script: the runner whose flags the box reads (only once it runs).
-    explicit ClockSink(ScriptRunner& script) : script_(script) {}
+    // script: the state whose flags the box reads.
+    explicit ClockSink(ScriptState& script) : script_(script) {}
     void showMessage(std::string_view text, bool) override { log.push_back(std::string(text)); }
     void setDisplayMode(ScriptMode mode) override {
         if (isNovelMode(mode)) return;
@@ -55,7 +55,7 @@ class ClockSink final : public MessageSink {
     std::vector<Box> boxes;
 
   private:
-    ScriptRunner& script_;
+    ScriptState& script_;
 };
 
 // The sample game on the headless window and sound output, with the real scene and sound
@@ -64,14 +64,13 @@ class SampleGame : public ::testing::Test {
   protected:
     SampleGame()
         : archives_(std::string(VELMIRA_SAMPLE_GAME_DIR) + "/data/", archiveTrace_),
-          saveFolder_(saves_.path()), sink_(runner_),
-          runner_(host_, archives_, trace_, saveFolder_, preferences_, sink_, chooser_,
-                  readMarks_) {
+          saveFolder_(saves_.path()), state_(trace_, saveFolder_, host_.clock()), sink_(state_),
+          runner_(host_, state_, archives_, trace_, preferences_, sink_, chooser_, readMarks_) {
         trace_.setSink(
             [this](std::string_view text) { traces_.push_back(platform::sjisToUtf8(text)); });
         archives_.mountAll();
         config_.load(archives_);
-        runner_.flags().load(config_);
+        state_.flags().load(config_);
     }
 
     void SetUp() override {
@@ -86,15 +85,15 @@ class SampleGame : public ::testing::Test {
         screen_ =
             std::make_unique<Screen>(platform_.window(), platform_.clock(), *pump_, archives_,
                                      preferences_, size, platform_.moviePlayer(), nullptr, nullptr,
-                                     [this] { return sceneModeOf(runner_.scriptMode()); });
+                                     [this] { return sceneModeOf(state_.scriptMode()); });
         ASSERT_TRUE(screen_->createBuffers());
-        scene_ = std::make_unique<SceneCommands>(*screen_, *pump_, platform_.clock(), runner_);
+        scene_ = std::make_unique<SceneCommands>(*screen_, *pump_, platform_.clock(), state_);
         scene_->bind(runner_.commands());
         device_ = std::make_unique<SoundDevice>(platform_.audioOutput());
         ASSERT_TRUE(device_->open());
         channels_ = std::make_unique<SoundChannels>(device_.get(), archives_, preferences_,
                                                     platform_.clock(), platform_.threads());
-        sound_ = std::make_unique<SoundCommands>(*channels_, *pump_, backlog_, runner_.flags(),
+        sound_ = std::make_unique<SoundCommands>(*channels_, *pump_, backlog_, state_.flags(),
                                                  preferences_);
         sound_->loadVoiceCodes(config_);
         sound_->bind(runner_.commands());
@@ -105,7 +104,7 @@ class SampleGame : public ::testing::Test {
             std::make_unique<MessageWindow>(platform_.fonts(), glyphs_, archives_, preferences_);
         challenge_ =
             std::make_unique<ClickChallenge>(*screenHost_, archives_, *messageWindow_, *channels_,
-                                             runner_.flags(), preferences_, trace_, observer_);
+                                             state_.flags(), preferences_, trace_, observer_);
         runner_.commands().bind("custom", [this](const TokenList& args) {
             challenges_.push_back(challenge_->run(args.token(0), args.token(1)));
             return true;
@@ -126,7 +125,8 @@ class SampleGame : public ::testing::Test {
     SaveFolder saveFolder_;
     UserPreferences preferences_;
     TestHost host_;
-    // The sink reads the runner's flags, and the runner shows its messages to the sink.
+    ScriptState state_;
+    // The sink reads the script's flags, and the runner shows its messages to the sink.
     ClockSink sink_;
     ScriptedChooser chooser_;
     ReadMarks readMarks_; // none kept: every message is new
@@ -174,7 +174,7 @@ TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
     EXPECT_TRUE(chooser_.answers.empty());
     EXPECT_THAT(sink_.log, Contains(logbook));
     EXPECT_THAT(sink_.log, Not(Contains(ending)));
-    EXPECT_EQ(runner_.flags().lookup(sjis("訪問回数")), 1);
+    EXPECT_EQ(state_.flags().lookup(sjis("訪問回数")), 1);
 
     sink_.log.clear();
     // "Been here before" (the line a second visit shows), light the lamp: the ending of a
@@ -184,13 +184,13 @@ TEST_F(SampleGame, PlaysThroughBothBranchesWithoutFailingLines) {
     EXPECT_THAT(sink_.log, Contains(before));
     EXPECT_THAT(sink_.log, Contains(ending));
     EXPECT_THAT(sink_.log, Contains(again));
-    EXPECT_EQ(runner_.flags().lookup(sjis("灯りを見た")), 1);
+    EXPECT_EQ(state_.flags().lookup(sjis("灯りを見た")), 1);
     // Nobody clicked the clock while the lamp turned: the keeper wound it himself.
     EXPECT_THAT(challenges_, ElementsAre(ChallengeEvent::TimedOut));
-    EXPECT_EQ(runner_.flags().lookup(sjis("時計を巻いた")), 0);
+    EXPECT_EQ(state_.flags().lookup(sjis("時計を巻いた")), 0);
     EXPECT_THAT(sink_.log, Contains(sjis("老人の太い指が、慣れた手つきでつまみを押し込んだ。/"
                                          "光はまた、ゆっくりと回りだした。")));
-    EXPECT_EQ(runner_.scriptMode(), ScriptMode::Adv);
+    EXPECT_EQ(state_.scriptMode(), ScriptMode::Adv);
     EXPECT_TRUE(traces_.empty()) << traces_.front();
     // The game ends on a fade to black and the dawn's movie, after the night scene and its
     // waits.

@@ -117,8 +117,8 @@ class ScriptFixture : public ::testing::Test {
   protected:
     ScriptFixture()
         : archives_(dir_.path() + "data/", trace_), saveFolder_(dir_.path() + "save/"),
-          runner_(host_, archives_, trace_, saveFolder_, preferences_, sink_, chooser_,
-                  readMarks_) {
+          state_(trace_, saveFolder_, host_.clock()),
+          runner_(host_, state_, archives_, trace_, preferences_, sink_, chooser_, readMarks_) {
         trace_.setSink(
             [this](std::string_view sjis) { traces_.push_back(platform::sjisToUtf8(sjis)); });
         // Events of the log that are not messages come from this command.
@@ -137,13 +137,13 @@ class ScriptFixture : public ::testing::Test {
     void defineFlags(std::string_view lines) {
         ConfigStore config;
         config.parse(crlf("[Define.Flag]\n" + std::string(lines)));
-        runner_.flags().load(config);
+        state_.flags().load(config);
     }
-    int32_t flag(std::string_view name) { return runner_.flags().lookup(name); }
+    int32_t flag(std::string_view name) { return state_.flags().lookup(name); }
     // A global value as "flagdata.000" holds it once the engine's next pump turn flushed
     // the flag files.
     int32_t globalFromFile(int slot) {
-        runner_.flags().flush();
+        state_.flags().flush();
         std::vector<uint8_t> bytes;
         if (!saveFolder_.read(kGlobalFlagFile, bytes) || bytes.size() != kFlagFileSize) {
             ADD_FAILURE() << "flagdata.000 missing or not 4000 bytes";
@@ -165,6 +165,7 @@ class ScriptFixture : public ::testing::Test {
     RecordingSink sink_;
     ScriptedChooser chooser_;
     ReadMarks readMarks_; // none kept: every message is new
+    ScriptState state_;
     ScriptRunner runner_;
 };
 

@@ -36,8 +36,8 @@ TEST_F(ScriptRunnerTest, EndOfRootStartsAgainFromTheFirstLine) {
     ASSERT_TRUE(runOnce());
     ASSERT_TRUE(runOnce());
     EXPECT_EQ(globalFromFile(0), 2);
-    EXPECT_EQ(runner_.root().name, ""); // the ended root is reset
-    EXPECT_EQ(host_.idles, 2);          // each restart idles a turn, so time passes
+    EXPECT_EQ(state_.root().name, ""); // the ended root is reset
+    EXPECT_EQ(host_.idles, 2);         // each restart idles a turn, so time passes
 }
 
 TEST_F(ScriptRunnerTest, RestartsReadTheStartScriptAgainOnlyWhenItChanged) {
@@ -64,7 +64,7 @@ TEST_F(ScriptRunnerTest, RestartsReadTheStartScriptAgainOnlyWhenItChanged) {
 
 TEST_F(ScriptRunnerTest, ARestartRequestOrQuitDoesNotIdle) {
     runner_.commands().bind("wait", [this](const TokenList&) {
-        runner_.requestRestart();
+        state_.requestRestart();
         return true;
     });
     script("start.txt", ".wait\n");
@@ -120,15 +120,15 @@ TEST_F(ScriptRunnerTest, AMissingMemberIsReportedOnceWithTheLineThatAskedForIt) 
 
 TEST_F(ScriptRunnerTest, RestartRequestStopsBeforeTheNextLine) {
     runner_.commands().bind("wait", [this](const TokenList&) {
-        runner_.requestRestart(); // as a "back to title" action inside a wait would
+        state_.requestRestart(); // as a "back to title" action inside a wait would
         return true;
     });
     script("start.txt", ".test before\n.wait 0\n.test after\n");
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("test before"));
-    EXPECT_TRUE(runner_.restartRequested());
-    EXPECT_EQ(runner_.root().line, 2u); // the context keeps its place until prepared again
-    ASSERT_TRUE(runOnce());             // the next turn clears the request and starts afresh
+    EXPECT_TRUE(state_.restartRequested());
+    EXPECT_EQ(state_.root().line, 2u); // the context keeps its place until prepared again
+    ASSERT_TRUE(runOnce());            // the next turn clears the request and starts afresh
     EXPECT_THAT(sink_.log, ElementsAre("test before", "test before"));
 }
 
@@ -241,7 +241,7 @@ TEST_F(ScriptRunnerTest, SelectInNovelModeReturnsToAdv) {
     script("start.txt", ".mode NOVEL\n.SELECT\nOne\n.CASE 1\n.ENDSEL\n");
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.modes, ElementsAre(1, 0));
-    EXPECT_EQ(runner_.scriptMode(), ScriptMode::Adv);
+    EXPECT_EQ(state_.scriptMode(), ScriptMode::Adv);
 }
 
 TEST_F(ScriptRunnerTest, CallRunsTheOtherFileAndReturns) {
@@ -253,7 +253,7 @@ TEST_F(ScriptRunnerTest, CallRunsTheOtherFileAndReturns) {
     // A CALL of a missing script goes on, and says what it missed.
     EXPECT_THAT(traces_,
                 ElementsAre("start.txt:4: script \"script\\missing.txt\" not in any archive"));
-    EXPECT_EQ(runner_.root().child, nullptr);
+    EXPECT_EQ(state_.root().child, nullptr);
 }
 
 TEST_F(ScriptRunnerTest, CallDepthIsBounded) {
@@ -281,7 +281,7 @@ TEST_F(ScriptRunnerTest, LoadReplacesTheFileAndAMissingOneEndsTheContext) {
 TEST_F(ScriptRunnerTest, SavePointMovesAtMessagesPageBreaksJumpsAndCalls) {
     std::vector<uint32_t> seen;
     runner_.commands().bind("test", [&](const TokenList&) {
-        seen.push_back(runner_.root().savePoint);
+        seen.push_back(state_.root().savePoint);
         return true;
     });
     script("start.txt",
@@ -310,19 +310,19 @@ TEST_F(ScriptRunnerTest, RestoreResumesEveryContextAtItsRecord) {
     std::vector<std::string> savePoints;
     runner_.commands().bind("test", [&](const TokenList& args) {
         sink_.log.push_back(std::string(args.token(0)));
-        const ScriptContext& root = runner_.root();
+        const ScriptContext& root = state_.root();
         savePoints.push_back(std::to_string(root.savePoint) + "/" +
                              (root.child ? std::to_string(root.child->savePoint) : "-"));
         return true;
     });
-    runner_.restoreScriptMode(ScriptMode::Novel);
-    runner_.restore({{"start.txt", 2, 7, true}, {"sub.txt", 1, 0, false}});
+    state_.setScriptMode(ScriptMode::Novel);
+    state_.restore({{"start.txt", 2, 7, true}, {"sub.txt", 1, 0, false}});
     ASSERT_TRUE(runOnce());
     EXPECT_THAT(sink_.log, ElementsAre("u1", "u2", "s2", "s3"));
     // Each restored context's save point is its restored line until something moves it.
     EXPECT_EQ(savePoints[0], "2/1");
     EXPECT_THAT(sink_.modes, ElementsAre(1)); // the saved display mode is applied again
-    EXPECT_TRUE(runner_.restoreRecords().empty());
+    EXPECT_TRUE(state_.restoreRecords().empty());
 }
 
 TEST_F(ScriptRunnerTest, TheSaveSectionHoldsEveryContextAndReadsBackInAFreshRunner) {
@@ -330,7 +330,7 @@ TEST_F(ScriptRunnerTest, TheSaveSectionHoldsEveryContextAndReadsBackInAFreshRunn
     script("sub.txt", ".test u0\n.wait 0\n");
     RecordContainer saved;
     runner_.commands().bind("wait", [&](const TokenList&) { // saves here
-        runner_.record(saved);
+        state_.record(saved);
         return true;
     });
     ASSERT_TRUE(runOnce());
@@ -349,9 +349,9 @@ TEST_F(ScriptRunnerTest, TheSaveSectionHoldsEveryContextAndReadsBackInAFreshRunn
 
     sink_.log.clear();
     RecordContainer loading = RecordContainer::forReading(saved.bytes());
-    runner_.record(loading);
-    EXPECT_EQ(runner_.chapterDate(), "4/1");
-    ASSERT_EQ(runner_.restoreRecords().size(), 2u);
+    state_.record(loading);
+    EXPECT_EQ(state_.chapterDate(), "4/1");
+    ASSERT_EQ(state_.restoreRecords().size(), 2u);
     ASSERT_TRUE(runOnce());
     // The called script resumes at its save point (no message yet: its first line), then
     // the caller after its CALL.
@@ -379,7 +379,7 @@ TEST_F(ScriptRunnerTest, AHostileSaveSectionBuildsOnlyTheContextsItHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        runner_.restoreScriptMode(ScriptMode::Adv);
+        state_.setScriptMode(ScriptMode::Adv);
         RecordContainer section;
         uint8_t mode = c.mode;
         section.u8("ScriptMode", mode);
@@ -392,10 +392,10 @@ TEST_F(ScriptRunnerTest, AHostileSaveSectionBuildsOnlyTheContextsItHolds) {
         uint8_t oneByte = 2;
         if (c.stackCountBytes == 1) section.u8("StackCount", oneByte);
         RecordContainer in = RecordContainer::forReading(section.bytes());
-        runner_.record(in);
-        EXPECT_EQ(runner_.restoreRecords().size(), c.records);
-        EXPECT_EQ(runner_.scriptMode(), c.modeAfter);
-        EXPECT_TRUE(runner_.restartRequested());
+        state_.record(in);
+        EXPECT_EQ(state_.restoreRecords().size(), c.records);
+        EXPECT_EQ(state_.scriptMode(), c.modeAfter);
+        EXPECT_TRUE(state_.restartRequested());
     }
 }
 
@@ -408,15 +408,15 @@ TEST_F(ScriptRunnerTest, OwnCommandsSetChapterTextsModeAndLocals) {
                         ".reset\n"
                         ".test end\n");
     ASSERT_TRUE(runOnce());
-    EXPECT_EQ(runner_.chapterDate(), "4/1");
-    EXPECT_EQ(runner_.chapterName(), "first"); // arguments end at a space
-    EXPECT_EQ(runner_.scriptMode(), ScriptMode::System);
+    EXPECT_EQ(state_.chapterDate(), "4/1");
+    EXPECT_EQ(state_.chapterName(), "first"); // arguments end at a space
+    EXPECT_EQ(state_.scriptMode(), ScriptMode::System);
     EXPECT_THAT(sink_.modes, ElementsAre(3));
     EXPECT_EQ(flag("a"), 0);
     EXPECT_EQ(host_.titleRefreshes, 3); // prepare, date, chapter
     script("start.txt", ";\n");
     ASSERT_TRUE(runOnce()); // a fresh start clears the chapter texts
-    EXPECT_EQ(runner_.chapterName(), "");
+    EXPECT_EQ(state_.chapterName(), "");
 }
 
 TEST_F(ScriptRunnerTest, UnreadMessageEndsSkippingOnlyWhenReadOnlyIsSet) {

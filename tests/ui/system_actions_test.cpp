@@ -1,6 +1,6 @@
 // The dispatcher of the system actions with a recording set of screens: which screen each
 // action opens, what it answers, and the actions refused during a scene replay or in the
-// "system" display mode. The pump, window, script runner and save slots are the engine's
+// "system" display mode. The pump, window, script state and save slots are the engine's
 // own over the headless platform.
 #include "ui/system_actions.h"
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/engine_screen_host.h"
-#include "app/engine_script_host.h"
 #include "app/screen.h"
 #include "app/window_fixture.h"
 #include "audio/sound_channels.h"
@@ -20,6 +19,7 @@
 #include "resource/save_folder.h"
 #include "resource/trace.h"
 #include "save/save_slots.h"
+#include "script/script_state.h"
 #include "support/game_fixture.h"
 #include "text/backlog.h"
 #include "ui/actions.h"
@@ -59,34 +59,29 @@ struct Dispatcher : test::WindowFixture {
     SaveFolder folder{game.saveFolder()};
     MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
     EngineObserver observer;
-    MessageSink sink;    // the dispatcher shows no messages
-    Chooser chooser;     // nor choices
-    ReadMarks readMarks; // and keeps no read marks
-    EngineScriptHost script{pump,        window, platform.clock(), archives,  trace,   folder,
-                            preferences, sink,   chooser,          readMarks, observer};
+    ScriptState script{trace, folder, platform.clock()};
     Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
     SoundChannels sound{nullptr, archives, preferences, platform.clock(), platform.threads()};
     Backlog backlog;
-    SaveSlots saves{
-        folder, platform.calendar(),
-        SavedGame{script.runner(), sound, screen.layers(), backlog, screen.frames().scene},
-        observer};
+    SaveSlots saves{folder, platform.calendar(),
+                    SavedGame{script, sound, screen.layers(), backlog, screen.frames().scene},
+                    observer};
     ButtonSets buttons;
     EngineScreenHost host{pump, screen, buttons, platform.window(), platform.clock()};
     RecordingScreens screens;
     RecordingNotices notices;
     // What the player picks from the popup menu.
     int32_t menuChoice = 0;
-    SystemActions actions{host, window, script.runner(), saves, screens, notices, [this] {
+    SystemActions actions{host, window, script, saves, screens, notices, [this] {
                               pump.input().setPendingAction(menuChoice);
                           }};
 
     Dispatcher() {
         screen.createBuffers();
-        script.runner().setScriptMode(ScriptMode::Adv);
-        script.runner().flags().define(FlagKind::Local, 0, kSceneReplayVariable);
+        script.setScriptMode(ScriptMode::Adv);
+        script.flags().define(FlagKind::Local, 0, kSceneReplayVariable);
     }
-    void replayScene() { script.runner().flags().assign(kSceneReplayVariable, 1); }
+    void replayScene() { script.flags().assign(kSceneReplayVariable, 1); }
     bool serve(int32_t action) {
         pump.input().setPendingAction(action);
         return actions.serve(InputContext::Game);
@@ -147,7 +142,7 @@ TEST(SystemActions, TheMenusChoiceIsServedInTheSameCall) {
 TEST(SystemActions, TheSystemDisplayModeServesNothing) {
     Dispatcher d;
     d.screens.loads = true;
-    d.script.runner().setScriptMode(ScriptMode::System);
+    d.script.setScriptMode(ScriptMode::System);
     for (int32_t action : {kActionSave, kActionLoad, kActionBacklog, kActionQuickSave}) {
         EXPECT_FALSE(d.serve(action)) << action;
         d.pump.input().clearPendingAction();
@@ -182,9 +177,9 @@ TEST(SystemActions, BackToTheTitleAsksFirstAsQuittingDoes) {
     ASSERT_TRUE(d.window.create());
     d.platform.dialogs().queueAnswer(false);
     EXPECT_FALSE(d.serve(kActionTitle)) << "answered no, the page goes on";
-    EXPECT_FALSE(d.script.runner().restartRequested());
+    EXPECT_FALSE(d.script.restartRequested());
     EXPECT_TRUE(d.serve(kActionTitle)) << "answered yes";
-    EXPECT_TRUE(d.script.runner().restartRequested());
+    EXPECT_TRUE(d.script.restartRequested());
     const auto& asked = d.platform.dialogs().questions();
     ASSERT_EQ(asked.size(), 2u);
     for (const auto& q : asked) {
