@@ -1,0 +1,158 @@
+#include "resource/source_text.h"
+
+#include <cstdio>
+
+#include "platform/encoding.h"
+#include "resource/sjis.h"
+
+namespace velmira {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The code point at the start of text and its length in bytes; length 0 for a byte that
+// does not begin a valid UTF-8 sequence (overlong forms and surrogates included).
+char32_t decodeUtf8(std::string_view text, size_t& length) {
+    length = 0;
+    if (text.empty()) return 0;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(0);
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    size_t size = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        size = 2, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        size = 3, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        size = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < size) return 0;
+    for (size_t i = 1; i < size; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    length = size;
+    return code;
+}
+
+// Whether text is UTF-8 the converter must turn into the game's form; at is where it is
+// not valid UTF-8 when it is not.
+bool needsConversion(std::string_view text, size_t& invalidAt) {
+    bool beyondAscii = false;
+    bool bareLineFeed = false;
+    invalidAt = std::string_view::npos;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = 0;
+        const char32_t code = decodeUtf8(text.substr(at), length);
+        if (length == 0) {
+            invalidAt = at;
+            return false;
+        }
+        beyondAscii |= code >= 0x80;
+        bareLineFeed |= code == '\n' && (at == 0 || text[at - 1] != '\r');
+        at += length;
+    }
+    return beyondAscii || bareLineFeed;
+}
+
+// The 1-based line and column (in characters) of byte offset at of text.
+void placeOf(std::string_view text, size_t at, uint32_t& line, uint32_t& column) {
+    line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    column = 1;
+    for (size_t i = lineStart; i < at;) {
+        size_t length = 0;
+        decodeUtf8(text.substr(i), length);
+        i += length ? length : 1;
+        ++column;
+    }
+}
+
+} // namespace
+
+std::string SourceText::problem() const {
+    char text[96];
+    if (refused == 0) {
+        std::snprintf(text, sizeof text, "the byte 0x%02X is not UTF-8", badByte);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(refused));
+    std::string out = text;
+    // The character itself, unless it is a control character that would garble the line.
+    if (refused >= 0x20 && refused != 0x7F && (refused < 0x80 || refused >= 0xA0)) {
+        std::string utf8;
+        const char32_t c = refused;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | c >> 18);
+            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        out += " (" + utf8 + ")";
+    }
+    return out + " has no Shift-JIS spelling";
+}
+
+bool isSourceTextName(std::string_view name) {
+    return sjis::endsWithIgnoringCase(name, ".txt") || sjis::endsWithIgnoringCase(name, ".img");
+}
+
+bool convertSourceText(std::string_view file, SourceText& out) {
+    out = SourceText{};
+    const bool marked = file.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    std::string_view text = marked ? file.substr(kByteOrderMark.size()) : file;
+    size_t invalidAt = 0;
+    const bool utf8 = needsConversion(text, invalidAt);
+    if (!utf8 && !marked) {
+        out.bytes.assign(file);
+        return true;
+    }
+    out.fromUtf8 = true;
+    if (invalidAt != std::string_view::npos) { // only reached with a byte-order mark
+        placeOf(text, invalidAt, out.line, out.column);
+        out.badByte = static_cast<uint8_t>(text[invalidAt]);
+        return false;
+    }
+    std::string sjis;
+    size_t at = 0;
+    if (!platform::utf8ToSjisExactly(text, sjis, at)) {
+        placeOf(text, at, out.line, out.column);
+        size_t length = 0;
+        out.refused = decodeUtf8(text.substr(at), length);
+        if (length == 0) out.badByte = static_cast<uint8_t>(text[at]);
+        return false;
+    }
+    // Line feeds and carriage returns are never the second byte of a Shift-JIS character,
+    // so the line ends are mended in the converted text.
+    out.bytes.reserve(sjis.size() + sjis.size() / 16);
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        if (sjis[i] == '\n' && (i == 0 || sjis[i - 1] != '\r')) out.bytes += '\r';
+        out.bytes += sjis[i];
+    }
+    return true;
+}
+
+} // namespace velmira
