@@ -43,24 +43,26 @@ char32_t decodeUtf8(std::string_view text, size_t& length) {
     return code;
 }
 
-// Whether text is UTF-8 the converter must turn into the game's form; at is where it is
-// not valid UTF-8 when it is not.
-bool needsConversion(std::string_view text, size_t& invalidAt) {
-    bool beyondAscii = false;
-    bool bareLineFeed = false;
-    invalidAt = std::string_view::npos;
+// Where text stops being UTF-8; npos when it is UTF-8 throughout.
+size_t firstNonUtf8Byte(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
         size_t length = 0;
-        const char32_t code = decodeUtf8(text.substr(at), length);
-        if (length == 0) {
-            invalidAt = at;
-            return false;
-        }
-        beyondAscii |= code >= 0x80;
-        bareLineFeed |= code == '\n' && (at == 0 || text[at - 1] != '\r');
+        decodeUtf8(text.substr(at), length);
+        if (length == 0) return at;
         at += length;
     }
-    return beyondAscii || bareLineFeed;
+    return std::string_view::npos;
+}
+
+// An ASCII text with a line feed that follows no carriage return: the author's editor
+// ended its lines in LF alone.
+bool isAsciiWithBareLineFeeds(std::string_view text) {
+    bool bare = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<uint8_t>(text[i]) >= 0x80) return false;
+        bare |= text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    }
+    return bare;
 }
 
 // The 1-based line and column (in characters) of byte offset at of text.
@@ -124,14 +126,13 @@ bool convertSourceText(std::string_view file, SourceText& out) {
     out = SourceText{};
     const bool marked = file.substr(0, kByteOrderMark.size()) == kByteOrderMark;
     std::string_view text = marked ? file.substr(kByteOrderMark.size()) : file;
-    size_t invalidAt = 0;
-    const bool utf8 = needsConversion(text, invalidAt);
-    if (!utf8 && !marked) {
+    if (!marked && !sjis::looksLikeUtf8(text) && !isAsciiWithBareLineFeeds(text)) {
         out.bytes.assign(file);
         return true;
     }
     out.fromUtf8 = true;
-    if (invalidAt != std::string_view::npos) { // only reached with a byte-order mark
+    // Only a text with a byte-order mark can be other than UTF-8 here.
+    if (const size_t invalidAt = firstNonUtf8Byte(text); invalidAt != std::string_view::npos) {
         placeOf(text, invalidAt, out.line, out.column);
         out.badByte = static_cast<uint8_t>(text[invalidAt]);
         return false;
