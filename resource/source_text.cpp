@@ -54,15 +54,20 @@ size_t firstNonUtf8Byte(std::string_view text) {
     return std::string_view::npos;
 }
 
-// An ASCII text with a line feed that follows no carriage return: the author's editor
-// ended its lines in LF alone.
-bool isAsciiWithBareLineFeeds(std::string_view text) {
-    bool bare = false;
+// text with a carriage return before every line feed that follows none; false when there
+// was none to add.
+bool mendLineEnds(std::string_view text, std::string& out) {
+    size_t bare = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        bare += text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    if (bare == 0) return false;
+    out.clear();
+    out.reserve(text.size() + bare);
     for (size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<uint8_t>(text[i]) >= 0x80) return false;
-        bare |= text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
     }
-    return bare;
+    return true;
 }
 
 // The 1-based line and column (in characters) of byte offset at of text.
@@ -125,34 +130,27 @@ bool isSourceTextName(std::string_view name) {
 bool convertSourceText(std::string_view file, SourceText& out) {
     out = SourceText{};
     const bool marked = file.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    std::string_view text = marked ? file.substr(kByteOrderMark.size()) : file;
-    if (!marked && !sjis::looksLikeUtf8(text) && !isAsciiWithBareLineFeeds(text)) {
-        out.bytes.assign(file);
-        return true;
-    }
-    out.fromUtf8 = true;
-    // Only a text with a byte-order mark can be other than UTF-8 here.
-    if (const size_t invalidAt = firstNonUtf8Byte(text); invalidAt != std::string_view::npos) {
-        placeOf(text, invalidAt, out.line, out.column);
-        out.badByte = static_cast<uint8_t>(text[invalidAt]);
-        return false;
-    }
+    const std::string_view text = marked ? file.substr(kByteOrderMark.size()) : file;
     std::string sjis;
-    size_t at = 0;
-    if (!platform::utf8ToSjisExactly(text, sjis, at)) {
-        placeOf(text, at, out.line, out.column);
-        size_t length = 0;
-        out.refused = decodeUtf8(text.substr(at), length);
-        if (length == 0) out.badByte = static_cast<uint8_t>(text[at]);
-        return false;
+    if (marked || sjis::looksLikeUtf8(text)) {
+        out.fromUtf8 = true;
+        // Only a text with a byte-order mark can be other than UTF-8 here.
+        const size_t invalidAt = firstNonUtf8Byte(text);
+        size_t at = invalidAt;
+        if (invalidAt == std::string_view::npos && platform::utf8ToSjisExactly(text, sjis, at))
+            at = std::string_view::npos;
+        if (at != std::string_view::npos) {
+            placeOf(text, at, out.line, out.column);
+            size_t length = 0;
+            out.refused = invalidAt == at ? 0 : decodeUtf8(text.substr(at), length);
+            if (out.refused == 0) out.badByte = static_cast<uint8_t>(text[at]);
+            return false;
+        }
+    } else {
+        sjis.assign(file);
     }
-    // Line feeds and carriage returns are never the second byte of a Shift-JIS character,
-    // so the line ends are mended in the converted text.
-    out.bytes.reserve(sjis.size() + sjis.size() / 16);
-    for (size_t i = 0; i < sjis.size(); ++i) {
-        if (sjis[i] == '\n' && (i == 0 || sjis[i - 1] != '\r')) out.bytes += '\r';
-        out.bytes += sjis[i];
-    }
+    out.lineEndsMended = mendLineEnds(sjis, out.bytes);
+    if (!out.lineEndsMended) out.bytes = std::move(sjis);
     return true;
 }
 

@@ -1,9 +1,10 @@
 // An author's text file - a script, a configuration file, a definition file - as the
 // engine reads it: Shift-JIS with CR LF line ends. Editors write UTF-8 with LF by default,
-// so a file in UTF-8 is converted: one that starts with a byte-order mark, or that is valid
-// UTF-8 and holds a character beyond ASCII, and an ASCII file with a line feed not after a
-// carriage return. Its LF line ends become CR LF (a CR LF or a lone CR stays). Anything else
-// is taken for Shift-JIS and kept byte for byte.
+// so a file in UTF-8 - one that starts with a byte-order mark, or that is valid UTF-8 and
+// holds a character beyond ASCII - is converted to Shift-JIS; anything else is taken for
+// Shift-JIS. In both, a line feed that follows no carriage return gets one (a LF is never
+// part of a Shift-JIS character), since the engine would read the two lines as one. A
+// Shift-JIS text with CR LF line ends is kept byte for byte.
 //
 // A Shift-JIS text that happens to be valid UTF-8 too (a line of nothing but half-width
 // katakana pairs, say) would be read as UTF-8: real Shift-JIS scripts hold kanji or kana,
@@ -17,8 +18,9 @@
 namespace velmira {
 
 struct SourceText {
-    std::string bytes;     // what the game reads
-    bool fromUtf8 = false; // it was converted
+    std::string bytes;           // what the game reads
+    bool fromUtf8 = false;       // it was converted from UTF-8
+    bool lineEndsMended = false; // LF line ends became CR LF
     // When it cannot be converted: the place (1-based; the column counts characters) and
     // the character Shift-JIS cannot hold, 0 for a byte that is not UTF-8 (in badByte).
     uint32_t line = 0;

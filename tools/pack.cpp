@@ -7,10 +7,11 @@
 // archive that was there before.
 //
 // Files are stored as the engine reads them, each conversion listed on standard output:
-//  - texts (.txt, .img) in UTF-8 become Shift-JIS with CR LF line ends
-//    (resource/source_text.h); Shift-JIS texts are stored byte for byte. A character
-//    Shift-JIS cannot hold stops the pack with its place:
+//  - texts (.txt, .img) in UTF-8 become Shift-JIS, and every text's LF line ends CR LF
+//    (resource/source_text.h); Shift-JIS texts with CR LF are stored byte for byte. A
+//    character Shift-JIS cannot hold stops the pack with its place:
 //      velmira-tool pack: script/start.txt:3:7: U+00E9 (é) has no Shift-JIS spelling
+//      converted script/start.txt: UTF-8 -> Shift-JIS, LF -> CR LF
 //  - pictures (.png) the engine's decoder refuses for their layout - 16 bits per sample,
 //    a palette, fewer than 8 bits, interlaced - are written again by libpng with 8 bits per
 //    sample (platform/png_conversion.h):
@@ -81,8 +82,10 @@ bool storeAsTheEngineReads(const fs::path& relative, std::vector<uint8_t>& data,
                          text.column, text.problem().c_str());
             return false;
         }
-        if (text.fromUtf8) {
-            conversions.push_back("converted " + name + ": UTF-8 -> Shift-JIS with CR LF");
+        if (text.fromUtf8 || text.lineEndsMended) {
+            std::string what = text.fromUtf8 ? "UTF-8 -> Shift-JIS" : "";
+            if (text.lineEndsMended) what += what.empty() ? "LF -> CR LF" : ", LF -> CR LF";
+            conversions.push_back("converted " + name + ": " + what);
             data.assign(text.bytes.begin(), text.bytes.end());
         }
         return true;

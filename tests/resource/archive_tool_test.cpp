@@ -135,10 +135,10 @@ TEST(ArchiveTool, PackStoresAuthorsFilesAsTheEngineReadsThem) {
     const test::CommandRun utf8 = runTool("pack " + quoted(dir.path() + "a.dat") +
                                           " --revision 1 " + quoted(dir.path() + "utf8"));
     ASSERT_EQ(utf8.status, 0);
-    EXPECT_EQ(utf8.out, "converted anime/cat.img: UTF-8 -> Shift-JIS with CR LF\n"
+    EXPECT_EQ(utf8.out, "converted anime/cat.img: LF -> CR LF\n"
                         "converted img/deep.png: 16 bits per sample -> 8-bit RGB\n"
                         "converted img/palette.png: a palette picture -> 8-bit RGB\n"
-                        "converted script/start.txt: UTF-8 -> Shift-JIS with CR LF\n");
+                        "converted script/start.txt: UTF-8 -> Shift-JIS, LF -> CR LF\n");
     ASSERT_EQ(runTool("pack " + quoted(dir.path() + "b.dat") + " --revision 1 " +
                       quoted(dir.path() + "sjis"))
                   .status,

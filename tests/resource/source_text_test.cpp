@@ -8,27 +8,28 @@ namespace velmira {
 namespace {
 
 TEST(SourceText, ConvertsUtf8AndKeepsShiftJis) {
-    // あい in Shift-JIS, 〜 as CP932 spells it (the wave dash editors write).
+    // あい in Shift-JIS; the wave dash editors write becomes the one CP932 has.
     const std::string sjis = "\x82\xa0\x82\xa2";
     const struct {
         const char* what;
         std::string file;
         std::string game;
-        bool fromUtf8;
+        bool fromUtf8, lineEndsMended;
     } cases[] = {
-        {"Shift-JIS with CR LF", "*start\r\n" + sjis + "\r\n", "*start\r\n" + sjis + "\r\n", false},
-        // Kept as written, even with its line feeds: it is not the author's UTF-8.
-        {"Shift-JIS with LF", sjis + "\n", sjis + "\n", false},
-        {"ASCII with CR LF", "a\r\nb\r\n", "a\r\nb\r\n", false},
-        {"ASCII with LF", "a\nb\n", "a\r\nb\r\n", true},
-        {"UTF-8 with LF", "*start\n\xe3\x81\x82\xe3\x81\x84\n", "*start\r\n" + sjis + "\r\n", true},
-        {"UTF-8 with mixed ends", "\xe3\x81\x82\r\n\n\r", "\x82\xa0\r\n\r\n\r", true},
+        {"Shift-JIS with CR LF", "*start\r\n" + sjis + "\r\n", "*start\r\n" + sjis + "\r\n", false,
+         false},
+        {"Shift-JIS with LF", sjis + "\n" + sjis, sjis + "\r\n" + sjis, false, true},
+        {"ASCII with CR LF", "a\r\nb\r\n", "a\r\nb\r\n", false, false},
+        {"ASCII with LF", "a\nb\n", "a\r\nb\r\n", false, true},
+        {"UTF-8 with LF", "*start\n\xe3\x81\x82\xe3\x81\x84\n", "*start\r\n" + sjis + "\r\n", true,
+         true},
+        {"UTF-8 with mixed ends", "\xe3\x81\x82\r\n\n\r", "\x82\xa0\r\n\r\n\r", true, true},
         {"byte-order mark",
          "\xEF\xBB\xBF"
          "a\r\n",
-         "a\r\n", true},
-        {"wave dash", "\xe3\x80\x9c\n", "\x81\x60\r\n", true},
-        {"empty", "", "", false},
+         "a\r\n", true, false},
+        {"wave dash", "\xe3\x80\x9c\r\n", "\x81\x60\r\n", true, false},
+        {"empty", "", "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -36,6 +37,7 @@ TEST(SourceText, ConvertsUtf8AndKeepsShiftJis) {
         ASSERT_TRUE(convertSourceText(c.file, text)) << text.problem();
         EXPECT_EQ(text.bytes, c.game);
         EXPECT_EQ(text.fromUtf8, c.fromUtf8);
+        EXPECT_EQ(text.lineEndsMended, c.lineEndsMended);
     }
 }
 
