@@ -302,6 +302,12 @@ bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface, const
     return true;
 }
 
+const char* pngHeaderRefusal(const uint8_t* data, size_t size) {
+    ChunkReader chunks(data, size);
+    PngHeader header;
+    return readHeader(data, size, chunks, header);
+}
+
 bool pngMemberPixelBytes(const ArchiveIndex& archives, std::string_view name, uint64_t& bytes) {
     bytes = 0;
     MemberStamp stamp;

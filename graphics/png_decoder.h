@@ -43,6 +43,11 @@ static_assert(kMaxPictureFileBytes >= kMaxPictureBytes + kMaxPictureBytes / 16);
 bool decodePng(const uint8_t* data, size_t size, BufferedSurface& surface,
                const char** why = nullptr);
 
+// Why decodePng would refuse size bytes of PNG data, judged from the signature and header
+// alone ("a palette picture (…)"), or null when it would decode them: data broken further
+// on is found only by decoding.
+const char* pngHeaderRefusal(const uint8_t* data, size_t size);
+
 // The bytes of pixels the member "img\<name>" decodes to, from its header alone (what
 // decodePngMember would allocate for them); false when the member is missing or shorter
 // than a header, or the header is no picture the decoder accepts.

@@ -14,6 +14,10 @@ std::string utf8ToSjis(std::string_view utf8);
 // The same for text the player typed: a character CP932 cannot hold, and any byte that
 // is not valid UTF-8, is dropped rather than replaced.
 std::string utf8ToSjisDropping(std::string_view utf8);
+// The same for a file an author wrote, where nothing may be lost: false, with failedAt the
+// byte offset of the first character CP932 cannot hold or of the first byte that is not
+// valid UTF-8 (out holds what converted before it).
+bool utf8ToSjisExactly(std::string_view utf8, std::string& out, size_t& failedAt);
 
 // One Shift-JIS character code (a byte, or lead << 8 | trail) to its Unicode code point,
 // for the font engine, which asks once per glyph: the converter is opened once and kept.

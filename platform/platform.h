@@ -20,6 +20,7 @@
 #include "platform/movie_player.h"
 #include "platform/pad.h"
 #include "platform/popup_menu.h"
+#include "platform/speech.h"
 #include "platform/system_facts.h"
 #include "platform/text_entry.h"
 #include "platform/threads.h"
@@ -65,6 +66,9 @@ class Platform {
     virtual MoviePlayer* moviePlayer() { return nullptr; }
     // The clipboard; where it is null nothing can be copied out of the game.
     virtual Clipboard* clipboard() { return nullptr; }
+    // The system's speech service, for self-voicing; where it is null nothing is said.
+    // One that exists may still be unreachable (speak() says so).
+    virtual Speech* speech() { return nullptr; }
 };
 
 } // namespace velmira::platform

@@ -15,6 +15,8 @@ build=(
   # asked of Xlib directly
   libsdl2-dev libgtk-3-dev libx11-dev libxss-dev libgstreamer1.0-dev
   libgstreamer-plugins-base1.0-dev
+  # self-voicing through the desktop's speech service
+  libspeechd-dev
   # fonts: the engine draws with FreeType, finds faces with fontconfig, and ships none of
   # its own (the font tests expect the figures of fonts-ipafont 00303-23, as in Debian 12)
   libfreetype-dev libfontconfig-dev fonts-ipafont

@@ -611,7 +611,8 @@ class Linter {
             const auto [line, column] = placeOf(static_cast<size_t>(first - raw.begin()), true);
             reportIn(name, line, column, finding::kNotShiftJis,
                      "the text is UTF-8, but the engine reads Shift-JIS: its Japanese shows "
-                     "garbled and the names in it match nothing; save it as Shift-JIS (CP932)");
+                     "garbled and the names in it match nothing; save it as Shift-JIS (CP932), "
+                     "or pack it with velmira-tool pack, which converts it");
         } else if (const size_t bad = sjis::firstInvalidByte(raw); bad != std::string::npos) {
             const auto [line, column] = placeOf(bad, false);
             char hex[8];
@@ -627,7 +628,8 @@ class Linter {
             const auto [line, column] = placeOf(i, false);
             reportIn(name, line, column, finding::kLfLineEnds,
                      "a line ends in LF alone: the engine cuts lines at CR LF only, so this "
-                     "line and the next are read as one; save the text with CR LF line ends");
+                     "line and the next are read as one; save the text with CR LF line ends, "
+                     "or pack it with velmira-tool pack, which converts them");
             break;
         }
     }

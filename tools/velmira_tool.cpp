@@ -90,7 +90,10 @@ constexpr Command kCommands[] = {
     {"pack", velmira::tool::runPack, kPackOptions, "pack OUT.dat --revision N [--key K] DIR",
      "pack the files below a folder into an archive",
      "Packs every file below DIR into OUT.dat, each member named by its path below DIR\n"
-     "(folders joined with a backslash, lower-cased). OUT.dat is replaced as a whole.\n"},
+     "(folders joined with a backslash, lower-cased). OUT.dat is replaced as a whole.\n"
+     "Texts (.txt, .img) in UTF-8 are stored as Shift-JIS and LF line ends as CR LF;\n"
+     "PNG pictures the engine cannot draw (16-bit, palette, interlaced) with 8 bits per\n"
+     "sample; each conversion is listed.\n"},
     {"list", velmira::tool::runList, kListOptions, "list [--format text|json] ARCHIVE",
      "print the members of an archive", "Prints the members of ARCHIVE in index order.\n"},
     {"unpack",

@@ -39,6 +39,7 @@
 #include "platform/headless/headless_audio_output.h"
 #include "platform/headless/headless_clipboard.h"
 #include "platform/headless/headless_movie_player.h"
+#include "platform/headless/headless_speech.h"
 #include "platform/headless/headless_tray_icon.h"
 #include "platform/headless/run_log.h"
 #include "platform/headless/scripted_chooser.h"
@@ -117,6 +118,8 @@ class HeadlessPlatform final : public Platform {
     }
     ScriptedFormDialog* formDialog() override { return formDialogOn_ ? &formDialog_ : nullptr; }
     HeadlessClipboard* clipboard() override { return clipboardOn_ ? &clipboard_ : nullptr; }
+    // What would be said goes to the report (HeadlessSpeech).
+    HeadlessSpeech* speech() override { return &speech_; }
 
     RunLog& log() { return log_; }
     ScriptedChooser& chooser() { return chooser_; }
@@ -156,6 +159,7 @@ class HeadlessPlatform final : public Platform {
     bool formDialogOn_;
     HeadlessClipboard clipboard_;
     bool clipboardOn_;
+    HeadlessSpeech speech_;
     SoloInstanceLock lock_;
     FreeTypeFontEngine fonts_;
     HeadlessMoviePlayer movie_;

@@ -47,6 +47,31 @@ std::string utf8ToSjisDropping(std::string_view utf8) {
     return convert("CP932", "UTF-8", utf8, "");
 }
 
+bool utf8ToSjisExactly(std::string_view utf8, std::string& out, size_t& failedAt) {
+    out.clear();
+    failedAt = 0;
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out.reserve(utf8.size());
+    char* src = const_cast<char*>(utf8.data());
+    size_t srcLeft = utf8.size();
+    bool ok = true;
+    char buffer[256];
+    while (srcLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<size_t>(dst - buffer));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            ok = false;
+            failedAt = static_cast<size_t>(src - utf8.data());
+            break;
+        }
+    }
+    iconv_close(cd);
+    return ok;
+}
+
 SjisCharDecoder::SjisCharDecoder() : converter_(iconv_open("UTF-32LE", "CP932")) {}
 
 SjisCharDecoder::~SjisCharDecoder() {

@@ -20,6 +20,9 @@
 #include "platform/sdl/sdl_text_entry.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/single_instance.h"
+#ifdef VELMIRA_HAVE_SPEECHD
+#include "platform/sdl/speech_dispatcher.h"
+#endif
 #include "platform/sdl/system_threads.h"
 #include "platform/sdl/x11_pointer.h"
 
@@ -105,6 +108,9 @@ struct SdlPlatform::Impl {
           movie(window), events(timerSystem.ok() && eventSystem.ok(), window, &movie),
           gtk(options.windowClass), dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window),
           formDialog(gtk, window), textEntry(window),
+#ifdef VELMIRA_HAVE_SPEECHD
+          speech(options.appName.empty() ? "velmira" : options.appName),
+#endif
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
@@ -154,6 +160,9 @@ struct SdlPlatform::Impl {
     GtkFormDialog formDialog;
     SdlTextEntry textEntry;
     SdlClipboard clipboard;
+#ifdef VELMIRA_HAVE_SPEECHD
+    SpeechDispatcher speech;
+#endif
     SingleInstance instance;
     FreeTypeFontEngine fonts; // the face table first, fontconfig where its files are missing
 };
@@ -220,6 +229,13 @@ MoviePlayer* SdlPlatform::moviePlayer() {
 Clipboard* SdlPlatform::clipboard() {
     // The clipboard belongs to the video subsystem.
     return impl_->videoSystem.ok() ? &impl_->clipboard : nullptr;
+}
+Speech* SdlPlatform::speech() {
+#ifdef VELMIRA_HAVE_SPEECHD
+    return &impl_->speech;
+#else
+    return nullptr;
+#endif
 }
 bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();

@@ -87,6 +87,8 @@ class SdlPlatform final : public Platform {
     MoviePlayer* moviePlayer() override;
     // SDL's clipboard; null without video.
     Clipboard* clipboard() override;
+    // speech-dispatcher; null where the engine was built without libspeechd.
+    Speech* speech() override;
     Threads& threads() override;
     // The system's local time.
     Calendar& calendar() override;

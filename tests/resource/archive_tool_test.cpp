@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "graphics/png_decoder.h"
 #include "resource/archive.h"
 #include "resource/archive_writer.h"
 #include "support/run_command.h"
@@ -106,6 +109,64 @@ TEST(ArchiveTool, PackedArchivesReadBackThroughTheEngineAndUnpackToTheSameBytes)
             EXPECT_EQ(dir.read("out" + k + "/" + lower), test::bytesOf(bytes)) << path;
         }
     }
+}
+
+// Authors' files are stored as the engine reads them: a game written in UTF-8 with LF
+// packs to the same archive as its Shift-JIS twin with CR LF, and pictures in layouts the
+// decoder refuses are converted and drawn.
+TEST(ArchiveTool, PackStoresAuthorsFilesAsTheEngineReadsThem) {
+    test::TempDir dir;
+    const std::string suite = std::string(VELMIRA_TEST_DATA_DIR) + "/pngsuite/";
+    const auto suiteFile = [&](const char* name) {
+        std::ifstream in(suite + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // ユキ「こんにちは」 with its speaker line, and a layer definition.
+    const std::string utf8Script = "*start\n\xe3\x83\xa6\xe3\x82\xad\n\xe3\x81\x93\xe3\x82\x93\n";
+    const std::string sjisScript = "*start\r\n\x83\x86\x83\x4c\r\n\x82\xb1\x82\xf1\r\n";
+    dir.write("utf8/script/start.txt", "\xEF\xBB\xBF" + utf8Script);
+    dir.write("utf8/anime/cat.img", std::string("Type=movie\n"));
+    dir.write("sjis/script/start.txt", sjisScript);
+    dir.write("sjis/anime/cat.img", std::string("Type=movie\r\n"));
+    for (const char* side : {"utf8", "sjis"}) {
+        dir.write(std::string(side) + "/img/deep.png", suiteFile("basn2c16.png"));
+        dir.write(std::string(side) + "/img/palette.png", suiteFile("basn3p08.png"));
+    }
+    const test::CommandRun utf8 = runTool("pack " + quoted(dir.path() + "a.dat") +
+                                          " --revision 1 " + quoted(dir.path() + "utf8"));
+    ASSERT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.out, "converted anime/cat.img: LF -> CR LF\n"
+                        "converted img/deep.png: 16 bits per sample -> 8-bit RGB\n"
+                        "converted img/palette.png: a palette picture -> 8-bit RGB\n"
+                        "converted script/start.txt: UTF-8 -> Shift-JIS, LF -> CR LF\n");
+    ASSERT_EQ(runTool("pack " + quoted(dir.path() + "b.dat") + " --revision 1 " +
+                      quoted(dir.path() + "sjis"))
+                  .status,
+              0);
+    EXPECT_EQ(dir.read("a.dat"), dir.read("b.dat"));
+
+    fs::create_directories(dir.path() + "game/data");
+    fs::copy_file(dir.path() + "a.dat", dir.path() + "game/data/system.dat");
+    Trace trace;
+    ArchiveIndex index(dir.path() + "game/data/", trace);
+    ASSERT_TRUE(index.mountAll());
+    for (const char* picture : {"deep.png", "palette.png"}) {
+        OwnedSurface surface;
+        EXPECT_TRUE(decodePngMember(index, picture, surface)) << picture;
+        EXPECT_EQ(surface.width(), 32);
+    }
+
+    // A character Shift-JIS cannot hold stops the pack with its place; the archive of
+    // before stays.
+    dir.write("utf8/script/tower.txt", std::string("ok\ncaf\xc3\xa9\n"));
+    const test::CommandRun refused = runToolReporting(
+        "pack " + quoted(dir.path() + "a.dat") + " --revision 1 " + quoted(dir.path() + "utf8"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("velmira-tool pack: script/tower.txt:2:4: U+00E9 (\xc3\xa9) has "
+                               "no Shift-JIS spelling\n"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(dir.read("a.dat"), dir.read("b.dat"));
 }
 
 TEST(ArchiveTool, UnpackRefusesNamesThatLeaveTheFolder) {
