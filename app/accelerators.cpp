@@ -50,7 +50,7 @@ constexpr std::array kGame = {
     Accelerator{Key::KpAdd, 0, kActionConfig},
     Accelerator{Key::Tab, 0, kActionHideWindow, "TAB"},
     Accelerator{Key::KpSubtract, 0, kActionHideWindow},
-    Accelerator{Key::Backspace, 0, kActionBacklog, "BS"},
+    Accelerator{Key::Backspace, 0, kActionHistory, "BS"},
     Accelerator{Key::Insert, 0, kActionQuickSave, "INS"},
     Accelerator{Key::Kp0, 0, kActionQuickSave},
     Accelerator{Key::Delete, 0, kActionQuickLoad},
@@ -65,27 +65,27 @@ constexpr std::array kGame = {
     Accelerator{Key::Home, kModShift, kActionTitle, "Shift + HOME"},
 };
 
-// A message waiting for the page: advance, the backlog, and left and right.
+// A message waiting for the page: advance, the history, and left and right.
 constexpr std::array kMessage = {
     Accelerator{Key::Return, 0, kActionOk},      Accelerator{Key::Down, 0, kActionOk},
-    Accelerator{Key::Kp2, 0, kActionOk},         Accelerator{Key::Up, 0, kActionBacklog},
-    Accelerator{Key::PageUp, 0, kActionBacklog}, Accelerator{Key::Kp8, 0, kActionBacklog},
-    Accelerator{Key::Kp9, 0, kActionBacklog},    Accelerator{Key::Left, 0, kActionLeft},
+    Accelerator{Key::Kp2, 0, kActionOk},         Accelerator{Key::Up, 0, kActionHistory},
+    Accelerator{Key::PageUp, 0, kActionHistory}, Accelerator{Key::Kp8, 0, kActionHistory},
+    Accelerator{Key::Kp9, 0, kActionHistory},    Accelerator{Key::Left, 0, kActionLeft},
     Accelerator{Key::Kp4, 0, kActionLeft},       Accelerator{Key::Right, 0, kActionRight},
     Accelerator{Key::Kp6, 0, kActionRight},
 };
 
-// The choice menu: choose, the backlog, and the four arrows that move between choices.
+// The choice menu: choose, the history, and the four arrows that move between choices.
 constexpr std::array kChoice = {
-    Accelerator{Key::Return, 0, kActionOk},   Accelerator{Key::PageUp, 0, kActionBacklog},
-    Accelerator{Key::Kp9, 0, kActionBacklog}, Accelerator{Key::Left, 0, kActionLeft},
+    Accelerator{Key::Return, 0, kActionOk},   Accelerator{Key::PageUp, 0, kActionHistory},
+    Accelerator{Key::Kp9, 0, kActionHistory}, Accelerator{Key::Left, 0, kActionLeft},
     Accelerator{Key::Kp4, 0, kActionLeft},    Accelerator{Key::Right, 0, kActionRight},
     Accelerator{Key::Kp6, 0, kActionRight},   Accelerator{Key::Up, 0, kActionUp},
     Accelerator{Key::Kp8, 0, kActionUp},      Accelerator{Key::Down, 0, kActionDown},
     Accelerator{Key::Kp2, 0, kActionDown},
 };
 
-// The system screens (backlog, save/load, a playing movie, the hidden message window).
+// The system screens (history, save/load, a playing movie, the hidden message window).
 constexpr std::array kScreen = {
     Accelerator{Key::Return, 0, kActionOk},
     Accelerator{Key::Escape, 0, kActionCancel},

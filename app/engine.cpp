@@ -33,7 +33,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
               ScreenSize{settings_.screenWidth, settings_.screenHeight}, moviePlayer_,
               &pictureCache_, &overlay_, [this] { return sceneModeOf(scriptState_.scriptMode()); }),
       screenHost_(pump_, screen_, buttons_, platform.window(), platform.clock()),
-      soundCommands_(soundChannels_, pump_, backlog_, scriptState_.flags(), preferences_),
+      soundCommands_(soundChannels_, pump_, history_, scriptState_.flags(), preferences_),
       sceneCommands_(screen_, pump_, platform.clock(), scriptState_,
                      [this](int32_t action) { return window_.serveScreenModeAction(action); }),
       movieCommand_(screen_, pump_, window_, platform.clock(), soundChannels_, preferences_,
@@ -47,19 +47,19 @@ Engine::Game::Game(Engine& e)
                     [&flags = e.scriptState_.flags()](std::string_view name) {
                         return flags.isDefined(name) ? flags.lookup(name) : 0;
                     }),
-      backlogScreen(e.screenHost_, e.archives_, e.backlog_, e.platform_.fonts(), writerGlyphs,
+      historyScreen(e.screenHost_, e.archives_, e.history_, e.platform_.fonts(), writerGlyphs,
                     e.soundCommands_, e.observer_),
       memoEditor(e.screenHost_, e.platform_.textEntry(), e.platform_.fonts(), writerGlyphs,
                  e.trace_),
       saves(e.saveFolder_, e.platform_.calendar(),
-            SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.backlog_,
+            SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.history_,
                       e.screen_.frames().scene, &e.readMarks_},
             e.observer_),
       saveScreen(e.screenHost_, e.archives_, saves, e.platform_.fonts(), writerGlyphs, &memoEditor,
                  e.overlay_, e.observer_),
       systemActions(e.screenHost_, e.window_, e.scriptState_, saves, *this, e.overlay_,
                     [&e] { showPopupMenu(e.platform_.popupMenu(), e.window_, e.pump_.input()); }),
-      messageDisplay(e.screenHost_, systemActions, messageWindow, e.backlog_, e.preferences_,
+      messageDisplay(e.screenHost_, systemActions, messageWindow, e.history_, e.preferences_,
                      e.observer_, &e.soundCommands_),
       choiceMenu(e.screenHost_, systemActions, e.archives_, messageWindow, e.scriptState_,
                  messageDisplay, e.platform_.fonts(), writerGlyphs, e.preferences_, e.observer_),
@@ -157,8 +157,8 @@ void Engine::initialiseEngine() {
     saveFolder_.removeStaleTemporaryFiles();
     preferences_.load(saveFolder_);
     // 7. The shortcut tables are constant data (app/accelerators.h): nothing to build.
-    // 8. The backlog starts empty.
-    backlog_.clear();
+    // 8. The history starts empty.
+    history_.clear();
     // 9-10. Display services arrive with their subsystem, in this order.
     // 11. The full-screen preference.
     window_.setFullScreen(preferences_.fullScreen);

@@ -34,14 +34,14 @@
 #include "save/read_mark_store.h"
 #include "save/save_slots.h"
 #include "script/script_state.h"
-#include "text/backlog.h"
 #include "text/glyph_renderer.h"
+#include "text/history.h"
 #include "text/message_window.h"
-#include "ui/backlog_screen.h"
 #include "ui/button_set.h"
 #include "ui/choice_menu.h"
 #include "ui/click_challenge.h"
 #include "ui/engine_observer.h"
+#include "ui/history_screen.h"
 #include "ui/memo_editor.h"
 #include "ui/message_display.h"
 #include "ui/save_screen.h"
@@ -100,7 +100,7 @@ class Engine final : private WindowOwner {
     const PictureCache& pictureCache() const { return pictureCache_; }
     const Screen& screen() const { return screen_; }
     Screen& screen() { return screen_; }
-    const Backlog& backlog() const { return backlog_; }
+    const History& history() const { return history_; }
     const SoundChannels& sound() const { return soundChannels_; }
     // What the window shows over the frame: the last notice posted.
     const FrameOverlay& overlay() const { return overlay_; }
@@ -124,7 +124,7 @@ class Engine final : private WindowOwner {
         Game& operator=(const Game&) = delete;
 
         // SystemScreens
-        void showHistory() override { backlogScreen.show(); }
+        void showHistory() override { historyScreen.show(); }
         bool showSlots(SlotScreenMode mode) override { return saveScreen.show(mode); }
         bool showSettings() override { return engine.showSettings(); }
 
@@ -135,7 +135,7 @@ class Engine final : private WindowOwner {
         MessageWindow messageWindow;
         GlyphRenderer writerGlyphs;
         // The history, which replays its voices through the sound commands.
-        BacklogScreen backlogScreen;
+        HistoryScreen historyScreen;
         // The memo's edit field, over the screen seam and the platform's text entry.
         MemoEditor memoEditor;
         // The save slots over the owners of what a save keeps; the system actions save and
@@ -225,7 +225,7 @@ class Engine final : private WindowOwner {
     SoundDevice soundDevice_;
     SoundChannels soundChannels_;
     // The last 60 messages.
-    Backlog backlog_;
+    History history_;
 
     // The frame buffers, layers and transitions, at the screen size of the first
     // settings reading (as the window); the buffers are made at start-up.

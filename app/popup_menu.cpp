@@ -33,7 +33,7 @@ constexpr std::array kEntries = {
     PopupMenuEntry{
         kActionHideWindow,
         "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x8f\xc1\x8b\x8e(&H)"},    // ウィンドウ消去
-    PopupMenuEntry{kActionBacklog, "\x97\x9a\x97\xf0\x95\x5c\x8e\xa6(&L)"}, // 履歴表示
+    PopupMenuEntry{kActionHistory, "\x97\x9a\x97\xf0\x95\x5c\x8e\xa6(&L)"}, // 履歴表示
     PopupMenuEntry{},
     PopupMenuEntry{kActionSave, "\x83\x5a\x81\x5b\x83\x75(&S)"},                   // セーブ
     PopupMenuEntry{kActionLoad, "\x83\x8d\x81\x5b\x83\x68(&O)"},                   // ロード

@@ -1,5 +1,5 @@
 // The right-click popup menu of the game: quick save, the play modes, the message window,
-// the backlog, save, load, configuration, the two screen modes, back to the title and
+// the history, save, load, configuration, the two screen modes, back to the title and
 // quit. Each item's id is the action it asks for; the chosen one becomes the pending
 // action, which the system actions then serve like any shortcut.
 #pragma once

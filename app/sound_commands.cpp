@@ -6,13 +6,13 @@
 #include "resource/preferences.h"
 #include "resource/sjis.h"
 #include "script/flag_store.h"
-#include "text/backlog.h"
+#include "text/history.h"
 
 namespace velmira {
 
-SoundCommands::SoundCommands(SoundChannels& channels, MessagePump& pump, Backlog& backlog,
+SoundCommands::SoundCommands(SoundChannels& channels, MessagePump& pump, History& history,
                              FlagStore& flags, const UserPreferences& preferences)
-    : channels_(channels), pump_(pump), backlog_(backlog), flags_(flags),
+    : channels_(channels), pump_(pump), history_(history), flags_(flags),
       preferences_(preferences) {}
 
 void SoundCommands::loadVoiceCodes(const ConfigStore& config) {
@@ -81,7 +81,7 @@ bool SoundCommands::voice(const TokenList& args) {
     std::string folder = channels_.pathVo();
     if (!folder.empty() && folder.front() == '\\') folder.erase(0, 1);
     const std::string path = folder + "\\" + std::string(name);
-    backlog_.setPendingVoice(path);
+    history_.setPendingVoice(path);
     if (!pump_.input().isSkipping() && !sjis::equalsIgnoringCase(args.token(1), "ghost"))
         channels_.playVoice(path);
     return true;

@@ -17,12 +17,12 @@
 #include "app/message_pump.h"
 #include "audio/sound_channels.h"
 #include "script/command_table.h"
-#include "ui/backlog_screen.h"
+#include "ui/history_screen.h"
 #include "ui/message_display.h"
 
 namespace velmira {
 
-class Backlog;
+class History;
 class ConfigStore;
 class FlagStore;
 struct UserPreferences;
@@ -31,7 +31,7 @@ class SoundCommands final : public VoiceChannel, public VoiceReplay {
   public:
     static constexpr size_t kMaxVoiceCodes = 7;
 
-    SoundCommands(SoundChannels& channels, MessagePump& pump, Backlog& backlog, FlagStore& flags,
+    SoundCommands(SoundChannels& channels, MessagePump& pump, History& history, FlagStore& flags,
                   const UserPreferences& preferences);
 
     // The female voice codes from the configuration (replacing the last ones).
@@ -46,14 +46,14 @@ class SoundCommands final : public VoiceChannel, public VoiceReplay {
     bool voicePlaying() override { return channels_.voicePlaying(); }
     void stopVoice() override { channels_.stopVoice(); }
 
-    // VoiceReplay: the voice as the backlog keeps it, whatever the voice preferences say
+    // VoiceReplay: the voice as the history keeps it, whatever the voice preferences say
     // now (they chose when the line was spoken).
     bool replayVoice(std::string_view path) override { return channels_.playVoice(path); }
 
   private:
     SoundChannels& channels_;
     MessagePump& pump_;
-    Backlog& backlog_;
+    History& history_;
     FlagStore& flags_;
     const UserPreferences& preferences_;
     std::vector<std::string> femaleCodes_; // at most kMaxVoiceCodes, two bytes each

@@ -109,7 +109,7 @@ void crossFadePlain(uint8_t* front, const uint8_t* scene, const uint8_t* previou
                     int32_t level);
 void crossFadeMmx(uint8_t* front, const uint8_t* scene, const uint8_t* previous, size_t bytes,
                   int32_t level);
-// dst byte := (src byte * min(level, 255)) >> 8 (the backlog darkens the frame so).
+// dst byte := (src byte * min(level, 255)) >> 8 (the history darkens the frame so).
 void dim(uint8_t* dst, const uint8_t* src, size_t bytes, int32_t level);
 
 // One frame of each wipe over `pixels` Bgr24 pixels, with one rule byte per pixel and the

@@ -23,7 +23,7 @@ enum Action : int32_t {
     kActionMenu = 11,
     kActionHideWindow = 12,
     kActionQuickLog = 13, // named, but nothing produces or serves it
-    kActionBacklog = 14,
+    kActionHistory = 14,
     kActionSkipMode = 15,
     kActionAutoMode = 16,
     kActionQuickSave = 17,

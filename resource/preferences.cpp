@@ -27,7 +27,7 @@ void UserPreferences::setDefaults() {
     buttonActions.fill(kActionNone); // F1-F12 and pad buttons 3-8
     buttonActions[kInputRightButton] = kActionMenu;
     buttonActions[kInputMiddleButton] = kActionConfig;
-    buttonActions[kInputWheelUp] = kActionBacklog;
+    buttonActions[kInputWheelUp] = kActionHistory;
     buttonActions[kInputWheelDown] = kActionAdvance;
     buttonActions[kInputSpace] = kActionOk;
     buttonActions[kInputPad1] = kActionOk;

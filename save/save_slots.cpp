@@ -11,7 +11,7 @@
 #include "save/save_observer.h"
 #include "save/save_time.h"
 #include "script/script_state.h"
-#include "text/backlog.h"
+#include "text/history.h"
 
 namespace velmira {
 
@@ -20,7 +20,7 @@ void recordSavedGame(RecordContainer& body, SavedGame& game) {
     body.section("Data_Sound", [&](RecordContainer& c) { game.sound.record(c); });
     body.section("Data_Anime", [&](RecordContainer& c) { game.layers.record(c); });
     body.section("Data_Flags", [&](RecordContainer& c) { game.script.flags().record(c); });
-    body.section("Data_Log", [&](RecordContainer& c) { game.backlog.record(c); });
+    body.section("Data_Log", [&](RecordContainer& c) { game.history.record(c); });
 }
 
 SlotProblem slotProblemOf(const std::error_code& reason) {

@@ -7,7 +7,7 @@
 //   Data_Sound   the sound channels: ambient sound, music, voice folder, loop flag
 //   Data_Anime   the layers: what each of the ten was loaded from, frame and position
 //   Data_Flags   the local flags, 4000 bytes
-//   Data_Log     the backlog: its mark and 60 x text, name, voice
+//   Data_Log     the history: its mark and 60 x text, name, voice
 //
 // Saving replaces the slot file as a whole (SaveFolder::write, platform::replaceFile): a
 // crash, a full disk or a second writer never leaves a torn slot, and the previous save
@@ -28,7 +28,7 @@
 
 namespace velmira {
 
-class Backlog;
+class History;
 class SaveObserver;
 class LayerStack;
 class ReadMarkStore;
@@ -42,7 +42,7 @@ struct SavedGame {
     ScriptState& script; // Data_Script, and Data_Flags through its flags
     SoundChannels& sound;
     LayerStack& layers;
-    Backlog& backlog;
+    History& history;
     const Surface& scene; // the composed scene (SceneBuffer)
     // Written with every save, so that a process killed later keeps what was read up to
     // the save (none: a game without read marks).

@@ -11,7 +11,7 @@ namespace velmira {
 enum class InputContext : uint8_t {
     Game = 0, // a message or timed wait of the script, screen effects
     ChoiceMenu = 1,
-    SystemScreen = 2, // backlog, save/load screen, movies, the hidden message window
+    SystemScreen = 2, // history, save/load screen, movies, the hidden message window
 };
 
 // Whether a pump turn idles (1 ms, or until a message while minimised) before it looks.

@@ -35,8 +35,8 @@ class MessageSink {
     // The display mode changed (by `mode`, `SELECT` or a restored save): apply its
     // layout and clear the message window.
     virtual void setDisplayMode(ScriptMode mode) {}
-    // The backlog's save-point position := its current position.
-    virtual void markBacklogSavePoint() {}
+    // The history's save-point position := its current position.
+    virtual void markHistorySavePoint() {}
     // Play mode: true while skipping (skip mode or Ctrl held).
     virtual bool skipping() const { return false; }
     // Returns the play mode to normal (an unread message reached while skipping).

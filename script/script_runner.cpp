@@ -211,7 +211,7 @@ void ScriptRunner::showPendingMessage(ScriptContext& context) {
     context.pending.clear();
     if (!isNovelMode(state_.scriptMode())) {
         context.savePoint = context.line - 1;
-        sink_->markBacklogSavePoint();
+        sink_->markHistorySavePoint();
     }
 }
 
@@ -232,13 +232,13 @@ bool ScriptRunner::executeStatement(ScriptContext& context, uint32_t depth, std:
     switch (statement.kind) {
     case StatementKind::PageBreak:
         context.savePoint = context.line;
-        sink_->markBacklogSavePoint();
+        sink_->markHistorySavePoint();
         sink_->clearPage();
         return true;
     case StatementKind::PageBreakHere:
         sink_->clearPage();
         context.savePoint = context.line - 1;
-        sink_->markBacklogSavePoint();
+        sink_->markHistorySavePoint();
         return true;
     case StatementKind::If:
         return statementIf(context, statement.arguments);

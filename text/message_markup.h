@@ -1,5 +1,5 @@
 // The markup of message text and the character rules of its layout, without any drawing:
-// what the message window lays out and what the backlog keeps.
+// what the message window lays out and what the history keeps.
 //
 // Markup inside the Shift-JIS text (one-byte characters):
 //   @ pause (40 time units)   / line break         > faster   < slower
@@ -41,7 +41,7 @@ constexpr bool isMarkupToken(uint32_t token) {
 // lead byte with nothing after it are dropped: there is no character to show.
 void tokenizeMessage(std::string_view message, std::vector<uint32_t>& tokens);
 
-// The tokens as plain text, as the backlog keeps them: markup dropped, "/" as "\n", and
+// The tokens as plain text, as the history keeps them: markup dropped, "/" as "\n", and
 // ruby text dropped ("(" and every ordinary character after it up to the next markup token
 // other than "/").
 std::string plainText(const std::vector<uint32_t>& tokens);

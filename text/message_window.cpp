@@ -141,7 +141,7 @@ void MessageWindow::setText(std::string_view message) {
     tokenizeMessage(message, tokens_);
 }
 
-std::string MessageWindow::backlogText() const {
+std::string MessageWindow::historyText() const {
     return plainText(tokens_);
 }
 

@@ -1,6 +1,6 @@
 // The message window: the box picture, a text layer into which characters are composited
 // as they are revealed, the animated wait icon, three fonts and the layout of the message
-// now shown. The page display drives it: setText, backlogText, setName, then reveal and
+// now shown. The page display drives it: setText, historyText, setName, then reveal and
 // draw every frame until reveal answers false, then draw with the wait icon until the
 // page advances; clearPage between pages.
 //
@@ -77,8 +77,8 @@ class MessageWindow {
     void clearPage(int32_t displayMode);
     // Tokenises a message (replacing the tokens of the last one).
     void setText(std::string_view message);
-    // The tokens as the backlog keeps them: markup and ruby text dropped, "/" as "\n".
-    std::string backlogText() const;
+    // The tokens as the history keeps them: markup and ruby text dropped, "/" as "\n".
+    std::string historyText() const;
     // Starts a message: the speaker's colour; the name on the plate (bottom box) or inline
     // with "「" (novel); resets the reveal state.
     void setName(std::string_view name, bool novel);
@@ -108,7 +108,7 @@ class MessageWindow {
     // Where drawWaitIcon draws on the frame (not clipped to it).
     LayoutRect waitIconRect() const;
 
-    // What tests and the backlog writer observe.
+    // What tests and the history writer observe.
     const Surface& textLayer() const { return textLayer_; }
     const Image& boxImage() const { return boxImage_; }
     const std::vector<uint32_t>& tokens() const { return tokens_; }

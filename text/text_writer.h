@@ -1,4 +1,4 @@
-// A small pen-based writer for the system screens (choice menu, backlog, save/load): plain
+// A small pen-based writer for the system screens (choice menu, history, save/load): plain
 // Shift-JIS strings in one colour and one font, the fixed-pitch Gothic at weight 400, drawn
 // through the glyph renderer the writers share. The message window has its own layout.
 //

@@ -1,5 +1,5 @@
 // Image button sets: every clickable picture of the engine's own screens (the config
-// button of the message box, the choices of a choice menu, the buttons of the backlog and
+// button of the message box, the choices of a choice menu, the buttons of the history and
 // save/load screens). A set holds up to 50 buttons, draws them with hover and pressed
 // states, finds the button under the mouse pixel-exactly, turns a press and a release on
 // the same button into its id, and lets the arrow keys move the mouse cursor from button
@@ -94,7 +94,7 @@ enum class ButtonArming : uint8_t {
     None,                 // system actions running: no box button, no other set
     PageWait,             // box buttons skip, auto, hide, save, load, config (by action)
     ChoiceMenu,           // box buttons hide, save, load, config and the choice set
-    SystemScreen,         // no box button; the screen set (backlog, save/load)
+    SystemScreen,         // no box button; the screen set (history, save/load)
     ChoiceMenuSystemMode, // no box button; the choice set
 };
 
@@ -103,7 +103,7 @@ class ButtonSets {
   public:
     ButtonSet box;    // the message box's buttons (the config button)
     ButtonSet choice; // the choices of a choice menu
-    ButtonSet screen; // the backlog's and the save/load screen's buttons
+    ButtonSet screen; // the history's and the save/load screen's buttons
 
     // Disables every box button, enables those of the situation and shows its sets.
     void arm(ButtonArming arming);

@@ -20,7 +20,7 @@ namespace velmira {
 // What became of a page of text.
 struct PageEvent {
     enum class Kind : uint8_t {
-        Shown,        // the page starts: name and text (Shift-JIS, text as the backlog keeps it)
+        Shown,        // the page starts: name and text (Shift-JIS, text as the history keeps it)
         Revealed,     // the whole text is out
         Advanced,     // the player turned the page
         AutoAdvanced, // auto mode turned it (timer or the voice's end)
@@ -63,7 +63,7 @@ class EngineObserver : public LineRecorder, public SaveObserver {
     // loaded save, back to the title).
     virtual void choiceChosen(int32_t number) {}
     // saved() and loaded(): see SaveObserver.
-    // The history (the backlog screen) opened.
+    // The history (the history screen) opened.
     virtual void historyOpened() {}
     // The player replayed the voice of a history entry: its path (Shift-JIS, the voice
     // folder, "\" and the name); played is false when nothing sounds (the file is missing

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "text/message_window.h"
-#include "ui/backlog_screen.h"
+#include "ui/history_screen.h"
 #include "ui/message_display.h"
 #include "ui/save_screen.h"
 
@@ -37,11 +37,11 @@ inline constexpr InterfacePicture kInterfacePictures[] = {
     {"load screen", SaveLoadScreen::kBaseImage.load, "the background", false},
     {"load screen", SaveLoadScreen::kEmptyImage.load, "the empty slot", false},
     {"load screen", SaveLoadScreen::kCursorImage.load, "the slot cursor", false},
-    {"history", BacklogScreen::kItemImage, "the rows' buttons: no voice can be replayed", false},
-    {"history", BacklogScreen::kBarImage, "the scroll bar", false},
-    {"history", BacklogScreen::kHandleImage, "the scroll handle", false},
-    {"history", BacklogScreen::kUpImage, "the button to older lines", false},
-    {"history", BacklogScreen::kDownImage, "the button to newer lines", false},
+    {"history", HistoryScreen::kItemImage, "the rows' buttons: no voice can be replayed", false},
+    {"history", HistoryScreen::kBarImage, "the scroll bar", false},
+    {"history", HistoryScreen::kHandleImage, "the scroll handle", false},
+    {"history", HistoryScreen::kUpImage, "the button to older lines", false},
+    {"history", HistoryScreen::kDownImage, "the button to newer lines", false},
 };
 
 } // namespace velmira

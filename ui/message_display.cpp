@@ -7,7 +7,7 @@
 #include "graphics/transitions.h"
 #include "resource/preferences.h"
 #include "resource/sjis.h"
-#include "text/backlog.h"
+#include "text/history.h"
 #include "text/message_window.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
@@ -45,9 +45,9 @@ int32_t autoAdvanceDelay(int32_t autoSpeed) {
 }
 
 MessageDisplay::MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,
-                               Backlog& backlog, const UserPreferences& preferences,
+                               History& history, const UserPreferences& preferences,
                                EngineObserver& observer, VoiceChannel* voice)
-    : host_(host), actions_(actions), window_(window), backlog_(backlog), preferences_(preferences),
+    : host_(host), actions_(actions), window_(window), history_(history), preferences_(preferences),
       observer_(observer), voice_(voice) {}
 
 void MessageDisplay::showMessage(std::string_view line, bool alreadyRead) {
@@ -76,8 +76,8 @@ void MessageDisplay::setDisplayMode(ScriptMode mode) {
     stopVoiceOnPage();
 }
 
-void MessageDisplay::markBacklogSavePoint() {
-    backlog_.setMark();
+void MessageDisplay::markHistorySavePoint() {
+    history_.setMark();
 }
 
 void MessageDisplay::stopVoiceOnPage() {
@@ -88,8 +88,8 @@ void MessageDisplay::pageDisplay(std::string_view name, std::string_view text, b
                                  bool alreadyRead) {
     host_.clearPendingAction();
     window_.setText(text);
-    const std::string shown = window_.backlogText();
-    backlog_.add(name, shown);
+    const std::string shown = window_.historyText();
+    history_.add(name, shown);
     window_.setName(name, novel);
     notify(PageEvent::Kind::Shown, name, shown);
 

@@ -21,7 +21,7 @@
 
 namespace velmira {
 
-class Backlog;
+class History;
 class MessageWindow;
 struct LayoutRect;
 struct UserPreferences;
@@ -50,14 +50,14 @@ class MessageDisplay final : public MessageSink {
     // the system actions a page serves; observer: told of every page and how it ended;
     // voice: the channel a page stops and waits for (null: no voice ever plays).
     MessageDisplay(ScreenHost& host, SystemActionServer& actions, MessageWindow& window,
-                   Backlog& backlog, const UserPreferences& preferences, EngineObserver& observer,
+                   History& history, const UserPreferences& preferences, EngineObserver& observer,
                    VoiceChannel* voice = nullptr);
 
     // MessageSink
     void showMessage(std::string_view line, bool alreadyRead) override;
     void clearPage() override;
     void setDisplayMode(ScriptMode mode) override;
-    void markBacklogSavePoint() override;
+    void markHistorySavePoint() override;
     bool skipping() const override { return host_.skipping(); }
     void stopSkipping() override { host_.setNormalMode(); }
 
@@ -96,7 +96,7 @@ class MessageDisplay final : public MessageSink {
     ScreenHost& host_;
     SystemActionServer& actions_;
     MessageWindow& window_;
-    Backlog& backlog_;
+    History& history_;
     const UserPreferences& preferences_;
     EngineObserver& observer_;
     VoiceChannel* voice_;

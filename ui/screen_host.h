@@ -1,4 +1,4 @@
-// What a screen of the engine's own - the choice menu, the save/load screen, the backlog,
+// What a screen of the engine's own - the choice menu, the save/load screen, the history,
 // the click challenge - asks of the engine while it is open: a pump turn in its input
 // context, the player's pending action and the mouse, the play mode, the frame buffers and
 // the transitions of the scene behind it, presenting, the button sets and the clock. The

@@ -45,25 +45,25 @@ constexpr std::array<SoundRow, 4> kSoundRows = {{
 
 // The actions each assignable input may take, in list order.
 constexpr std::initializer_list<int32_t> kRightButtonActions = {
-    kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionMenu,      kActionHideWindow, kActionHistory, kActionSkipMode, kActionAutoMode,
     kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig};
 constexpr std::initializer_list<int32_t> kMiddleButtonActions = {
-    kActionConfig,   kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode,
+    kActionConfig,   kActionMenu,      kActionHideWindow, kActionHistory, kActionSkipMode,
     kActionAutoMode, kActionQuickSave, kActionSave,       kActionLoad};
 constexpr std::initializer_list<int32_t> kWheelUpActions = {
-    kActionHideWindow, kActionMenu, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionHideWindow, kActionMenu, kActionHistory, kActionSkipMode, kActionAutoMode,
     kActionQuickSave,  kActionSave, kActionLoad,    kActionConfig};
 constexpr std::initializer_list<int32_t> kWheelDownActions = {
-    kActionAdvance,  kActionMenu,      kActionHideWindow, kActionBacklog, kActionSkipMode,
+    kActionAdvance,  kActionMenu,      kActionHideWindow, kActionHistory, kActionSkipMode,
     kActionAutoMode, kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig};
 constexpr std::initializer_list<int32_t> kSpaceActions = {kActionAdvance, kActionHideWindow,
-                                                          kActionBacklog};
+                                                          kActionHistory};
 constexpr std::initializer_list<int32_t> kFunctionKeyActions = {
-    kActionNone,      kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode,
+    kActionNone,      kActionHideWindow, kActionHistory, kActionSkipMode, kActionAutoMode,
     kActionQuickSave, kActionSave,       kActionLoad,    kActionConfig,   kActionBossKey};
 constexpr std::initializer_list<int32_t> kPadActions = {
     kActionNone,       kActionOk,      kActionCancel,   kActionPageUp,   kActionPageDown,
-    kActionHideWindow, kActionBacklog, kActionSkipMode, kActionAutoMode, kActionQuickSave,
+    kActionHideWindow, kActionHistory, kActionSkipMode, kActionAutoMode, kActionQuickSave,
     kActionSave,       kActionLoad,    kActionConfig};
 
 std::string buttonActionName(int32_t input) {

@@ -59,7 +59,7 @@ bool SystemActions::serve(InputContext context) {
         case kActionQuickLoad:
             // A load that failed leaves the game as it was.
             return quickLoad();
-        case kActionBacklog:
+        case kActionHistory:
             screens_.showHistory();
             return false;
         case kActionSave:

@@ -1,5 +1,5 @@
 // The sound commands in a running engine, headless: the voice command's folder, codes,
-// preferences and "ghost", the backlog's voice, auto mode waiting for the voice to end,
+// preferences and "ghost", the history's voice, auto mode waiting for the voice to end,
 // and the music and ambient names the commands leave behind.
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(SoundCommands, VoicesFollowTheirFolderCodesAndPreferences) {
     struct Case {
         const char* lines;
         bool male, female;
-        const char* backlogVoice; // UTF-8
+        const char* historyVoice; // UTF-8
         bool waitsForTheVoice;
     };
     const Case cases[] = {
@@ -80,7 +80,7 @@ TEST(SoundCommands, VoicesFollowTheirFolderCodesAndPreferences) {
         // registered.
         {".voice \\keeper\n.voice AK_001.ogg\n", true, false, "", false},
         {".voice \\keeper\n.voice ro_001.ogg\n", false, true, "", false},
-        // "ghost" registers the voice for the backlog and plays nothing.
+        // "ghost" registers the voice for the history and plays nothing.
         {".voice \\keeper\n.voice ro_001.ogg ghost\n", true, true, "keeper\\ro_001.ogg", false},
         // Without a folder the path starts with "\": no archive member has that name.
         {".voice ro_001.ogg\n", true, true, "\\ro_001.ogg", false},
@@ -98,10 +98,10 @@ TEST(SoundCommands, VoicesFollowTheirFolderCodesAndPreferences) {
         ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
         GameRun run(game, "300 key KP_Multiply\n", 5000);
 
-        Backlog::Entry entry;
-        ASSERT_TRUE(run.engine.backlog().get(1, entry));
+        History::Entry entry;
+        ASSERT_TRUE(run.engine.history().get(1, entry));
         EXPECT_EQ(platform::sjisToUtf8(entry.text), "声のある頁");
-        EXPECT_EQ(entry.voice, c.backlogVoice);
+        EXPECT_EQ(entry.voice, c.historyVoice);
         ASSERT_EQ(run.pages.size(), 1u);
         const PageTimes& page = run.pages[0];
         ASSERT_GT(page.turned, 0u) << "the page did not turn";
@@ -122,9 +122,9 @@ TEST(SoundCommands, TheVoiceBelongsToTheNextMessageOnly) {
     TempGame game;
     addVoicedGame(game, ".voice \\keeper\n.voice ro_001.ogg\n一\n\n二\n.wait 100000\n");
     GameRun run(game, "300 key KP_Multiply\n", 6000);
-    Backlog::Entry first, second;
-    ASSERT_TRUE(run.engine.backlog().get(2, first));
-    ASSERT_TRUE(run.engine.backlog().get(1, second));
+    History::Entry first, second;
+    ASSERT_TRUE(run.engine.history().get(2, first));
+    ASSERT_TRUE(run.engine.history().get(1, second));
     EXPECT_EQ(first.voice, "keeper\\ro_001.ogg");
     EXPECT_EQ(second.voice, "");
 }

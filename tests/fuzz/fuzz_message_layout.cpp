@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Novel pages accumulate unless cleared: only some inputs clear them.
     if (!novel || (flags & 32)) window.clearPage(novel ? 1 : 0);
     window.setText(text);
-    window.backlogText();
+    window.historyText();
     window.setName(name, novel);
     int32_t budget = (flags & 64) ? 0 : -1;
     for (int turn = 0; turn < 64 && window.reveal(budget); ++turn) {

@@ -25,7 +25,7 @@
 #include "resource/temp_dir.h"
 #include "support/engine_run.h"
 #include "support/run_command.h"
-#include "text/backlog.h"
+#include "text/history.h"
 
 namespace velmira {
 namespace {
@@ -311,14 +311,14 @@ TEST(SaveSlots, SaveInfoShowsTheHeaderAndEverySectionAndWritesTheThumbnail) {
 }
 
 // The whole history, as "name|text|voice" per entry from the newest, and the head.
-std::vector<std::string> historyOf(const Backlog& backlog) {
+std::vector<std::string> historyOf(const History& history) {
     std::vector<std::string> out;
-    Backlog::Entry e;
-    for (int32_t k = 0; k < Backlog::kEntries; ++k) {
-        backlog.get(k, e);
+    History::Entry e;
+    for (int32_t k = 0; k < History::kEntries; ++k) {
+        history.get(k, e);
         out.push_back(e.name + "|" + e.text + "|" + e.voice);
     }
-    out.push_back("head " + std::to_string(backlog.head()));
+    out.push_back("head " + std::to_string(history.head()));
     return out;
 }
 
@@ -343,11 +343,11 @@ TEST(SaveSlots, ALoadBringsBackTheHistorysSixtyEntriesAndItsHead) {
     {
         SaveRun run(game, reading + "7500 key Insert\n", 8000);
         ASSERT_EQ(run.shown().back(), "m65");
-        saved = historyOf(run.engine.backlog());
+        saved = historyOf(run.engine.history());
     }
     SaveRun run(game, "1000 key Delete\n", 2000);
     EXPECT_THAT(run.shown(), ElementsAre("m1", "m65"));
-    EXPECT_EQ(historyOf(run.engine.backlog()), saved);
+    EXPECT_EQ(historyOf(run.engine.history()), saved);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "platform/headless/headless_platform.h"
 #include "resource/settings.h"
 #include "script_fixture.h"
-#include "text/backlog.h"
+#include "text/history.h"
 #include "text/message_window.h"
 #include "ui/click_challenge.h"
 
@@ -93,7 +93,7 @@ class SampleGame : public ::testing::Test {
         ASSERT_TRUE(device_->open());
         channels_ = std::make_unique<SoundChannels>(device_.get(), archives_, preferences_,
                                                     platform_.clock(), platform_.threads());
-        sound_ = std::make_unique<SoundCommands>(*channels_, *pump_, backlog_, state_.flags(),
+        sound_ = std::make_unique<SoundCommands>(*channels_, *pump_, history_, state_.flags(),
                                                  preferences_);
         sound_->loadVoiceCodes(config_);
         sound_->bind(runner_.commands());
@@ -146,7 +146,7 @@ class SampleGame : public ::testing::Test {
     std::unique_ptr<MessagePump> pump_;
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<SceneCommands> scene_;
-    Backlog backlog_;
+    History history_;
     std::unique_ptr<SoundDevice> device_;
     std::unique_ptr<SoundChannels> channels_;
     std::unique_ptr<SoundCommands> sound_;

@@ -1,4 +1,4 @@
-// Tokenising message markup, the backlog's plain text, character classes and the
+// Tokenising message markup, the history's plain text, character classes and the
 // characters that never start a line.
 #include "text/message_markup.h"
 
@@ -55,7 +55,7 @@ TEST(MessageMarkup, TokenisesCharactersMarkupAndEscapes) {
     }
 }
 
-TEST(MessageMarkup, BacklogTextDropsMarkupAndRubyText) {
+TEST(MessageMarkup, HistoryTextDropsMarkupAndRubyText) {
     struct Case {
         std::string message, expected; // UTF-8
     };

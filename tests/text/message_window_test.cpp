@@ -297,7 +297,7 @@ TEST_F(MessageWindowTest, NovelLayoutWritesNameAndBracketsAndIndentsWrappedLines
     EXPECT_EQ(pixel(layer(), 400, 300), (Rgba{0, 0, 0, 127})); // the page is darkened
 
     window_->setText(sjis(repeat("あ", 30)));
-    EXPECT_EQ(window_->backlogText(), sjis(repeat("あ", 30)));
+    EXPECT_EQ(window_->historyText(), sjis(repeat("あ", 30)));
     window_->setName(sjis("名前"), true);
     // One line below the cleared pen: "名前" at 80 and 104, "「" at 128.
     EXPECT_TRUE(isWhite(layer(), 80, 40));
@@ -565,7 +565,7 @@ TEST_F(MessageWindowWithoutPictures, KeepsWorkingOnBadInput) {
             for (const std::string& name : names) {
                 window_->clearPage(novel ? 1 : 0);
                 window_->setText(message);
-                window_->backlogText();
+                window_->historyText();
                 window_->setName(name, novel);
                 window_->reveal(3);
                 window_->draw(frame, true, 5);

@@ -275,13 +275,13 @@ TEST(MessageDisplay, OnlyTheAdvAndNovelModesShowMessages) {
     EXPECT_EQ(shown, (std::vector<std::string>{"一", "零"}));
 }
 
-TEST(MessageDisplay, TheBacklogKeepsEveryPageShownWithItsSpeaker) {
+TEST(MessageDisplay, TheHistoryKeepsEveryPageShownWithItsSpeaker) {
     TempGame game;
     addPages(game, "老人:灯台(とうだい)へ/ようこそ。\n\n:名のない行\n.wait 100000\n");
     GameRun run(game, "500 click 10 10\n1000 click 10 10\n", 1500);
-    Backlog::Entry newest, older;
-    ASSERT_TRUE(run.engine.backlog().get(1, newest));
-    ASSERT_TRUE(run.engine.backlog().get(2, older));
+    History::Entry newest, older;
+    ASSERT_TRUE(run.engine.history().get(1, newest));
+    ASSERT_TRUE(run.engine.history().get(2, older));
     EXPECT_EQ(platform::sjisToUtf8(older.name), "老人");
     EXPECT_EQ(platform::sjisToUtf8(older.text), "灯台へ\nようこそ。"); // ruby text dropped
     EXPECT_EQ(newest.name, "");

@@ -126,7 +126,7 @@ TEST_F(SettingsDialogTest, OkReadsEveryKindOfControlBack) {
                                                            {"titlePlayTime", 1},
                                                            {"skipAll", 1},
                                                            {"bossKeyMode", 2},
-                                                           {"buttonActions[0]", kActionBacklog},
+                                                           {"buttonActions[0]", kActionHistory},
                                                            {"buttonActions[16]", kActionBossKey}};
         for (const auto& [name, value] : changes) {
             findControl(form, name)->value = value;
@@ -147,7 +147,7 @@ TEST_F(SettingsDialogTest, OkReadsEveryKindOfControlBack) {
         EXPECT_TRUE(p->titlePlayTime);
         EXPECT_TRUE(p->skipAll);
         EXPECT_EQ(p->bossKeyMode, 2);
-        EXPECT_EQ(p->buttonActions[kInputRightButton], kActionBacklog);
+        EXPECT_EQ(p->buttonActions[kInputRightButton], kActionHistory);
         EXPECT_EQ(p->buttonActions[kInputF1 + 11], kActionBossKey);
     }
     // The channels follow the new preferences.

@@ -21,7 +21,7 @@
 #include "save/save_slots.h"
 #include "script/script_state.h"
 #include "support/game_fixture.h"
-#include "text/backlog.h"
+#include "text/history.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
 
@@ -62,9 +62,9 @@ struct Dispatcher : test::WindowFixture {
     ScriptState script{trace, folder, platform.clock()};
     Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};
     SoundChannels sound{nullptr, archives, preferences, platform.clock(), platform.threads()};
-    Backlog backlog;
+    History history;
     SaveSlots saves{folder, platform.calendar(),
-                    SavedGame{script, sound, screen.layers(), backlog, screen.frames().scene},
+                    SavedGame{script, sound, screen.layers(), history, screen.frames().scene},
                     observer};
     ButtonSets buttons;
     EngineScreenHost host{pump, screen, buttons, platform.window(), platform.clock()};
@@ -100,7 +100,7 @@ TEST(SystemActions, EachScreenActionOpensItsScreenAndOnlyALoadChangesThePosition
         bool changed;
     };
     for (const Case& c :
-         {Case{kActionBacklog, false, "history", false}, Case{kActionSave, false, "save", false},
+         {Case{kActionHistory, false, "history", false}, Case{kActionSave, false, "save", false},
           Case{kActionLoad, true, "load", true}, Case{kActionLoad, false, "load", false},
           Case{kActionConfig, false, "settings", false}}) {
         Dispatcher d;
@@ -123,7 +123,7 @@ TEST(SystemActions, ASceneReplayRefusesEverySaveAndLoadButNotTheHistory) {
     }
     Dispatcher d;
     d.replayScene();
-    d.serve(kActionBacklog);
+    d.serve(kActionHistory);
     EXPECT_THAT(d.screens.opened, ElementsAre("history"));
     // Without the replay the quick save writes slot 0.
     Dispatcher free;
@@ -143,7 +143,7 @@ TEST(SystemActions, TheSystemDisplayModeServesNothing) {
     Dispatcher d;
     d.screens.loads = true;
     d.script.setScriptMode(ScriptMode::System);
-    for (int32_t action : {kActionSave, kActionLoad, kActionBacklog, kActionQuickSave}) {
+    for (int32_t action : {kActionSave, kActionLoad, kActionHistory, kActionQuickSave}) {
         EXPECT_FALSE(d.serve(action)) << action;
         d.pump.input().clearPendingAction();
     }

@@ -1,5 +1,5 @@
-// The history: the backlog screen, where the player reads the last messages again and
-// replays their voices. It shows eight entries of the backlog at a time over the game's
+// The history: the history screen, where the player reads the last messages again and
+// replays their voices. It shows eight entries of the history at a time over the game's
 // picture darkened to half (every byte x 127 >> 8), newest at the bottom:
 //
 //   row r (0 top ... 7 bottom, 75 pixels each) shows entry scroll + 8 - r; its name in
@@ -36,7 +36,7 @@
 namespace velmira {
 
 class ArchiveIndex;
-class Backlog;
+class History;
 class GlyphRenderer;
 
 // What the history asks of the sound: playing an entry's voice again on the voice channel
@@ -48,7 +48,7 @@ class VoiceReplay {
     virtual bool replayVoice(std::string_view path) = 0;
 };
 
-class BacklogScreen {
+class HistoryScreen {
   public:
     static constexpr char kBarImage[] = "sys_log_bar.png";
     static constexpr char kHandleImage[] = "sys_log_handle.png";
@@ -79,7 +79,7 @@ class BacklogScreen {
 
     // writerFonts and writerGlyphs make the screen's text writer; voice plays the entries'
     // voices again; the observer hears the screen open, each replay and the close.
-    BacklogScreen(ScreenHost& host, const ArchiveIndex& archives, const Backlog& backlog,
+    HistoryScreen(ScreenHost& host, const ArchiveIndex& archives, const History& history,
                   platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
                   VoiceReplay& voice, EngineObserver& observer);
 
@@ -110,7 +110,7 @@ class BacklogScreen {
 
     ScreenHost& host_;
     const ArchiveIndex& archives_;
-    const Backlog& backlog_;
+    const History& history_;
     VoiceReplay& voice_;
     EngineObserver& observer_;
     TextWriter writer_;

@@ -1,6 +1,6 @@
-// The backlog store: a ring of the last 60 messages shown (speaker name, text as the
-// message window renders it for the backlog, and the voice that came with it), filled by
-// the page display and saved with the game. The backlog screen reads it.
+// The history store: a ring of the last 60 messages shown (speaker name, text as the
+// message window renders it for the history, and the voice that came with it), filled by
+// the page display and saved with the game. The history screen reads it.
 //
 // Entry numbering: entry k (0-59) is slot (head + 60 - k) mod 60, so entry 1 is the newest
 // message and entry 0 the slot the next message overwrites (the oldest one, or empty).
@@ -15,7 +15,7 @@ namespace velmira {
 
 class RecordContainer;
 
-class Backlog {
+class History {
   public:
     static constexpr int32_t kEntries = 60;
 
@@ -56,9 +56,9 @@ class Backlog {
     std::string pendingVoice_;
 };
 
-// The backlog screen writes a speaker's name in 18-pixel characters centred on x = 180 of
+// The history screen writes a speaker's name in 18-pixel characters centred on x = 180 of
 // its row: the x where the name starts, 180 - (bytes * 18) / 2 (a 6-byte name, three
 // double-byte characters, starts at 126). Very long names saturate far to the left.
-int32_t backlogNameX(std::string_view name);
+int32_t historyNameX(std::string_view name);
 
 } // namespace velmira

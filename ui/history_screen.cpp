@@ -1,11 +1,11 @@
-#include "ui/backlog_screen.h"
+#include "ui/history_screen.h"
 
 #include <algorithm>
 
 #include "graphics/blitter.h"
 #include "graphics/transitions.h"
 #include "resource/sjis.h"
-#include "text/backlog.h"
+#include "text/history.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
 
@@ -34,20 +34,20 @@ void drawVisible(TextWriter& writer, Surface& surface, std::string_view text, Wr
 
 } // namespace
 
-int32_t BacklogScreen::dragScroll(int32_t y) {
+int32_t HistoryScreen::dragScroll(int32_t y) {
     // Division toward zero, as the design computes it: just below y 550 still gives 0.
     return std::clamp((550 - y) * 50 / 500, 0, kMaxScroll);
 }
 
-BacklogScreen::BacklogScreen(ScreenHost& host, const ArchiveIndex& archives, const Backlog& backlog,
+HistoryScreen::HistoryScreen(ScreenHost& host, const ArchiveIndex& archives, const History& history,
                              platform::FontEngine& writerFonts, GlyphRenderer& writerGlyphs,
                              VoiceReplay& voice, EngineObserver& observer)
-    : host_(host), archives_(archives), backlog_(backlog), voice_(voice), observer_(observer),
+    : host_(host), archives_(archives), history_(history), voice_(voice), observer_(observer),
       writer_(writerFonts, writerGlyphs, host.frames().size) {
     writer_.setFont(kTextSize, kTextGap);
 }
 
-void BacklogScreen::show() {
+void HistoryScreen::show() {
     observer_.historyOpened();
     open();
     // After an action the next turn comes at once, so that a press in the bar's column is
@@ -73,7 +73,7 @@ void BacklogScreen::show() {
     close();
 }
 
-void BacklogScreen::open() {
+void HistoryScreen::open() {
     open_ = true;
     scroll_ = 0;
     FrameBuffers& frames = host_.frames();
@@ -108,7 +108,7 @@ void BacklogScreen::open() {
     layOut();
 }
 
-void BacklogScreen::close() {
+void HistoryScreen::close() {
     ButtonSets& buttons = host_.buttons();
     buttons.screen.clear();
     buttons.arm(ButtonArming::None);
@@ -120,16 +120,16 @@ void BacklogScreen::close() {
     observer_.screenClosed();
 }
 
-void BacklogScreen::layOut() {
+void HistoryScreen::layOut() {
     textLayer_.clear();
     ButtonSet& set = host_.buttons().screen;
-    Backlog::Entry entry;
+    History::Entry entry;
     for (int32_t row = 0; row < kRows; ++row) {
         const int32_t top = row * kRowHeight;
-        backlog_.get(scroll_ + kRows - row, entry);
+        history_.get(scroll_ + kRows - row, entry);
         set.enable(kRows - row, !entry.voice.empty());
         if (textLayer_.empty()) continue;
-        writer_.penX = backlogNameX(entry.name);
+        writer_.penX = historyNameX(entry.name);
         writer_.penY = top + kTextTop;
         drawVisible(writer_, textLayer_, entry.name, Wrap::Off);
         writer_.left = kTextLeft;
@@ -142,7 +142,7 @@ void BacklogScreen::layOut() {
     drawn_ = false;
 }
 
-bool BacklogScreen::drag() {
+bool HistoryScreen::drag() {
     if (!host_.leftDown()) return false;
     const Point mouse = host_.mouse();
     if (mouse.x < kBarX || mouse.x >= kBarX + kBarWidth || mouse.y < kDragTop ||
@@ -154,14 +154,14 @@ bool BacklogScreen::drag() {
     return true;
 }
 
-void BacklogScreen::replay(int32_t id) {
-    Backlog::Entry entry;
-    if (!backlog_.get(id + scroll_, entry) || entry.voice.empty()) return;
+void HistoryScreen::replay(int32_t id) {
+    History::Entry entry;
+    if (!history_.get(id + scroll_, entry) || entry.voice.empty()) return;
     const bool played = voice_.replayVoice(entry.voice);
     observer_.voiceReplayed(entry.voice, played);
 }
 
-bool BacklogScreen::serve(int32_t action, int32_t index) {
+bool HistoryScreen::serve(int32_t action, int32_t index) {
     const int32_t scroll = scroll_;
     ButtonSet& set = host_.buttons().screen;
     if (action == kActionOk) {
@@ -195,7 +195,7 @@ bool BacklogScreen::serve(int32_t action, int32_t index) {
     return true;
 }
 
-void BacklogScreen::showFrame() {
+void HistoryScreen::showFrame() {
     const Point mouse = host_.mouse();
     const int32_t hot = host_.buttons().screen.hit(mouse);
     // Only the button under the mouse and its pressed state change the picture, not where

@@ -15,7 +15,7 @@
 #include "support/game_fixture.h"
 #include "support/ogg_fixture.h"
 #include "support/wav_file.h"
-#include "ui/backlog_screen.h"
+#include "ui/history_screen.h"
 
 namespace velmira {
 namespace {
@@ -103,7 +103,7 @@ struct HistoryRun {
     }
 };
 
-TEST(BacklogScreen, RowsShowTheEntriesOfTheScrollAndReplayTheirVoices) {
+TEST(HistoryScreen, RowsShowTheEntriesOfTheScrollAndReplayTheirVoices) {
     TempGame game;
     addHistoryGame(game);
     // At 7000 ↑ opens the history: scroll 0 shows entries 1 (message 61, bottom row, no
@@ -124,10 +124,10 @@ TEST(BacklogScreen, RowsShowTheEntriesOfTheScrollAndReplayTheirVoices) {
     HistoryRun run(game, t, 13000);
 
     ASSERT_FALSE(run.events.pages.empty());
-    Backlog::Entry entry;
-    ASSERT_TRUE(run.engine.backlog().get(1, entry));
+    History::Entry entry;
+    ASSERT_TRUE(run.engine.history().get(1, entry));
     EXPECT_EQ(entry.text, "m61");
-    ASSERT_TRUE(run.engine.backlog().get(59, entry));
+    ASSERT_TRUE(run.engine.history().get(59, entry));
     EXPECT_EQ(entry.text, "m3");
 
     EXPECT_EQ(run.replayed(),
@@ -162,7 +162,7 @@ TEST(BacklogScreen, RowsShowTheEntriesOfTheScrollAndReplayTheirVoices) {
         EXPECT_GT(loudest(at, at + 300), 1000) << at;
 }
 
-TEST(BacklogScreen, OpensFromTheKeysTheWheelAndThePopupMenu) {
+TEST(HistoryScreen, OpensFromTheKeysTheWheelAndThePopupMenu) {
     const char* openers[] = {"7000 key Up\n", "7000 key Prior\n", "7000 wheel 1\n",
                              "7000 menu 14\n7000 rclick 100 100\n"};
     for (const char* opener : openers) {
@@ -177,7 +177,7 @@ TEST(BacklogScreen, OpensFromTheKeysTheWheelAndThePopupMenu) {
     }
 }
 
-TEST(BacklogScreen, EachScrollPositionIsDrawnAfreshSoScrollingBackGivesTheSameFrame) {
+TEST(HistoryScreen, EachScrollPositionIsDrawnAfreshSoScrollingBackGivesTheSameFrame) {
     // Twelve messages, every other one spoken by a named speaker: scrolled three entries
     // older and back, the history shows the frame it opened with, byte for byte (rows drawn
     // over the last ones would keep their texts and names).
@@ -211,15 +211,15 @@ TEST(BacklogScreen, EachScrollPositionIsDrawnAfreshSoScrollingBackGivesTheSameFr
     EXPECT_EQ(test::timelineShotFile(game, "back.png"), opened);
 }
 
-TEST(BacklogScreen, DraggingTheHandleMapsHeightsToScrollPositions) {
+TEST(HistoryScreen, DraggingTheHandleMapsHeightsToScrollPositions) {
     struct Case {
         int32_t y, scroll;
     };
     for (const Case c : {Case{550, 0}, Case{560, 0}, Case{541, 0}, Case{540, 1}, Case{300, 25},
                          Case{51, 49}, Case{50, 49}, Case{20, 49}})
-        EXPECT_EQ(BacklogScreen::dragScroll(c.y), c.scroll) << c.y;
-    EXPECT_EQ(BacklogScreen::handleY(0), 520);
-    EXPECT_EQ(BacklogScreen::handleY(49), 20);
+        EXPECT_EQ(HistoryScreen::dragScroll(c.y), c.scroll) << c.y;
+    EXPECT_EQ(HistoryScreen::handleY(0), 520);
+    EXPECT_EQ(HistoryScreen::handleY(49), 20);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "text/backlog.h"
+#include "text/history.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,7 +8,7 @@
 
 namespace velmira {
 
-void Backlog::clear() {
+void History::clear() {
     for (Entry& entry : slots_) {
         entry.name.clear();
         entry.text.clear();
@@ -19,11 +19,11 @@ void Backlog::clear() {
     pendingVoice_.clear();
 }
 
-void Backlog::setPendingVoice(std::string_view path) {
+void History::setPendingVoice(std::string_view path) {
     pendingVoice_.assign(path);
 }
 
-void Backlog::add(std::string_view name, std::string_view text) {
+void History::add(std::string_view name, std::string_view text) {
     Entry& entry = slots_[static_cast<size_t>(head_)];
     entry.name.assign(name);
     entry.text.assign(text);
@@ -33,13 +33,13 @@ void Backlog::add(std::string_view name, std::string_view text) {
     head_ = (head_ + 1) % kEntries;
 }
 
-bool Backlog::get(int32_t k, Entry& out) const {
+bool History::get(int32_t k, Entry& out) const {
     if (k < 0 || k >= kEntries) return false;
     out = slots_[static_cast<size_t>((head_ + kEntries - k) % kEntries)];
     return true;
 }
 
-void Backlog::record(RecordContainer& section) {
+void History::record(RecordContainer& section) {
     int32_t mark = mark_;
     if (section.i32("LastLogPos", mark) && mark >= 0 && mark < kEntries) mark_ = mark;
     for (int32_t s = 0; s < kEntries; ++s) {
@@ -52,7 +52,7 @@ void Backlog::record(RecordContainer& section) {
     if (section.reading()) head_ = mark_;
 }
 
-int32_t backlogNameX(std::string_view name) {
+int32_t historyNameX(std::string_view name) {
     const int64_t x = 180 - static_cast<int64_t>(name.size()) * 18 / 2;
     return static_cast<int32_t>(std::max<int64_t>(x, std::numeric_limits<int32_t>::min()));
 }

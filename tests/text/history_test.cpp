@@ -1,5 +1,5 @@
-// The backlog ring and the name position of the backlog screen.
-#include "text/backlog.h"
+// The history ring and the name position of the history screen.
+#include "text/history.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ std::string numbered(const char* word, int i) {
     return s;
 }
 
-TEST(Backlog, KeepsTheLastMessagesWithTheVoiceThatCameJustBefore) {
-    Backlog log;
+TEST(History, KeepsTheLastMessagesWithTheVoiceThatCameJustBefore) {
+    History log;
     log.clear();
     for (int i = 1; i <= 61; ++i) {
         // Every tenth message has a voice; the pending voice of message 31 is replaced
@@ -34,7 +34,7 @@ TEST(Backlog, KeepsTheLastMessagesWithTheVoiceThatCameJustBefore) {
 
     const auto expectEntry = [&](int32_t k, int message, const std::string& voice) {
         SCOPED_TRACE(k);
-        Backlog::Entry e;
+        History::Entry e;
         ASSERT_TRUE(log.get(k, e));
         EXPECT_EQ(e.name, numbered("name", message));
         EXPECT_EQ(e.text, numbered("text", message));
@@ -49,7 +49,7 @@ TEST(Backlog, KeepsTheLastMessagesWithTheVoiceThatCameJustBefore) {
     expectEntry(59, 3, "");
     expectEntry(0, 2, ""); // the slot the next message overwrites
 
-    Backlog::Entry untouched{"n", "t", "v"};
+    History::Entry untouched{"n", "t", "v"};
     EXPECT_FALSE(log.get(60, untouched));
     EXPECT_FALSE(log.get(-1, untouched));
     EXPECT_EQ(untouched.name, "n");
@@ -62,20 +62,20 @@ TEST(Backlog, KeepsTheLastMessagesWithTheVoiceThatCameJustBefore) {
     EXPECT_EQ(log.head(), 0);
     EXPECT_EQ(log.mark(), 0);
     EXPECT_TRUE(log.pendingVoice().empty());
-    Backlog::Entry e;
+    History::Entry e;
     ASSERT_TRUE(log.get(1, e));
     EXPECT_TRUE(e.name.empty() && e.text.empty() && e.voice.empty());
 }
 
-TEST(Backlog, NameStartsHalfItsWidthLeftOfTheRowsNameCentre) {
-    EXPECT_EQ(backlogNameX(""), 180);
-    EXPECT_EQ(backlogNameX("\x96\xbc\x91\x4f\x83\x65"), 126); // three double-byte characters
-    EXPECT_EQ(backlogNameX("abc"), 153);
-    EXPECT_EQ(backlogNameX(std::string(4096, 'a')), 180 - 4096 * 9);
+TEST(History, NameStartsHalfItsWidthLeftOfTheRowsNameCentre) {
+    EXPECT_EQ(historyNameX(""), 180);
+    EXPECT_EQ(historyNameX("\x96\xbc\x91\x4f\x83\x65"), 126); // three double-byte characters
+    EXPECT_EQ(historyNameX("abc"), 153);
+    EXPECT_EQ(historyNameX(std::string(4096, 'a')), 180 - 4096 * 9);
 }
 
-TEST(Backlog, TheSaveSectionPutsEverySlotBackAndHeadAtTheMark) {
-    Backlog log;
+TEST(History, TheSaveSectionPutsEverySlotBackAndHeadAtTheMark) {
+    History log;
     log.clear();
     for (int i = 0; i < 65; ++i) {
         log.setPendingVoice(i % 2 ? numbered("v", i) : "");
@@ -85,7 +85,7 @@ TEST(Backlog, TheSaveSectionPutsEverySlotBackAndHeadAtTheMark) {
     RecordContainer saved;
     log.record(saved);
 
-    Backlog loaded;
+    History loaded;
     loaded.clear();
     loaded.add("gone", "gone");
     RecordContainer in = RecordContainer::forReading(saved.bytes());
@@ -107,8 +107,8 @@ TEST(Backlog, TheSaveSectionPutsEverySlotBackAndHeadAtTheMark) {
         EXPECT_EQ(loaded.mark(), 3) << bad;
         EXPECT_EQ(loaded.head(), 3) << bad;
         int xs = 0, names = 0;
-        for (int32_t k = 0; k < Backlog::kEntries; ++k) {
-            Backlog::Entry e;
+        for (int32_t k = 0; k < History::kEntries; ++k) {
+            History::Entry e;
             ASSERT_TRUE(loaded.get(k, e));
             xs += e.text == "x";
             names += !e.name.empty(); // a missing text reads empty
