@@ -189,7 +189,7 @@ void Engine::initialiseEngine() {
 
 bool Engine::mainLoop() {
     for (;;) {
-        if (!pump_.pumpMessages()) return true;
+        if (!pump_.pumpEvents()) return true;
         // Finished effects and voices give their buffers back every turn.
         soundChannels_.releaseEffectsAndVoice();
         if (!game_->script.runFrame()) return false;

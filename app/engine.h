@@ -12,9 +12,9 @@
 
 #include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
+#include "app/event_pump.h"
 #include "app/frame_overlay.h"
 #include "app/main_window.h"
-#include "app/message_pump.h"
 #include "app/movie_command.h"
 #include "app/picture_prefetch.h"
 #include "app/scene_commands.h"
@@ -86,7 +86,7 @@ class Engine final : private WindowOwner {
         SecondInstance,     // another copy of the game runs; it was brought to the front
         NoWindow,           // the main window could not be made
         StartScriptMissing, // "start.txt" could not be read: the loop ended at once
-        Quit,               // the window was closed (the quit message ended the loop)
+        Quit,               // the window was closed (the quit event ended the loop)
     };
     // Start-up, main loop and shutdown.
     Ending run();
@@ -95,7 +95,7 @@ class Engine final : private WindowOwner {
     Ending ending() const { return ending_; }
     bool shutdownRan() const { return shutdownRan_; }
     const EngineSettings& settings() const { return settings_; }
-    const MessagePump& pump() const { return pump_; }
+    const EventPump& pump() const { return pump_; }
     // The pictures decoded ahead of the script.
     const PictureCache& pictureCache() const { return pictureCache_; }
     const Screen& screen() const { return screen_; }
@@ -170,7 +170,7 @@ class Engine final : private WindowOwner {
     // WindowOwner
     void paint() override { screen_.paint(); }
     TitleInfo titleInfo() const override;
-    bool pumpOneMessage() override { return pump_.pumpOneMessage(); }
+    bool pumpOneEvent() override { return pump_.pumpOneEvent(); }
     // The boss key's quick save, through the system actions (none before start-up).
     bool quickSave() override;
     // A game may bring its own fonts: group "Define", section "Font", one line
@@ -214,7 +214,7 @@ class Engine final : private WindowOwner {
     // The notices and the play mode's mark over every frame presented; the pump wakes for
     // its changes, the screen draws it.
     FrameOverlay overlay_;
-    MessagePump pump_;
+    EventPump pump_;
     // The pictures the script's next `img` lines load, decoded while it waits (the
     // layers take them from the cache).
     PictureCache pictureCache_;

@@ -2,7 +2,7 @@
 // screen with its buffers and transitions, the button sets and the window's mouse cursor.
 #pragma once
 
-#include "app/message_pump.h"
+#include "app/event_pump.h"
 #include "app/screen.h"
 #include "ui/button_set.h"
 #include "ui/screen_host.h"
@@ -11,8 +11,8 @@ namespace velmira {
 
 class EngineScreenHost final : public ScreenHost {
   public:
-    EngineScreenHost(MessagePump& pump, Screen& screen, ButtonSets& buttons,
-                     platform::Window& window, platform::Clock& clock)
+    EngineScreenHost(EventPump& pump, Screen& screen, ButtonSets& buttons, platform::Window& window,
+                     platform::Clock& clock)
         : pump_(pump), screen_(screen), buttons_(buttons), window_(window), clock_(clock) {}
 
     bool pumpAndPollInput(InputContext context, IdleSleep idle) override {
@@ -21,7 +21,7 @@ class EngineScreenHost final : public ScreenHost {
     bool pumpAndPollInput(InputContext context, const NextDue& due) override {
         return pump_.pumpAndPollInput(context, due);
     }
-    bool pumpOneMessage(platform::Event& event) override { return pump_.pumpOneMessage(event); }
+    bool pumpOneEvent(platform::Event& event) override { return pump_.pumpOneEvent(event); }
     bool quitSeen() const override { return pump_.quitSeen(); }
     void beforePlayerWait() override { pump_.beforePlayerWait(); }
 
@@ -48,7 +48,7 @@ class EngineScreenHost final : public ScreenHost {
     platform::Clock& clock() override { return clock_; }
 
   private:
-    MessagePump& pump_;
+    EventPump& pump_;
     Screen& screen_;
     ButtonSets& buttons_;
     platform::Window& window_;

@@ -4,7 +4,7 @@
 
 namespace velmira {
 
-EngineScriptHost::EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
+EngineScriptHost::EngineScriptHost(EventPump& pump, MainWindow& window, platform::Clock& clock,
                                    ScriptState& state, const ArchiveIndex& archives,
                                    const Trace& trace, const UserPreferences& preferences,
                                    MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "app/event_pump.h"
 #include "app/main_window.h"
-#include "app/message_pump.h"
 #include "script/script_host.h"
 #include "script/script_runner.h"
 
@@ -19,7 +19,7 @@ struct UserPreferences;
 
 class EngineScriptHost final : public ScriptHost {
   public:
-    EngineScriptHost(MessagePump& pump, MainWindow& window, platform::Clock& clock,
+    EngineScriptHost(EventPump& pump, MainWindow& window, platform::Clock& clock,
                      ScriptState& state, const ArchiveIndex& archives, const Trace& trace,
                      const UserPreferences& preferences, MessageSink& sink, Chooser& chooser,
                      ReadMarks& readMarks, LineRecorder& lineRecorder);
@@ -33,7 +33,7 @@ class EngineScriptHost final : public ScriptHost {
     ScriptRunner& runner() { return runner_; }
 
     // ScriptHost
-    bool pumpMessages() override { return pump_.pumpMessages(); }
+    bool pumpEvents() override { return pump_.pumpEvents(); }
     bool pumpAndPollInput(InputContext context, IdleSleep idle) override {
         return pump_.pumpAndPollInput(context, idle);
     }
@@ -44,7 +44,7 @@ class EngineScriptHost final : public ScriptHost {
     platform::Clock& clock() override { return clock_; }
 
   private:
-    MessagePump& pump_;
+    EventPump& pump_;
     MainWindow& window_;
     platform::Clock& clock_;
     ScriptRunner runner_;

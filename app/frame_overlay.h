@@ -10,7 +10,7 @@
 // The screen draws it when it presents, over a copy of the front buffer (app/screen.h):
 // no thumbnail, save or transition's captured frame ever holds it, and the frames the
 // engine composes stay the same with or without it. The pump wakes for the notice's end
-// (MessagePump), and its turn handler lets the screen show a change of the overlay that no
+// (EventPump), and its turn handler lets the screen show a change of the overlay that no
 // frame brought (Screen::refreshOverlay).
 #pragma once
 

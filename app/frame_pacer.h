@@ -3,7 +3,7 @@
 // grid anchored at a present, slot k at anchor + floor(k * 1000 / rate) ms, so that a
 // 60 Hz display gets 16, 17, 17, 16, ... ms between frames and never more than 60 a
 // second; a present that comes more than a slot late (the scene rested) anchors the grid
-// anew. The waiting loops turn at the slots (MessagePump), the screen waits for the next
+// anew. The waiting loops turn at the slots (EventPump), the screen waits for the next
 // slot before it presents (Screen::present). Times are the platform clock's.
 #pragma once
 

@@ -206,7 +206,7 @@ void MainWindow::onTimer() {
 
 template <typename Away> void MainWindow::pumpWhile(Away away) {
     while (exists() && away())
-        if (!owner_.pumpOneMessage()) return;
+        if (!owner_.pumpOneEvent()) return;
 }
 
 void MainWindow::bossKey() {

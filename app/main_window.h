@@ -1,6 +1,6 @@
 // The main window: its client area is the screen size; it answers close requests with
 // the quit question, switches between window mode and full screen, keeps the title up to
-// date, hides the resting mouse cursor, runs the boss key and posts the quit message when
+// date, hides the resting mouse cursor, runs the boss key and posts the quit event when
 // it is destroyed. This is the engine's window procedure over the platform's window.
 #pragma once
 
@@ -30,9 +30,9 @@ class WindowOwner {
     virtual void paint() = 0;
     // What the title shows besides the game's title.
     virtual TitleInfo titleInfo() const = 0;
-    // Blocks for one message and dispatches it; false once the quit message was seen
-    // (MessagePump::pumpOneMessage). The boss key waits through it.
-    virtual bool pumpOneMessage() = 0;
+    // Blocks for one event and dispatches it; false once the quit event was seen
+    // (EventPump::pumpOneEvent). The boss key waits through it.
+    virtual bool pumpOneEvent() = 0;
     // The boss key's quick-save-and-quit mode: saves the game into the quick-save slot
     // before the window closes; false when it could not.
     virtual bool quickSave() = 0;
@@ -86,7 +86,7 @@ class MainWindow final : public WindowActions {
     // notification-area icon until the icon is clicked (minimises it where there is no
     // notification area), 1 disguises it as an untitled note pad while it stays
     // minimised, 2 quick-saves and closes without the question. Modes 0 and 1 return when
-    // the window is back or the quit message arrived.
+    // the window is back or the quit event arrived.
     void bossKey() override;
 
     // A disabled window (a modal dialog is open over it) never hides the cursor.
@@ -111,8 +111,8 @@ class MainWindow final : public WindowActions {
     void destroy();
     void onTimer();
     void showCursor();
-    // Pumps one message at a time while the window exists and `away()` holds; stops when
-    // the quit message came.
+    // Pumps one event at a time while the window exists and `away()` holds; stops when
+    // the quit event came.
     template <typename Away> void pumpWhile(Away away);
     void hideInTray();
     void minimiseUntilRestored();

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_pump.h"
 #include "app/main_window.h"
-#include "app/message_pump.h"
 #include "app/screen.h"
 #include "audio/sound_channels.h"
 #include "platform/movie_player.h"
@@ -35,7 +35,7 @@ class MovieCommand {
 
     // player: null where the platform plays no movies.
     // gameFolder: where relative movie paths are looked for after the working directory.
-    MovieCommand(Screen& screen, MessagePump& pump, MainWindow& window, platform::Clock& clock,
+    MovieCommand(Screen& screen, EventPump& pump, MainWindow& window, platform::Clock& clock,
                  SoundChannels& sound, const UserPreferences& preferences,
                  platform::MoviePlayer* player, const Trace& trace, std::string gameFolder)
         : screen_(screen), pump_(pump), window_(window), clock_(clock), sound_(sound),
@@ -48,7 +48,7 @@ class MovieCommand {
 
   private:
     Screen& screen_;
-    MessagePump& pump_;
+    EventPump& pump_;
     MainWindow& window_;
     platform::Clock& clock_;
     SoundChannels& sound_;

@@ -41,7 +41,7 @@ SceneMode sceneModeOf(ScriptMode mode) {
     }
 }
 
-SceneCommands::SceneCommands(Screen& screen, MessagePump& pump, platform::Clock& clock,
+SceneCommands::SceneCommands(Screen& screen, EventPump& pump, platform::Clock& clock,
                              ScriptState& script, std::function<bool(int32_t)> screenModeActions)
     : screen_(screen), pump_(pump), clock_(clock), script_(script),
       screenModeActions_(std::move(screenModeActions)) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/message_pump.h"
+#include "app/event_pump.h"
 #include "app/screen.h"
 #include "script/command_table.h"
 #include "script/message_sink.h"
@@ -25,7 +25,7 @@ class SceneCommands {
     // carried out at once and end neither kind: the player can switch the screen mode
     // during a long wait, and a wait for the player does not take the switch for the
     // player's answer. Empty: they end a wait for the player like any other action.
-    SceneCommands(Screen& screen, MessagePump& pump, platform::Clock& clock, ScriptState& script,
+    SceneCommands(Screen& screen, EventPump& pump, platform::Clock& clock, ScriptState& script,
                   std::function<bool(int32_t)> screenModeActions = {});
 
     void bind(CommandTable& commands);
@@ -46,7 +46,7 @@ class SceneCommands {
     bool test();
 
     Screen& screen_;
-    MessagePump& pump_;
+    EventPump& pump_;
     platform::Clock& clock_;
     ScriptState& script_;
     std::function<bool(int32_t)> screenModeActions_;

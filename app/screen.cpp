@@ -5,7 +5,7 @@
 
 namespace velmira {
 
-Screen::Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
+Screen::Screen(platform::Window& window, platform::Clock& clock, EventPump& pump,
                const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
                const platform::MoviePlayer* movie, PictureCache* readAhead, FrameOverlay* overlay,
                std::function<SceneMode()> sceneMode)

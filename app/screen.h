@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "app/event_pump.h"
 #include "app/frame_overlay.h"
-#include "app/message_pump.h"
 #include "graphics/frame_buffers.h"
 #include "graphics/layers.h"
 #include "graphics/transitions.h"
@@ -31,7 +31,7 @@ class Screen final : public EffectHost {
     // the script, for the layers (none: each is decoded when it is loaded). overlay: what
     // the window shows over every frame presented (null: nothing). sceneMode: how the
     // script's display mode shows scene changes now (empty: always as the story does).
-    Screen(platform::Window& window, platform::Clock& clock, MessagePump& pump,
+    Screen(platform::Window& window, platform::Clock& clock, EventPump& pump,
            const ArchiveIndex& archives, const UserPreferences& preferences, ScreenSize size,
            const platform::MoviePlayer* movie = nullptr, PictureCache* readAhead = nullptr,
            FrameOverlay* overlay = nullptr, std::function<SceneMode()> sceneMode = {});
@@ -91,7 +91,7 @@ class Screen final : public EffectHost {
 
     platform::Window& window_;
     platform::Clock& clock_;
-    MessagePump& pump_;
+    EventPump& pump_;
     const UserPreferences& preferences_;
     FrameBuffers frames_;
     LayerStack layers_;

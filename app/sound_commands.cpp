@@ -10,7 +10,7 @@
 
 namespace velmira {
 
-SoundCommands::SoundCommands(SoundChannels& channels, MessagePump& pump, History& history,
+SoundCommands::SoundCommands(SoundChannels& channels, EventPump& pump, History& history,
                              FlagStore& flags, const UserPreferences& preferences)
     : channels_(channels), pump_(pump), history_(history), flags_(flags),
       preferences_(preferences) {}

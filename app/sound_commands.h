@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/message_pump.h"
+#include "app/event_pump.h"
 #include "audio/sound_channels.h"
 #include "script/command_table.h"
 #include "ui/history_screen.h"
@@ -31,7 +31,7 @@ class SoundCommands final : public VoiceChannel, public VoiceReplay {
   public:
     static constexpr size_t kMaxVoiceCodes = 7;
 
-    SoundCommands(SoundChannels& channels, MessagePump& pump, History& history, FlagStore& flags,
+    SoundCommands(SoundChannels& channels, EventPump& pump, History& history, FlagStore& flags,
                   const UserPreferences& preferences);
 
     // The female voice codes from the configuration (replacing the last ones).
@@ -52,7 +52,7 @@ class SoundCommands final : public VoiceChannel, public VoiceReplay {
 
   private:
     SoundChannels& channels_;
-    MessagePump& pump_;
+    EventPump& pump_;
     History& history_;
     FlagStore& flags_;
     const UserPreferences& preferences_;

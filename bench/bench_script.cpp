@@ -30,7 +30,7 @@ namespace {
 class BenchHost final : public ScriptHost {
   public:
     explicit BenchHost(bool pollPlatform) : pollPlatform_(pollPlatform) {}
-    bool pumpMessages() override {
+    bool pumpEvents() override {
         ++pumps;
         if (pollPlatform_) {
             platform::Event event;

@@ -1,5 +1,5 @@
 // The window's event queue: mouse, keys, wheel, window state changes, timers and the
-// quit message. Events are delivered on the main thread only.
+// quit event. Events are delivered on the main thread only.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@ enum class InputContext : uint8_t {
     SystemScreen = 2, // history, save/load screen, movies, the hidden message window
 };
 
-// Whether a pump turn idles (1 ms, or until a message while minimised) before it looks.
+// Whether a pump turn idles (1 ms, or until an event while minimised) before it looks.
 enum class IdleSleep : bool { No, Yes };
 
 } // namespace velmira

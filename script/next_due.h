@@ -3,7 +3,7 @@
 // says when it next changes (the wait icon's next cell, the auto-advance time); a part
 // that changes with every turn, or whose change only polling finds (a cross-fade, an
 // animated layer, the end of a voice, a pad), makes the next turn due at once. The pump
-// idles until the due time (MessagePump::pumpAndPollInput), so a loop that names its due
+// idles until the due time (EventPump::pumpAndPollInput), so a loop that names its due
 // times costs one turn per change instead of one per millisecond.
 #pragma once
 

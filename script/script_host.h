@@ -13,11 +13,11 @@ class ScriptHost {
   public:
     virtual ~ScriptHost() = default;
 
-    // Dispatches every waiting window message without blocking. False once the quit
-    // message has been seen: every loop of the script then returns.
-    virtual bool pumpMessages() = 0;
+    // Dispatches every waiting window event without blocking. False once the quit
+    // event has been seen: every loop of the script then returns.
+    virtual bool pumpEvents() = 0;
     // The pump of every interactive wait: idles when asked or when the window is inactive,
-    // dispatches messages through the shortcuts of the input context and samples input
+    // dispatches events through the shortcuts of the input context and samples input
     // into the pending action. False once quitting.
     virtual bool pumpAndPollInput(InputContext context, IdleSleep idle) = 0;
     // A turn with nothing to do (the root script ended and starts again): idles as a pump

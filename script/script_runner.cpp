@@ -106,7 +106,7 @@ bool ScriptRunner::prepare() {
 
 bool ScriptRunner::runContext(ScriptContext& context, uint32_t depth) {
     readMarks_->selectScript(context.name);
-    while (host_.pumpMessages()) {
+    while (host_.pumpEvents()) {
         // Only after a restore: the chain below this context resumes first.
         if (context.child) runChild(context, depth, {});
         if (state_.restartRequested()) {

@@ -5,7 +5,7 @@
 // How the main loop drives it:
 //   start-up   state.flags().load(config) (flag definitions and value files), then
 //              state.requestRestart()
-//   each turn  pumpMessages(); ...; if (!runner.run()) leave the loop
+//   each turn  pumpEvents(); ...; if (!runner.run()) leave the loop
 // run() clears the restart request, prepares the root context (restore records from a
 // loaded save, else "start.txt"; false when "start.txt" cannot be read) and steps it
 // until the root script ends (the next run() starts "start.txt" again, after one idle

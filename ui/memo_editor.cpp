@@ -110,7 +110,7 @@ std::optional<std::string> MemoEditor::edit(std::string_view memo) {
     std::optional<std::string> result;
     bool open = true;
     platform::Event event;
-    while (open && host_.pumpOneMessage(event)) {
+    while (open && host_.pumpOneEvent(event)) {
         using platform::EventType;
         using platform::Key;
         switch (event.type) {

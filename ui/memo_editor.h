@@ -5,7 +5,7 @@
 // committed. Backspace and Delete remove a whole character, Left, Right, Home and End
 // move the caret, a left press inside the field puts it there; Return, Tab or any other
 // mouse press on the window confirms, Escape cancels. While the field is open its loop
-// takes every event (pumpOneMessage): the window's shortcuts and menu commands never
+// takes every event (pumpOneEvent): the window's shortcuts and menu commands never
 // act, and a quit request cancels the edit and the program quits as usual.
 //
 // Only the field's rectangle is drawn and presented, once per change; when the edit ends

@@ -28,7 +28,7 @@ class ScreenHost {
   public:
     virtual ~ScreenHost() = default;
 
-    // One turn of a waiting loop: idles when asked, dispatches the window's messages
+    // One turn of a waiting loop: idles when asked, dispatches the window's events
     // through the shortcuts of the context, samples the mouse and the pad into the pending
     // action. False once the program quits: the screen then closes at once.
     virtual bool pumpAndPollInput(InputContext context, IdleSleep idle) = 0;
@@ -39,7 +39,7 @@ class ScreenHost {
     // window and the input state as any event does but never the shortcuts (so the
     // window's menu commands and keys are swallowed), and hands it to the caller, which
     // edits with the keys and the text. False once the program quits.
-    virtual bool pumpOneMessage(platform::Event& event) = 0;
+    virtual bool pumpOneEvent(platform::Event& event) = 0;
     virtual bool quitSeen() const = 0;
     // A wait for the player begins: what must be on the disk before the player acts again
     // (the flag values) is written now.

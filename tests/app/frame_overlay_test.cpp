@@ -27,14 +27,14 @@ struct OverlayFixture : test::WindowFixture {
     Trace trace;
     ArchiveIndex archives{game.dataFolder(), trace};
     FrameOverlay overlay{platform.clock(), platform.fonts()};
-    MessagePump pump{platform.events(),
-                     platform.clock(),
-                     window,
-                     preferences,
-                     platform.pad(),
-                     &overlay,
-                     nullptr,
-                     [this](PumpTurn) { screen.refreshOverlay(); }};
+    EventPump pump{platform.events(),
+                   platform.clock(),
+                   window,
+                   preferences,
+                   platform.pad(),
+                   &overlay,
+                   nullptr,
+                   [this](PumpTurn) { screen.refreshOverlay(); }};
     Screen screen{platform.window(), platform.clock(), pump,    archives, preferences,
                   {kWidth, kHeight}, nullptr,          nullptr, &overlay};
 

@@ -216,7 +216,7 @@ TEST(MainWindow, BossKeyEndsWhenTheWindowIsClosedMeanwhile) {
     f.open();
     f.window.bossKey(); // the close is answered Yes; the window goes
     EXPECT_FALSE(f.window.exists());
-    // The quit message is left to the pump of the loop that pressed the key.
+    // The quit event is left to the pump of the loop that pressed the key.
     Event e;
     ASSERT_TRUE(f.platform.events().poll(e));
     EXPECT_EQ(e.type, EventType::Quit);

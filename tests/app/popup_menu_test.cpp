@@ -66,14 +66,14 @@ TEST(PopupMenu, EachKeyShownIsAShortcutForTheItemsAction) {
 }
 
 struct Fixture : test::WindowFixture {
-    InputState& input = oneMessagePump.input();
+    InputState& input = oneEventPump.input();
 
     Fixture() {
         EXPECT_TRUE(window.create());
         // The right button released at (30, 20), sampled by a waiting turn.
         platform.events().push(platform::mouseEvent(platform::EventType::MouseUp, 30, 20,
                                                     platform::MouseButton::Right));
-        EXPECT_TRUE(oneMessagePump.pumpAndPollInput(InputContext::Game, IdleSleep::No));
+        EXPECT_TRUE(oneEventPump.pumpAndPollInput(InputContext::Game, IdleSleep::No));
         EXPECT_EQ(input.pendingAction(), kActionMenu);
         input.clearPendingAction();
     }

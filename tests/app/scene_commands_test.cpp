@@ -2,7 +2,7 @@
 // over pictures and definitions written as loose files of a small game.
 #include <gtest/gtest.h>
 
-#include "app/message_pump.h"
+#include "app/event_pump.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
 #include "graphics/png_test_util.h"
@@ -37,7 +37,7 @@ struct Fixture : test::WindowFixture {
     ReadMarks readMarks; // and keep no read marks
     ScriptState state{trace, saves, host.clock()};
     ScriptRunner runner{host, state, archives, trace, preferences, sink, chooser, readMarks};
-    MessagePump pump{platform.events(), platform.clock(), window, preferences};
+    EventPump pump{platform.events(), platform.clock(), window, preferences};
     Screen screen{platform.window(),
                   platform.clock(),
                   pump,

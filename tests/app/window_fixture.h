@@ -1,8 +1,8 @@
 // A main window over the headless platform, for the tests of the window and the pumps.
 #pragma once
 
+#include "app/event_pump.h"
 #include "app/main_window.h"
-#include "app/message_pump.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/preferences.h"
@@ -15,11 +15,11 @@ namespace velmira::test {
 // a count of the boss key's quick saves.
 struct TestWindowOwner final : WindowOwner {
     TitleInfo info;
-    MessagePump* pump = nullptr;
+    EventPump* pump = nullptr;
     int saves = 0;
     void paint() override {}
     TitleInfo titleInfo() const override { return info; }
-    bool pumpOneMessage() override { return pump->pumpOneMessage(); }
+    bool pumpOneEvent() override { return pump->pumpOneEvent(); }
     bool quickSave() override {
         ++saves;
         return true;
@@ -40,11 +40,11 @@ struct WindowFixture {
                       preferences,
                       owner};
     // The boss key waits through it, as the engine's own pump.
-    MessagePump oneMessagePump{platform.events(), platform.clock(), window, preferences};
+    EventPump oneEventPump{platform.events(), platform.clock(), window, preferences};
 
     explicit WindowFixture(platform::HeadlessOptions options = {})
         : platform(report.options(std::move(options))) {
-        owner.pump = &oneMessagePump;
+        owner.pump = &oneEventPump;
         settings.title = platform::utf8ToSjis("灯台");
         settings.screenWidth = 64;
         settings.screenHeight = 48;

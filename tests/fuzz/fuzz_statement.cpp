@@ -23,7 +23,7 @@ namespace {
 
 class BudgetHost final : public velmira::ScriptHost {
   public:
-    bool pumpMessages() override { return --budget > 0; }
+    bool pumpEvents() override { return --budget > 0; }
     bool pumpAndPollInput(velmira::InputContext, velmira::IdleSleep) override {
         return --budget > 0;
     }

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/engine_screen_host.h"
+#include "app/event_pump.h"
 #include "app/main_window.h"
-#include "app/message_pump.h"
 #include "app/movie_command.h"
 #include "app/scene_commands.h"
 #include "app/screen.h"
@@ -79,8 +79,8 @@ class SampleGame : public ::testing::Test {
                                                platform_.dialogs(), platform_.trayIcon(), settings_,
                                                preferences_, windowOwner_);
         ASSERT_TRUE(window_->create());
-        pump_ = std::make_unique<MessagePump>(platform_.events(), platform_.clock(), *window_,
-                                              preferences_);
+        pump_ = std::make_unique<EventPump>(platform_.events(), platform_.clock(), *window_,
+                                            preferences_);
         const ScreenSize size{settings_.screenWidth, settings_.screenHeight};
         screen_ =
             std::make_unique<Screen>(platform_.window(), platform_.clock(), *pump_, archives_,
@@ -139,11 +139,11 @@ class SampleGame : public ::testing::Test {
         explicit Owner(SampleGame& g) : game(g) {}
         void paint() override {}
         TitleInfo titleInfo() const override { return {}; }
-        bool pumpOneMessage() override { return game.pump_->pumpOneMessage(); }
+        bool pumpOneEvent() override { return game.pump_->pumpOneEvent(); }
         bool quickSave() override { return false; }
     } windowOwner_{*this};
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<MessagePump> pump_;
+    std::unique_ptr<EventPump> pump_;
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<SceneCommands> scene_;
     History history_;

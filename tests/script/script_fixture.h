@@ -43,7 +43,7 @@ class TestClock final : public platform::Clock {
 
 class TestHost final : public ScriptHost {
   public:
-    bool pumpMessages() override {
+    bool pumpEvents() override {
         ++pumps;
         if (quitAfterPumps > 0 && pumps >= quitAfterPumps) quit = true;
         return !quit;
@@ -64,7 +64,7 @@ class TestHost final : public ScriptHost {
     platform::Clock& clock() override { return clock_; }
 
     bool quit = false;
-    int quitAfterPumps = 0;  // > 0: the pump of that number sees the quit message
+    int quitAfterPumps = 0;  // > 0: the pump of that number sees the quit event
     bool quitOnClose = true; // the quit question is answered yes
     bool closeRequested = false;
     int pumps = 0;

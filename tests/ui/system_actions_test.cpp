@@ -57,7 +57,7 @@ struct Dispatcher : test::WindowFixture {
     Trace trace;
     ArchiveIndex archives{game.dataFolder(), trace};
     SaveFolder folder{game.saveFolder()};
-    MessagePump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
+    EventPump pump{platform.events(), platform.clock(), window, preferences, platform.pad()};
     EngineObserver observer;
     ScriptState script{trace, folder, platform.clock()};
     Screen screen{platform.window(), platform.clock(), pump, archives, preferences, {64, 48}};

@@ -1,11 +1,11 @@
-#include "app/message_pump.h"
+#include "app/event_pump.h"
 
 #include "app/frame_overlay.h"
 #include "app/main_window.h"
 
 namespace velmira {
 
-bool MessagePump::dispatch(const platform::Event& event) {
+bool EventPump::dispatch(const platform::Event& event) {
     if (event.type == platform::EventType::Quit) {
         quitSeen_ = true;
         return false;
@@ -15,12 +15,12 @@ bool MessagePump::dispatch(const platform::Event& event) {
     return true;
 }
 
-bool MessagePump::pumpMessages() {
+bool EventPump::pumpEvents() {
     if (quitSeen_) return false;
     return drain(nullptr);
 }
 
-bool MessagePump::drain(const InputContext* context) {
+bool EventPump::drain(const InputContext* context) {
     platform::Event event;
     if (!events_.poll(event)) return true; // the common case: one cheap look per script line
     beginTurn();
@@ -32,12 +32,12 @@ bool MessagePump::drain(const InputContext* context) {
     return true;
 }
 
-bool MessagePump::waitAndDispatch() {
+bool EventPump::waitAndDispatch() {
     platform::Event event;
     return waitAndDispatch(event);
 }
 
-bool MessagePump::waitAndDispatch(platform::Event& event) {
+bool EventPump::waitAndDispatch(platform::Event& event) {
     beginTurn(PumpTurn::Blocking);
     // While the overlay will change, the wait ends there too, and the turn handler shows it.
     while (overlay_) {
@@ -56,42 +56,42 @@ bool MessagePump::waitAndDispatch(platform::Event& event) {
     return dispatch(event);
 }
 
-bool MessagePump::pumpOneMessage() {
+bool EventPump::pumpOneEvent() {
     if (quitSeen_) return false;
     return waitAndDispatch();
 }
 
-bool MessagePump::pumpOneMessage(platform::Event& event) {
+bool EventPump::pumpOneEvent(platform::Event& event) {
     if (quitSeen_) return false;
     return waitAndDispatch(event);
 }
 
-bool MessagePump::idle() {
+bool EventPump::idle() {
     if (quitSeen_) return false;
     if (window_.minimised()) return waitAndDispatch();
     clock_.sleep(1);
     return true;
 }
 
-bool MessagePump::startTurn() {
+bool EventPump::startTurn() {
     if (quitSeen_) return false;
     beginTurn();
     return true;
 }
 
-bool MessagePump::look(InputContext context) {
+bool EventPump::look(InputContext context) {
     if (!drain(&context)) return false;
     input_.poll(context, window_.active(), pad_);
     return true;
 }
 
-bool MessagePump::pumpAndPollInput(InputContext context, IdleSleep idleSleep) {
+bool EventPump::pumpAndPollInput(InputContext context, IdleSleep idleSleep) {
     if (!startTurn()) return false;
     if ((idleSleep == IdleSleep::Yes || !window_.active()) && !idle()) return false;
     return look(context);
 }
 
-bool MessagePump::pumpAndPollInput(InputContext context, const NextDue& due) {
+bool EventPump::pumpAndPollInput(InputContext context, const NextDue& due) {
     if (!startTurn()) return false;
     if (window_.minimised()) {
         if (!waitAndDispatch()) return false;
@@ -101,7 +101,7 @@ bool MessagePump::pumpAndPollInput(InputContext context, const NextDue& due) {
     return look(context);
 }
 
-void MessagePump::idleUntil(const NextDue& due) {
+void EventPump::idleUntil(const NextDue& due) {
     const uint32_t now = clock_.now();
     const bool paced = due.atNextTurn();
     uint32_t wake = paced ? pacer_.nextTurnAt(now) : due.when();
@@ -128,7 +128,7 @@ void MessagePump::idleUntil(const NextDue& due) {
     events_.waitFor(ahead);
 }
 
-bool MessagePump::padPlugged() const {
+bool EventPump::padPlugged() const {
     platform::PadState state;
     return pad_ && pad_->read(state);
 }

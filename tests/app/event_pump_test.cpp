@@ -1,6 +1,6 @@
 // The pumps over the headless platform: when the turn handler runs (the engine writes its
 // flag files there), idling, and what a waiting pump makes of keys, clicks and the pad.
-#include "app/message_pump.h"
+#include "app/event_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +15,24 @@ namespace {
 struct Fixture : test::WindowFixture {
     int turns = 0;
     int blockingTurns = 0;
-    MessagePump pump{platform.events(),
-                     platform.clock(),
-                     window,
-                     preferences,
-                     platform.pad(),
-                     nullptr,
-                     nullptr,
-                     [this](PumpTurn turn) {
-                         ++turns;
-                         if (turn == PumpTurn::Blocking) ++blockingTurns;
-                     }};
+    EventPump pump{platform.events(),
+                   platform.clock(),
+                   window,
+                   preferences,
+                   platform.pad(),
+                   nullptr,
+                   nullptr,
+                   [this](PumpTurn turn) {
+                       ++turns;
+                       if (turn == PumpTurn::Blocking) ++blockingTurns;
+                   }};
 };
 
-TEST(MessagePump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
+TEST(EventPump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
     Fixture f;
     // The step loop looks once per script line: with nothing waiting, no turn.
     for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(f.pump.pumpMessages());
+        ASSERT_TRUE(f.pump.pumpEvents());
     EXPECT_EQ(f.turns, 0);
     // The main loop's idle between restarts lets a millisecond pass without a turn.
     const uint32_t before = f.platform.clock().now();
@@ -43,7 +43,7 @@ TEST(MessagePump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
     // Events waiting: one turn for the whole drain, before the first is handled.
     f.platform.events().push(platform::Event{platform::EventType::Expose});
     f.platform.events().push(platform::Event{platform::EventType::Expose});
-    ASSERT_TRUE(f.pump.pumpMessages());
+    ASSERT_TRUE(f.pump.pumpEvents());
     EXPECT_EQ(f.turns, 1);
 
     // Every turn of a waiting loop, idling or not.
@@ -52,10 +52,10 @@ TEST(MessagePump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
     EXPECT_EQ(f.turns, 3);
     EXPECT_EQ(f.blockingTurns, 0);
 
-    // Before the pump blocks, the handler is told so: waiting for one message, and idling
+    // Before the pump blocks, the handler is told so: waiting for one event, and idling
     // while the window is minimised.
     f.platform.events().push(platform::Event{platform::EventType::Expose});
-    ASSERT_TRUE(f.pump.pumpOneMessage());
+    ASSERT_TRUE(f.pump.pumpOneEvent());
     EXPECT_EQ(f.blockingTurns, 1);
     ASSERT_TRUE(f.window.create());
     f.platform.window().minimise();
@@ -65,17 +65,17 @@ TEST(MessagePump, TheTurnHandlerRunsBeforeInputAndWaitsButNotOnEmptyLooks) {
     EXPECT_EQ(f.turns, 5);
 }
 
-TEST(MessagePump, QuitEndsEveryPumpAndIsSeenOnce) {
+TEST(EventPump, QuitEndsEveryPumpAndIsSeenOnce) {
     Fixture f;
     f.platform.events().postQuit();
     f.platform.events().push(platform::Event{platform::EventType::Expose});
-    EXPECT_FALSE(f.pump.pumpMessages());
+    EXPECT_FALSE(f.pump.pumpEvents());
     EXPECT_TRUE(f.pump.quitSeen());
     EXPECT_FALSE(f.pump.pumpAndPollInput(InputContext::Game, IdleSleep::Yes));
-    EXPECT_FALSE(f.pump.pumpOneMessage());
+    EXPECT_FALSE(f.pump.pumpOneEvent());
     EXPECT_FALSE(f.pump.idle());
     platform::Event e;
-    EXPECT_TRUE(f.platform.events().poll(e)); // what came after the quit message stays queued
+    EXPECT_TRUE(f.platform.events().poll(e)); // what came after the quit event stays queued
     EXPECT_EQ(e.type, platform::EventType::Expose);
 }
 
@@ -88,7 +88,7 @@ int32_t actionAfter(InputContext context, std::initializer_list<platform::Event>
     return f.pump.input().pendingAction();
 }
 
-TEST(MessagePump, WaitingTurnsTranslateInputForTheirContext) {
+TEST(EventPump, WaitingTurnsTranslateInputForTheirContext) {
     using platform::EventType;
     using platform::Key;
     const auto key = [](Key k, uint8_t modifiers = 0) {
@@ -121,7 +121,7 @@ TEST(MessagePump, WaitingTurnsTranslateInputForTheirContext) {
     }
 }
 
-TEST(MessagePump, ShortcutsGoNoFurtherAndTheMainLoopHasNone) {
+TEST(EventPump, ShortcutsGoNoFurtherAndTheMainLoopHasNone) {
     Fixture f;
     ASSERT_TRUE(f.window.create());
     // Alt+Return is the action 26 for the waiting code, not a key the window sees.
@@ -133,11 +133,11 @@ TEST(MessagePump, ShortcutsGoNoFurtherAndTheMainLoopHasNone) {
     // The main loop's pump dispatches keys without shortcuts.
     f.pump.input().clearPendingAction();
     f.platform.events().push(platform::keyEvent(platform::EventType::KeyDown, platform::Key::Tab));
-    ASSERT_TRUE(f.pump.pumpMessages());
+    ASSERT_TRUE(f.pump.pumpEvents());
     EXPECT_EQ(f.pump.input().pendingAction(), 0);
 }
 
-TEST(MessagePump, ThePadIsPolledWhileNothingElseIsPending) {
+TEST(EventPump, ThePadIsPolledWhileNothingElseIsPending) {
     Fixture f;
     f.platform.pad()->plug(4);
     f.platform.pad()->setAxes(-32768, 0);
@@ -158,18 +158,18 @@ TEST(MessagePump, ThePadIsPolledWhileNothingElseIsPending) {
     EXPECT_EQ(f.pump.input().pendingAction(), 0) << "held: nothing new";
 }
 
-TEST(MessagePump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
+TEST(EventPump, AWaitingTurnIdlesUntilItsDueTimeUnlessAnEventComesFirst) {
     test::WindowFixture timeline(
         platform::HeadlessOptions{test::timeline("300 click 5 5\n500 pad 4\n"), 0});
     int turns = 0;
-    MessagePump pump{timeline.platform.events(),
-                     timeline.platform.clock(),
-                     timeline.window,
-                     timeline.preferences,
-                     timeline.platform.pad(),
-                     nullptr,
-                     nullptr,
-                     [&turns](PumpTurn) { ++turns; }};
+    EventPump pump{timeline.platform.events(),
+                   timeline.platform.clock(),
+                   timeline.window,
+                   timeline.preferences,
+                   timeline.platform.pad(),
+                   nullptr,
+                   nullptr,
+                   [&turns](PumpTurn) { ++turns; }};
     platform::VirtualClock& clock = timeline.platform.clock();
 
     // Due at the next turn, with nothing presented yet: one refresh (60 Hz) from now.

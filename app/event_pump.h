@@ -1,5 +1,5 @@
-// The three message pumps through which every waiting loop keeps the window alive.
-// Once the quit message has been seen, every pump returns false at once, so all nested
+// The three event pumps through which every waiting loop keeps the window alive.
+// Once the quit event has been seen, every pump returns false at once, so all nested
 // waiting loops unwind.
 #pragma once
 
@@ -25,7 +25,7 @@ struct UserPreferences;
 // and the player is the one awaited (a page waits to be turned): the time is the player's.
 enum class PumpTurn : uint8_t { Polling, Blocking, PlayerWait };
 
-class MessagePump {
+class EventPump {
   public:
     // preferences: the input assignments (`buttonActions`) the input state translates
     // through, read at each use. pad: game pad 0, null where the platform has none.
@@ -37,10 +37,10 @@ class MessagePump {
     // the flag files there, those that changed, at most every 250 ms and before blocking
     // at once. A script that runs on without waiting meets it at the next event (the
     // window's 2 s timer at the latest). Empty: nothing runs.
-    MessagePump(platform::EventQueue& events, platform::Clock& clock, MainWindow& window,
-                const UserPreferences& preferences, platform::Pad* pad = nullptr,
-                const FrameOverlay* overlay = nullptr, ButtonSets* buttons = nullptr,
-                std::function<void(PumpTurn)> turnHandler = {})
+    EventPump(platform::EventQueue& events, platform::Clock& clock, MainWindow& window,
+              const UserPreferences& preferences, platform::Pad* pad = nullptr,
+              const FrameOverlay* overlay = nullptr, ButtonSets* buttons = nullptr,
+              std::function<void(PumpTurn)> turnHandler = {})
         : events_(events), clock_(clock), window_(window), pad_(pad), overlay_(overlay),
           turnHandler_(std::move(turnHandler)), input_(preferences, buttons) {}
 
@@ -53,11 +53,11 @@ class MessagePump {
     FramePacer& pacer() { return pacer_; }
 
     // Dispatches every waiting event without blocking. False once quit is seen.
-    bool pumpMessages();
+    bool pumpEvents();
     // Blocks for one event and dispatches it. False once quit is seen.
-    bool pumpOneMessage();
+    bool pumpOneEvent();
     // The same, handing the event out too (a field that takes typed text edits with it).
-    bool pumpOneMessage(platform::Event& event);
+    bool pumpOneEvent(platform::Event& event);
     // The pump of every interactive wait: idles when asked or when the application is
     // inactive, then drains the queue - each event through the shortcuts of the context
     // first, the others to the window and the input state - and samples mouse and pad
@@ -72,7 +72,7 @@ class MessagePump {
     // event.
     bool pumpAndPollInput(InputContext context, const NextDue& due);
     // The pacing half of pumpAndPollInput on its own: sleeps 1 ms, or while the window is
-    // minimised blocks until a message arrives (and dispatches it). False once quit is seen.
+    // minimised blocks until an event arrives (and dispatches it). False once quit is seen.
     // The main loop idles so when the root script starts again.
     bool idle();
     // A wait for the player begins (a page waits to be turned): the turn handler runs as
@@ -80,7 +80,7 @@ class MessagePump {
     void beforePlayerWait() { beginTurn(PumpTurn::PlayerWait); }
 
   private:
-    // Dispatches one event; false when it was the quit message.
+    // Dispatches one event; false when it was the quit event.
     bool dispatch(const platform::Event& event);
     // Dispatches every waiting event without blocking, each first through the shortcuts
     // of the context when one is given. False once quit is seen.
