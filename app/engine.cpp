@@ -18,7 +18,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
     : platform_(platform), moviePlayer_(platform.moviePlayer()), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
       userDataFolder_(std::move(paths.userDataFolder)),
-      archives_(std::move(paths.dataFolder), trace), settings_(readSystemSettings()),
+      archives_(std::move(paths.dataFolder), trace), settings_(readSystemDatSettings()),
       saveFolder_(SaveFolder::none(&trace)), readMarks_(saveFolder_, trace),
       scriptState_(trace, saveFolder_, platform.clock()),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
@@ -68,12 +68,12 @@ Engine::Game::Game(Engine& e)
       script(e.pump_, e.window_, e.platform_.clock(), e.scriptState_, e.archives_, e.trace_,
              e.preferences_, messageDisplay, choiceMenu, e.readMarks_, e.observer_) {}
 
-EngineSettings Engine::readSystemSettings() {
+EngineSettings Engine::readSystemDatSettings() {
     // Only "system.dat" is mounted while the settings that shape the window are read.
-    archives_.mountSystem();
+    archives_.mountSystemDat();
     config_.load(archives_);
     EngineSettings settings;
-    settings.read(config_, platform_.systemFacts().hasMmx);
+    settings.read(config_, platform_.hostFacts().hasMmx);
     return settings;
 }
 
@@ -110,7 +110,7 @@ void Engine::holdScreenSaverWhileWatched() {
 
 void Engine::loadSettings() {
     config_.load(archives_);
-    settings_.read(config_, platform_.systemFacts().hasMmx);
+    settings_.read(config_, platform_.hostFacts().hasMmx);
 }
 
 Engine::Ending Engine::run() {
@@ -278,7 +278,7 @@ SettingsDialog Engine::settingsDialog() {
     version.version = platform::sjisToUtf8(settings_.version);
     version.date = platform::sjisToUtf8(settings_.date);
     version.compileDate = __DATE__;
-    version.system = platform_.systemFacts();
+    version.system = platform_.hostFacts();
     version.soundAvailable = soundChannels_.available();
     version.moviesAvailable = moviesPlayable();
     return SettingsDialog(preferences_, saveFolder_, soundChannels_, platform_.pad(),

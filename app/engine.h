@@ -155,7 +155,7 @@ class Engine final : private WindowOwner {
     };
 
     // Mounts "system.dat" alone and reads the settings that shape the window.
-    EngineSettings readSystemSettings();
+    EngineSettings readSystemDatSettings();
     void loadSettings();
     // The screen saver may start while the game waits for its reader; it is held off only
     // while the player watches without touching anything: a movie, auto mode. Asked at

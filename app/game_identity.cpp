@@ -11,7 +11,7 @@ namespace velmira {
 GameIdentity readGameIdentity(const std::string& dataFolder) {
     const Trace silent;
     ArchiveIndex archives(dataFolder, silent);
-    archives.mountSystem();
+    archives.mountSystemDat();
     ConfigStore config;
     config.load(archives);
     EngineSettings settings;

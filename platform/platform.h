@@ -16,12 +16,12 @@
 #include "platform/events.h"
 #include "platform/fonts.h"
 #include "platform/form_dialog.h"
+#include "platform/host_facts.h"
 #include "platform/instance_lock.h"
 #include "platform/movie_player.h"
 #include "platform/pad.h"
 #include "platform/popup_menu.h"
 #include "platform/speech.h"
-#include "platform/system_facts.h"
 #include "platform/text_entry.h"
 #include "platform/threads.h"
 #include "platform/tray_icon.h"
@@ -37,7 +37,7 @@ class Platform {
     virtual Window& window() = 0;
     virtual Dialogs& dialogs() = 0;
     virtual InstanceLock& instanceLock() = 0;
-    virtual const SystemFacts& systemFacts() const = 0;
+    virtual const HostFacts& hostFacts() const = 0;
     // Glyph outlines of the engine's faces; a face that no font serves makes no font.
     virtual FontEngine& fonts() = 0;
     // The engine's own threads (the music streaming thread).

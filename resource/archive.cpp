@@ -143,7 +143,7 @@ void ArchiveIndex::setDataFolder(std::string dataFolder) {
     dataFolder_ = std::move(dataFolder);
 }
 
-bool ArchiveIndex::mountSystem() {
+bool ArchiveIndex::mountSystemDat() {
     clear();
     mount(dataFolder_ + "system.dat", "system.dat");
     return true;

@@ -90,7 +90,7 @@ class ArchiveIndex {
     const Trace& trace() const { return trace_; }
 
     // Clears the index and mounts dataFolder + "system.dat". Always true.
-    bool mountSystem();
+    bool mountSystemDat();
     // Clears the index and mounts every "*.dat" of the data folder, sorted by name
     // case-insensitively. False only when no archive file was found.
     bool mountAll();

@@ -38,7 +38,7 @@ std::string unreadable(const std::error_code& ec) {
 std::string configurationProblem(const std::string& dataFolder) {
     Trace quiet;
     ArchiveIndex index(dataFolder, quiet);
-    index.mountSystem();
+    index.mountSystemDat();
     MemberStamp stamp;
     if (index.stamp("config", "config.txt", stamp)) return {};
     index.mountAll();

@@ -50,8 +50,8 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/host_facts.h"
 #include "platform/process.h"
-#include "platform/system_facts.h"
 #include "resource/archive.h"
 #include "resource/trace.h"
 #include "script/choice_numbers.h"

@@ -160,7 +160,7 @@ int32_t SettingsDialog::readPadButtons() const {
 
 Form SettingsDialog::form() const {
     const UserPreferences& p = preferences_;
-    const platform::SystemFacts& system = version_.system;
+    const platform::HostFacts& system = version_.system;
     Form form;
     form.title = "コンフィグ";
     form.okText = "OK";

@@ -26,7 +26,7 @@ std::vector<std::string_view> words(std::string_view text) {
     return out;
 }
 
-std::string cpuText(const platform::SystemFacts& system) {
+std::string cpuText(const platform::HostFacts& system) {
     if (system.processorVendor.empty()) return system.processorName;
     if (system.processorName.empty()) return system.processorVendor;
     return system.processorVendor + " " + system.processorName;

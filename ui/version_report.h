@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system_facts.h"
+#include "platform/host_facts.h"
 
 namespace velmira {
 
@@ -17,7 +17,7 @@ struct VersionFacts {
     std::string title, vendor, version, date;
     // The engine's compile date as the compiler writes it ("Jun 15 2004").
     std::string compileDate;
-    platform::SystemFacts system;
+    platform::HostFacts system;
     // Buttons of pad 0; 0: no pad plugged in.
     int32_t padButtons = 0;
     // The sound output plays; movies can be played.

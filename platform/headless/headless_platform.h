@@ -61,7 +61,7 @@ struct HeadlessOptions {
     Timeline timeline;
     // A close request is delivered at this virtual time (0: never).
     uint32_t maxMs = 0;
-    SystemFacts facts = hostSystemFacts();
+    HostFacts facts = readHostFacts();
     // A desktop with a notification area (false: trayIcon() is null).
     bool tray = true;
     // Fonts from the face table only, never from fontconfig, so that frames do not depend
@@ -103,7 +103,7 @@ class HeadlessPlatform final : public Platform {
     FrameRecorder& window() override { return window_; }
     ScriptedDialogs& dialogs() override { return dialogs_; }
     SoloInstanceLock& instanceLock() override { return lock_; }
-    const SystemFacts& systemFacts() const override { return facts_; }
+    const HostFacts& hostFacts() const override { return facts_; }
     FreeTypeFontEngine& fonts() override { return fonts_; }
     LockstepThreads& threads() override { return threads_; }
     VirtualCalendar& calendar() override { return calendar_; }
@@ -136,7 +136,7 @@ class HeadlessPlatform final : public Platform {
   private:
     void onTimelineEntry(const TimelineEvent& entry);
 
-    SystemFacts facts_;
+    HostFacts facts_;
     VirtualClock clock_;
     LockstepThreads threads_;
     VirtualCalendar calendar_;

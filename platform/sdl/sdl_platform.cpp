@@ -23,7 +23,7 @@
 #ifdef VELMIRA_HAVE_SPEECHD
 #include "platform/sdl/speech_dispatcher.h"
 #endif
-#include "platform/sdl/system_threads.h"
+#include "platform/sdl/host_threads.h"
 #include "platform/sdl/x11_pointer.h"
 
 namespace velmira::platform {
@@ -79,8 +79,8 @@ bool onX11() {
 
 // The host's facts and SDL's: its version, the video and audio drivers it runs on; on
 // X11 whether the mouse buttons are swapped.
-SystemFacts sdlFacts(bool video, bool audio) {
-    SystemFacts facts = hostSystemFacts();
+HostFacts sdlFacts(bool video, bool audio) {
+    HostFacts facts = readHostFacts();
     SDL_version v{};
     SDL_GetVersion(&v);
     const char* videoDriver = video ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -145,9 +145,9 @@ struct SdlPlatform::Impl {
     Subsystem audioSystem;
     std::string audioFailure; // SDL's reason when audioSystem failed
     SdlAudioOutput audio;
-    SystemThreads threads;
+    HostThreads threads;
     HostCalendar calendar;
-    SystemFacts facts = sdlFacts(videoSystem.ok(), audioSystem.ok());
+    HostFacts facts = sdlFacts(videoSystem.ok(), audioSystem.ok());
     SdlClock clock;
     SdlWindow window;
     SdlMoviePlayer movie; // before the queue, which hands it its events
@@ -189,7 +189,7 @@ Dialogs& SdlPlatform::dialogs() {
 InstanceLock& SdlPlatform::instanceLock() {
     return impl_->instance;
 }
-const SystemFacts& SdlPlatform::systemFacts() const {
+const HostFacts& SdlPlatform::hostFacts() const {
     return impl_->facts;
 }
 FontEngine& SdlPlatform::fonts() {

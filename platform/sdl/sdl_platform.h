@@ -2,7 +2,7 @@
 // output, GTK 3 for message boxes, the tray icon, the popup menu and forms, a lock file and a
 // Unix-domain socket for the single-instance identity, std::thread for the engine's
 // threads, GStreamer for movies. One class per capability (sdl_window, sdl_events, sdl_pad,
-// sdl_clock, sdl_audio_output, system_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
+// sdl_clock, sdl_audio_output, host_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
 // gtk_popup_menu, gtk_form_dialog, sdl_text_entry, sdl_clipboard, sdl_movie_player,
 // single_instance); this one only builds and wires them. This header names no SDL or GTK
 // type, so the program's entry can include it.
@@ -66,7 +66,7 @@ class SdlPlatform final : public Platform {
     // A raise request of a later claimant arrives as an EventType::Raise event (wait()
     // wakes for it).
     InstanceLock& instanceLock() override;
-    const SystemFacts& systemFacts() const override;
+    const HostFacts& hostFacts() const override;
     // FreeType over the face table, fontconfig where a table file is missing.
     FontEngine& fonts() override;
     // Null when SDL's joystick layer could not start.

@@ -320,7 +320,7 @@ TEST_F(ArchiveTest, ReadAllRefusesAMemberAboveItsLimitBeforeReading) {
 TEST_F(ArchiveTest, MountSystemReadsOnlySystemDat) {
     pack("system.dat", 1, {{"config\\config.txt", bytesOf("s"), 1}});
     pack("data.dat", 1, {{"script\\start.txt", bytesOf("d"), 1}});
-    EXPECT_TRUE(index_.mountSystem());
+    EXPECT_TRUE(index_.mountSystemDat());
     EXPECT_EQ(index_.entries().size(), 1u);
     EXPECT_EQ(index_.find("config\\config.txt")->archiveName, "system.dat");
     ASSERT_TRUE(index_.mountAll());
@@ -328,7 +328,7 @@ TEST_F(ArchiveTest, MountSystemReadsOnlySystemDat) {
 
     TempDir empty;
     index_.setDataFolder(empty.path());
-    EXPECT_TRUE(index_.mountSystem());
+    EXPECT_TRUE(index_.mountSystemDat());
     EXPECT_TRUE(index_.entries().empty());
 }
 

@@ -32,7 +32,7 @@
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_clock.h"
 #endif
-#include "platform/sdl/system_threads.h"
+#include "platform/sdl/host_threads.h"
 
 namespace velmira {
 namespace {
@@ -71,7 +71,7 @@ TEST(Threads, MusicStreamsOnItsThreadWhileTheSoundCardMixesIt) {
         SoundDevice device(&output);
         ASSERT_TRUE(device.open());
         platform::SdlClock clock;
-        platform::SystemThreads threads;
+        platform::HostThreads threads;
         UserPreferences preferences;
         SoundChannels channels(&device, archives, preferences, clock, threads);
         channels.applyPreferences();
@@ -96,7 +96,7 @@ TEST(Threads, MusicStreamsOnItsThreadWhileTheSoundCardMixesIt) {
 
 TEST(Threads, PicturesDecodeOnTheWorkerWhileTheMainThreadAsksForThem) {
     PictureCache cache;
-    platform::SystemThreads threads;
+    platform::HostThreads threads;
     std::unique_ptr<platform::Thread> worker;
     constexpr int kPictures = 40;
     std::vector<std::vector<uint8_t>> pngs;

@@ -1,4 +1,4 @@
-#include "platform/system_facts.h"
+#include "platform/host_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 namespace velmira::platform {
 namespace {
 
-TEST(SystemFacts, ProcessorAndExecutable) {
-    const SystemFacts facts = hostSystemFacts();
+TEST(HostFacts, ProcessorAndExecutable) {
+    const HostFacts facts = readHostFacts();
 #if defined(__x86_64__)
     EXPECT_TRUE(facts.hasMmx); // every x86-64 processor has it
 #elif !defined(__i386__)
@@ -27,7 +27,7 @@ TEST(SystemFacts, ProcessorAndExecutable) {
     EXPECT_TRUE(std::filesystem::exists(folder + "velmira_test_platform"));
 }
 
-TEST(SystemFacts, SystemNameFromReleaseFileAndKernel) {
+TEST(HostFacts, SystemNameFromReleaseFileAndKernel) {
     const struct {
         const char* osRelease;
         const char* shown;
@@ -45,7 +45,7 @@ TEST(SystemFacts, SystemNameFromReleaseFileAndKernel) {
     EXPECT_EQ(systemNameFrom("", "", ""), "");
 
     // This machine's: a name and its kernel, some memory.
-    const SystemFacts facts = hostSystemFacts();
+    const HostFacts facts = readHostFacts();
     EXPECT_NE(facts.systemName.find(" ("), std::string::npos) << facts.systemName;
     EXPECT_GT(facts.memoryBytes, 0u);
 #if defined(__x86_64__)

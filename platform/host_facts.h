@@ -7,7 +7,7 @@
 
 namespace velmira::platform {
 
-struct SystemFacts {
+struct HostFacts {
     // The processor offers the MMX instructions (the engine's fast cross-fade formula may
     // be chosen only then; every x86-64 processor has them).
     bool hasMmx = false;
@@ -38,7 +38,7 @@ std::string systemNameFrom(std::string_view osRelease, std::string_view kernelNa
                            std::string_view kernelRelease);
 
 // The facts of this machine.
-SystemFacts hostSystemFacts();
+HostFacts readHostFacts();
 
 // The folder of the running executable, ending in "/"; "./" when it cannot be found.
 std::string executableFolder();

@@ -10,7 +10,7 @@
 
 namespace velmira::platform {
 
-class SystemThreads final : public Threads {
+class HostThreads final : public Threads {
   public:
     std::unique_ptr<Thread> start(std::function<void()> body) override {
         auto thread = std::make_unique<Joined>();

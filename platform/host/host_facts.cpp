@@ -1,4 +1,4 @@
-#include "platform/system_facts.h"
+#include "platform/host_facts.h"
 
 #include <pwd.h>
 #include <sys/sysinfo.h>
@@ -66,8 +66,8 @@ std::string systemNameFrom(std::string_view osRelease, std::string_view kernelNa
                         : name + " (" + std::string(kernelRelease) + ")";
 }
 
-SystemFacts hostSystemFacts() {
-    SystemFacts facts;
+HostFacts readHostFacts() {
+    HostFacts facts;
 #if defined(__i386__) || defined(__x86_64__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) facts.hasMmx = (edx & (1u << 23)) != 0;
