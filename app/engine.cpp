@@ -84,6 +84,7 @@ Engine::Ending Engine::run() {
     // 6-8.
     initialiseEngine();
     script_.requestRestart();
+    if (!startSections_.empty()) saves_->loadBody(std::move(startSections_));
     ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
 
     // 9-10.

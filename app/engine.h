@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
@@ -84,6 +85,10 @@ class Engine final : private WindowOwner, private SystemScreens {
     };
     // Start-up, main loop and shutdown.
     Ending run();
+
+    // Save sections (a save's body, no header) the run starts from instead of
+    // "start.txt", as from a loaded save: a route state (app/route_state.h). Before run().
+    void startFrom(std::vector<uint8_t> sections) { startSections_ = std::move(sections); }
 
     // What tests observe.
     Ending ending() const { return ending_; }
@@ -247,6 +252,7 @@ class Engine final : private WindowOwner, private SystemScreens {
     // The timed click challenge, which `custom` runs.
     std::unique_ptr<ClickChallenge> clickChallenge_;
 
+    std::vector<uint8_t> startSections_; // see startFrom()
     Ending ending_ = Ending::NotRun;
     bool readMarksLoaded_ = false;
     bool shutdownRan_ = false;

@@ -110,6 +110,10 @@ class ScriptRunner {
     // The script line being run, as the trace names it ("start.txt:12"); empty outside
     // a line. For what a line's statement reports while it is still running.
     std::string runningLine() const;
+    // The innermost context whose line is being run and that line's 0-based number (null
+    // outside a line): where a statement that waits for the player (a menu) stands.
+    const ScriptContext* runningContext() const { return runningContext_; }
+    uint32_t runningIndex() const { return runningIndex_; }
     // Traces now what failed beneath the running line so far ("start.txt:12: ..."), for a
     // statement that waits for the player (a choice menu) before its line ends.
     void traceReasonsSoFar();
