@@ -133,10 +133,9 @@ constexpr std::string_view kStatePrefix = "  state ";
 bool isErrorLine(std::string_view trace) {
     static const std::string failed = platform::sjisToUtf8(kTraceLineFailedPrefix);
     if (trace.starts_with(failed)) return true;
-    // NAME:LINE: with a name of no blank or colon and a line number from 1.
+    // NAME:LINE: with a name of no colon and a line number from 1.
     const size_t colon = trace.find(':');
     if (colon == 0 || colon == std::string_view::npos) return false;
-    if (trace.substr(0, colon).find_first_of(" \t") != std::string_view::npos) return false;
     size_t at = colon + 1;
     const size_t digits = at;
     while (at < trace.size() && trace[at] >= '0' && trace[at] <= '9')
