@@ -426,7 +426,10 @@ class Explorer {
         run.made = true;
         run.ending = std::move(said.ending);
         run.ms = said.ms;
-        run.failed = std::move(said.failed);
+        // A line that failed twice on one run is one failing line of it.
+        for (std::string& line : said.failed)
+            if (std::find(run.failed.begin(), run.failed.end(), line) == run.failed.end())
+                run.failed.push_back(std::move(line));
         run.offered = std::move(said.offered);
         for (auto& [name, lines] : said.ran)
             run.ran[name].merge(lines);
@@ -701,7 +704,6 @@ class Explorer {
             else
                 print("unreached " + name + ": " + formatLineRanges(unreached));
         }
-        const size_t runs = runs_.size();
         char minutes[32];
         std::snprintf(minutes, sizeof minutes, "%.1f", static_cast<double>(totalMs) / 60000.0);
         if (s_.json) {
@@ -731,7 +733,6 @@ class Explorer {
                            (broken ? ", and runs that could not be made" : "");
             print(summary);
         }
-        (void)runs;
         return !failing.empty() || broken ? kExitFailure : kExitOk;
     }
 
