@@ -8,12 +8,13 @@
 // then every failing line with the number of routes that met it, and the lines no route
 // ran:
 //
-//   route 1,1: the root script ended at 3116 ms
+//   route 1,1,1: the root script ended at 3116 ms
+//   route 1,1,2: quit at 1816 ms
 //   route 1,2: joins route 1,1 at start.txt:30
-//   route 2: quit at 1816 ms
-//   failing line on 1 route, first route 1,1: エラー（start.txt:14）: unknown command "bgmm"
+//   route 2: the root script ended at 2100 ms
+//   failing line on 1 route, first route 1,1,1: エラー（start.txt:41）: unknown command "bgmm"
 //   unreached tower.txt: 40-42,97
-//   3 routes (1 joining), 3 states, 5 runs in 0.1 virtual minutes: 1 failing line
+//   4 routes (1 joining), 3 states, 7 runs in 0.2 virtual minutes: 1 failing line
 //
 // A failing line is any trace line that names a script line where something failed (see
 // report::isErrorLine): a line that failed, and what failed beneath a line that went on
