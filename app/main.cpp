@@ -254,13 +254,13 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         std::cerr << "velmira: " << error << "\n";
         return kExitUsage;
     }
-    GameFolderCheck check;
-    if (!holdsAGame(paths.gameFolder, !options.gameDir.empty(), check)) return kExitUsage;
     std::vector<uint8_t> startSections;
     if (!options.routeState.empty() && !readRouteState(options.routeState, startSections)) {
         std::cerr << "velmira: cannot read the route state " << options.routeState << "\n";
         return kExitUsage;
     }
+    GameFolderCheck check;
+    if (!holdsAGame(paths.gameFolder, !options.gameDir.empty(), check)) return kExitUsage;
     if (options.trace)
         headless.log = [](std::string_view line) { std::cerr << "headless " << line << "\n"; };
     platform::HeadlessPlatform platform(std::move(headless));
