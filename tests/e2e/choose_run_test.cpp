@@ -303,14 +303,16 @@ TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
     }
 }
 
-// A game of `menus` menus in a row, two choices each, whose branches rejoin. Each menu
+// A game of `menus` menus in a row, two choices each, whose branches rejoin, each with a
+// page of its own (so the history differs, which does not split states). Each menu
 // follows a page and a counter's step, and the story ends by checking the counter: a run
 // resumed from a menu's state that took the step again fails the check. marked: choice 2
 // also sets a flag, which splits the states after it.
 void addRejoiningMenus(const TempGame& game, int menus, bool marked, std::string_view end = "") {
     std::string story;
     for (int i = 0; i < menus; ++i) {
-        story += "ページ\n?回数 = 回数 + 1\n.SELECT\n右\n左\n.CASE 1\n.wait 10\n.CASE 2\n";
+        story +=
+            "ページ\n?回数 = 回数 + 1\n.SELECT\n右\n左\n.CASE 1\n右へ\n.wait 10\n.CASE 2\n左へ\n";
         story += marked ? "?印 = 1\n" : ".wait 20\n";
         story += ".ENDSEL\n";
     }
@@ -337,9 +339,9 @@ TEST(Explore, AStateReachedAgainIsNotExploredAgain) {
         const char* join;
     } cases[] = {
         {12, false, "13 routes (11 joining), 12 states, 25 runs",
-         "route 2: joins route 1 at start.txt:13"},
+         "route 2: joins route 1 at start.txt:15"},
         {3, true, "6 routes (2 joining), 5 states, 11 runs",
-         "route 2,1: joins route 1,2 at start.txt:23"},
+         "route 2,1: joins route 1,2 at start.txt:27"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menus);
@@ -378,7 +380,7 @@ TEST(Explore, ShardsMergeIntoTheWholeReportAndEveryRunReportsAlike) {
     int status = -1;
     const std::string whole = exploreReport("--jobs 1 " + game.dir(), &status);
     EXPECT_EQ(status, 1) << whole;
-    EXPECT_NE(whole.find("failing line on 3 routes, first route 1,1,2: エラー（start.txt:34）"),
+    EXPECT_NE(whole.find("failing line on 3 routes, first route 1,1,2: エラー（start.txt:40）"),
               std::string::npos)
         << whole;
     EXPECT_EQ(exploreReport("--jobs 3 " + game.dir()), whole);
