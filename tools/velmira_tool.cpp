@@ -67,7 +67,7 @@ constexpr CommandOption kSaveInfoOptions[] = {
 constexpr CommandOption kExploreOptions[] = {
     {"max-choices", "N", "cut a route after N choices (default 64)"},
     {"max-minutes", "M", "cut a route after M virtual minutes (default 10, at most 60000)"},
-    {"jobs", "N", "play N routes at once, 1 to 256 (default: one per core)"},
+    {"jobs", "N", "make N runs at once, 1 to 256 (default: one per core)"},
     {"save-dir", "DIR",
      "start every run from a copy of the save folder DIR (default: a\nfresh player)"},
     {"graph", "OUT.dot",
