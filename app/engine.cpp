@@ -132,7 +132,7 @@ void Engine::initialiseEngine() {
     soundChannels_.applyPreferences();
     soundDevice_.open();
     // 13. The message box's one button: the configuration dialog.
-    buttons_.box.add(archives_, 3, kActionConfig, "sys_box_config.png", 548, 572);
+    buttons_.box.add(archives_, 3, kActionConfig, MessageDisplay::kConfigButtonImage, 548, 572);
     // The cross-fade variant is fixed once, from the settings as they now stand.
     screen_->transitions().setMmx(settings_.enableMmx);
     // 14. The whole scene is composed by the first update.

@@ -1,8 +1,5 @@
 #include "app/movie_command.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "audio/sound_device.h"
 #include "platform/encoding.h"
 #include "resource/archive.h"
@@ -12,19 +9,6 @@ namespace velmira {
 
 int32_t movieVolume(const UserPreferences& preferences) {
     return preferences.bgmOn ? volumeToAttenuation(preferences.bgmVolume) : -10000;
-}
-
-std::string moviePath(std::string_view sjisName, const std::string& gameFolder) {
-    // Relative names only, never out of the folder they are taken from: "/etc/passwd",
-    // "c:\x" or "..\..\x" would hand a file of the player's machine to the decoders.
-    if (!staysInsideGameData({}, sjisName)) return {};
-    // No byte of a double-byte character is taken for "\".
-    std::string path = hostPathOf(sjisName);
-    if (gameFolder.empty()) return path;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return path;
-    std::string inGame = gameFolder + path;
-    return std::filesystem::exists(inGame, ec) ? inGame : path;
 }
 
 void MovieCommand::bind(CommandTable& commands) {

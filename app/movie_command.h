@@ -18,6 +18,7 @@
 #include "app/screen.h"
 #include "audio/sound_channels.h"
 #include "platform/movie_player.h"
+#include "resource/archive.h" // moviePath
 #include "resource/preferences.h"
 #include "resource/trace.h"
 #include "script/command_table.h"
@@ -27,14 +28,6 @@ namespace velmira {
 // The movie's volume in hundredths of a decibel: the music's preference through the
 // volume law, silent while the music channel is off.
 int32_t movieVolume(const UserPreferences& preferences);
-
-// The script's name (Shift-JIS, as the game's own system wrote paths: "movie\op.ogv") as
-// the path handed to the player: UTF-8, with "/" between folders. A relative path is taken
-// from the working directory as it stands; where no file of that name is there, from the
-// game's folder (ending with "/"; empty: none): a game started from a desktop menu runs
-// in the player's home folder, not beside its movies. An absolute name, a drive name or
-// one with a ".." part would reach outside both: it gives an empty path (refused).
-std::string moviePath(std::string_view sjisName, const std::string& gameFolder);
 
 class MovieCommand {
   public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <system_error>
 #include <type_traits>
 
 #include "platform/encoding.h"
@@ -406,6 +407,19 @@ bool ArchiveReader::readAll(std::vector<uint8_t>& out, uint32_t limit) {
 }
 bool ArchiveReader::readAll(std::string& out, uint32_t limit) {
     return readWholeMember(*this, out, limit);
+}
+
+std::string moviePath(std::string_view sjisName, const std::string& gameFolder) {
+    // Relative names only, never out of the folder they are taken from: "/etc/passwd",
+    // "c:\x" or "..\..\x" would hand a file of the player's machine to the decoders.
+    if (!staysInsideGameData({}, sjisName)) return {};
+    // No byte of a double-byte character is taken for "\".
+    std::string path = hostPathOf(sjisName);
+    if (gameFolder.empty()) return path;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return path;
+    std::string inGame = gameFolder + path;
+    return std::filesystem::exists(inGame, ec) ? inGame : path;
 }
 
 } // namespace velmira

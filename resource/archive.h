@@ -174,4 +174,12 @@ class ArchiveReader {
 // double-byte character is never taken for a separator) and Shift-JIS becomes UTF-8.
 std::string hostPathOf(std::string_view sjisName);
 
+// The script's name (Shift-JIS, as the game's own system wrote paths: "movie\op.ogv") as
+// the path handed to the player: UTF-8, with "/" between folders. A relative path is taken
+// from the working directory as it stands; where no file of that name is there, from the
+// game's folder (ending with "/"; empty: none): a game started from a desktop menu runs
+// in the player's home folder, not beside its movies. An absolute name, a drive name or
+// one with a ".." part would reach outside both: it gives an empty path (refused).
+std::string moviePath(std::string_view sjisName, const std::string& gameFolder);
+
 } // namespace velmira

@@ -40,15 +40,16 @@ std::string_view trimTrailingBlanks(std::string_view text) {
     return text;
 }
 
-void parseLine(Groups& groups, ParseState& state, std::string_view line) {
-    if (line.empty() || line.front() == ';') return;
+// The key line, if `line` is one; otherwise updates the header in force.
+bool readLine(ParseState& state, std::string_view line, ConfigKeyLine& out) {
+    if (line.empty() || line.front() == ';') return false;
     if (line.front() == '[') {
         const size_t close = line.find(']');
         if (close == std::string_view::npos) {
             // A broken header shuts off key lines until the next good one.
             state.group.clear();
             state.section.clear();
-            return;
+            return false;
         }
         const std::string_view text = line.substr(1, close - 1);
         const size_t dot = text.find('.');
@@ -60,26 +61,34 @@ void parseLine(Groups& groups, ParseState& state, std::string_view line) {
             state.section.clear();
         }
         if (!section.empty()) state.section.assign(section);
-        return;
+        return false;
     }
-    if (state.group.empty() || state.section.empty()) return;
+    if (state.group.empty() || state.section.empty()) return false;
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return;
+    if (eq == std::string_view::npos) return false;
     // A key is the text before the first "=", cut at its first space or tab - except in
     // [Define.Font], where it loses only the blanks before the "=" (leading blanks are
     // gone with the line's). Neither "=" nor a blank can be the trail byte of a
     // double-byte character, so the plain searches are safe.
-    const std::string_view key = keysKeepBlanks(state) ? trimTrailingBlanks(line.substr(0, eq))
-                                                       : cutAtBlank(line.substr(0, eq));
-    const std::string_view value = cutAtBlank(sjis::skipBlanks(line.substr(eq + 1)));
-    // emplace keeps an existing key: the first definition wins.
-    groups[state.group][state.section].emplace(std::string(key), std::string(value));
+    out.group = state.group;
+    out.section = state.section;
+    out.key = keysKeepBlanks(state) ? trimTrailingBlanks(line.substr(0, eq))
+                                    : cutAtBlank(line.substr(0, eq));
+    const std::string_view value = sjis::skipBlanks(line.substr(eq + 1));
+    out.value = cutAtBlank(value);
+    out.cut = trimTrailingBlanks(sjis::skipBlanks(value.substr(out.value.size())));
+    return true;
 }
 
 void parseLines(Groups& groups, const TextLines& lines) {
     ParseState state;
-    for (int i = 0; i < lines.count(); ++i)
-        parseLine(groups, state, lines.view(i));
+    ConfigKeyLine key;
+    for (int i = 0; i < lines.count(); ++i) {
+        // emplace keeps an existing key: the first definition wins.
+        if (readLine(state, lines.view(i), key))
+            groups[std::string(key.group)][std::string(key.section)].emplace(
+                std::string(key.key), std::string(key.value));
+    }
 }
 
 // Moves the keys of `from` into `into` where `into` has none of that name yet (the first
@@ -120,17 +129,43 @@ int32_t parseDecimal(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
+void forEachConfigKey(const TextLines& lines,
+                      const std::function<void(int, const ConfigKeyLine&)>& visit) {
+    ParseState state;
+    ConfigKeyLine key;
+    for (int i = 0; i < lines.count(); ++i) {
+        if (readLine(state, lines.view(i), key)) visit(i, key);
+    }
+}
+
+void SectionView::asked(std::string_view key) const {
+    if (lookups_) lookups_->keys[name_].emplace(key);
+}
+
+bool SectionView::has(std::string_view key) const {
+    asked(key);
+    return keys_.find(key) != keys_.end();
+}
+
+const ConfigSection& SectionView::keys() const {
+    if (lookups_) lookups_->wholeSections.insert(name_);
+    return keys_;
+}
+
 std::string SectionView::getString(std::string_view key, std::string_view fallback) const {
+    asked(key);
     auto it = keys_.find(key);
     return it == keys_.end() ? std::string(fallback) : it->second;
 }
 
 int32_t SectionView::getInt(std::string_view key, int32_t fallback) const {
+    asked(key);
     auto it = keys_.find(key);
     return it == keys_.end() ? fallback : parseDecimal(it->second);
 }
 
 bool SectionView::getBool(std::string_view key, bool fallback) const {
+    asked(key);
     auto it = keys_.find(key);
     if (it == keys_.end()) return fallback;
     if (it->second == "on" || it->second == "true") return true;
@@ -172,6 +207,11 @@ void ConfigStore::parse(std::string_view text) {
 bool ConfigStore::select(SectionView& view, std::string_view group,
                          std::string_view section) const {
     view.clear();
+    view.lookups_ = lookups_;
+    if (lookups_) {
+        view.name_ = std::string(group) + "." + std::string(section);
+        lookups_->keys[view.name_]; // selected, even when it holds nothing
+    }
     auto g = groups_.find(group);
     if (g == groups_.end()) return false;
     auto s = g->second.find(section);

@@ -72,4 +72,15 @@ constexpr std::string_view skipBlanks(std::string_view text) {
     return text.substr(i);
 }
 
+// Where a text stops being Shift-JIS: the offset of the first byte that starts no
+// character (0x80, 0xA0, 0xFD-0xFF), or of a lead byte whose next byte is no trail byte
+// (0x40-0x7E, 0x80-0xFC) or that ends the text; npos for a text that is Shift-JIS
+// throughout.
+size_t firstInvalidByte(std::string_view text);
+
+// The text is UTF-8 throughout (no overlong form, no surrogate) and holds at least one
+// character beyond ASCII: what an editor's default saves, and no Shift-JIS text is (its
+// lead bytes 0x81-0x9F are continuation bytes in UTF-8).
+bool looksLikeUtf8(std::string_view text);
+
 } // namespace velmira::sjis

@@ -81,7 +81,7 @@ int32_t MessageWindow::variable(std::string_view name) const {
 
 void MessageWindow::switchLayout(bool novel) {
     changedWhole_ = true;
-    waitIcon_.load(archives_, "sys_box_prompt.png");
+    waitIcon_.load(archives_, kPromptImage);
     if (novel) {
         windowX_ = 0;
         windowY_ = 0;
@@ -96,11 +96,11 @@ void MessageWindow::switchLayout(bool novel) {
 void MessageWindow::buildBoxImage() {
     const int32_t progress = variable(kStoryProgress);
     if (progress == 0) {
-        boxImage_.load(archives_, "sys_box_normal.png");
+        boxImage_.load(archives_, kBoxImage);
         return;
     }
     if (progress < 1 || progress > 3) {
-        boxImage_.load(archives_, "sys_box_noclock.png");
+        boxImage_.load(archives_, kNoClockBoxImage);
         return;
     }
     static constexpr const char* kFaces[] = {"sys_box_clock1.png", "sys_box_clock2.png",
@@ -108,11 +108,11 @@ void MessageWindow::buildBoxImage() {
     // The hands are drawn into the box picture itself, so it is read afresh each time:
     // the picture kept under the same name already carries the last hands.
     boxImage_.reset();
-    boxImage_.load(archives_, "sys_box_base.png");
+    boxImage_.load(archives_, kClockBoxImage);
     Image face, handA, handB;
     face.load(archives_, kFaces[progress - 1]);
-    handA.load(archives_, "sys_box_clock_a.png");
-    handB.load(archives_, "sys_box_clock_b.png");
+    handA.load(archives_, kHourHandImage);
+    handB.load(archives_, kMinuteHandImage);
     drawRotated(boxImage_, handA, kClockCentreX, kClockCentreY, kHandPivotX, kHandPivotY,
                 variable(kMFlagTotal) / 14.0);
     drawRotated(boxImage_, handB, kClockCentreX, kClockCentreY, kHandPivotX, kHandPivotY,

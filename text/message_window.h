@@ -40,6 +40,15 @@ inline constexpr LayoutRect kNovelRect{80, 0, 720, 730};
 
 class MessageWindow {
   public:
+    // The box's pictures: the prompt shown while a page waits, the box when the story
+    // progress is 0 (the clock box is built from the others below when it is 1-3, the
+    // box without a clock used beyond).
+    static constexpr char kPromptImage[] = "sys_box_prompt.png";
+    static constexpr char kBoxImage[] = "sys_box_normal.png";
+    static constexpr char kNoClockBoxImage[] = "sys_box_noclock.png";
+    static constexpr char kClockBoxImage[] = "sys_box_base.png";
+    static constexpr char kHourHandImage[] = "sys_box_clock_a.png";
+    static constexpr char kMinuteHandImage[] = "sys_box_clock_b.png";
     static constexpr int32_t kCharacterSize = 24;
     static constexpr int32_t kLineHeight = 40;
 

@@ -1,5 +1,6 @@
 #include "text/speaker_colours.h"
 
+#include <algorithm>
 #include <array>
 
 #include "resource/config.h"
@@ -57,6 +58,11 @@ Rgb SpeakerColours::colourOf(std::string_view name, bool colourOn) const {
         if (sjis::equalsIgnoringCase(row.name, name)) return kGroupColours[row.group - 1];
     }
     return kWhite;
+}
+
+bool SpeakerColours::knows(std::string_view name) const {
+    return std::any_of(names_.begin(), names_.end(),
+                       [&](const Row& row) { return sjis::equalsIgnoringCase(row.name, name); });
 }
 
 } // namespace velmira

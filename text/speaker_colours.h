@@ -29,6 +29,8 @@ class SpeakerColours {
     // every other byte exactly. colourOn is the player's "text colour" preference: off,
     // every message is white.
     Rgb colourOf(std::string_view name, bool colourOn) const;
+    // The table has a row for the name (compared as colourOf compares).
+    bool knows(std::string_view name) const;
 
   private:
     struct Row {

@@ -112,8 +112,11 @@ constexpr Command kCommands[] = {
      "refused and reported.\n"},
     {"lint", velmira::tool::runLint, kLintOptions, "lint [--format text|json] GAME_DIR",
      "check a game's scripts, pictures and sounds before it ships",
-     "Follows every script reachable from start.txt in GAME_DIR and reports what would\n"
-     "misbehave when the game runs. Exit status 1 when anything was reported.\n"},
+     "Reads GAME_DIR as the engine does - every script reachable from start.txt, the\n"
+     "configuration, every archive member and loose file, the pictures of the engine's\n"
+     "own screens - and reports what would fail or show otherwise than written, one\n"
+     "finding a line: PATH:LINE:COLUMN: error|warning: MESSAGE [CODE], the path relative\n"
+     "to GAME_DIR. Exit status 1 when an error was found; warnings alone give 0.\n"},
     {"save-info", velmira::tool::runSaveInfo, kSaveInfoOptions,
      "save-info [--thumbnail OUT.png] SLOT_FILE", "show what a saved game holds",
      "Prints a slot file's header and every entry of its sections. Exit status 1 for a\n"

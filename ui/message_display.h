@@ -43,6 +43,8 @@ class MessageDisplay final : public MessageSink {
   public:
     // The name of a message is cut to what a 4096-byte buffer holds.
     static constexpr size_t kMaxNameBytes = 4095;
+    // The box's one button, which opens the configuration dialog.
+    static constexpr char kConfigButtonImage[] = "sys_box_config.png";
 
     // host: the pump, input, buffers and button sets a page waits and draws with; actions:
     // the system actions a page serves; observer: told of every page and how it ended;

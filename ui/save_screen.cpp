@@ -60,8 +60,8 @@ SaveLoadScreen::SaveLoadScreen(ScreenHost& host, const ArchiveIndex& archives, S
 
 SaveLoadScreen::~SaveLoadScreen() = default;
 
-const char* SaveLoadScreen::picture(const char* save, const char* load) const {
-    return mode_ == SlotScreenMode::Save ? save : load;
+const char* SaveLoadScreen::picture(const ModePicture& pictures) const {
+    return mode_ == SlotScreenMode::Save ? pictures.save : pictures.load;
 }
 
 bool SaveLoadScreen::show(SlotScreenMode mode) {
@@ -106,16 +106,15 @@ void SaveLoadScreen::open(SlotScreenMode mode) {
         copyFrame(background_, frames.front, size);
     {
         Image base;
-        if (base.load(archives_, picture("sys_save_base.png", "sys_load_base.png")))
-            copy(background_, base, 0, 0);
+        if (base.load(archives_, picture(kBaseImage))) copy(background_, base, 0, 0);
     }
-    if (emptyCell_.load(archives_, picture("sys_save_empty.png", "sys_load_empty.png"))) {
+    if (emptyCell_.load(archives_, picture(kEmptyImage))) {
         for (int32_t slot = 0; slot < kSlots; ++slot)
             copy(background_, emptyCell_, cell(slot).x, cell(slot).y);
     }
     paintFront(host_, [&](Surface& front) { copyFrame(front, background_, size); });
-    quickMarker_.load(archives_, "sys_save_quick.png");
-    cursor_.load(archives_, picture("sys_save_cursor.png", "sys_load_cursor.png"));
+    quickMarker_.load(archives_, kQuickImage);
+    cursor_.load(archives_, picture(kCursorImage));
     panel_.create(PixelFormat::Abgr32, kPanelWidth, kPanelHeight);
 
     host_.buttons().arm(ButtonArming::SystemScreen);
@@ -155,11 +154,9 @@ void SaveLoadScreen::rebuild() {
     }
     // The quick save is made by its key alone.
     if (saving) set.enable(SaveSlots::kQuickSaveSlot, false);
-    set.add(archives_, 1, kOkId, picture("sys_save_ok.png", "sys_load_ok.png"), kOkX, kControlsY);
-    set.add(archives_, 1, kDeleteId, picture("sys_save_del.png", "sys_load_del.png"), kDeleteX,
-            kControlsY);
-    set.add(archives_, 1, kBackId, picture("sys_save_back.png", "sys_load_back.png"), kBackX,
-            kControlsY);
+    set.add(archives_, 1, kOkId, picture(kOkImage), kOkX, kControlsY);
+    set.add(archives_, 1, kDeleteId, picture(kDeleteImage), kDeleteX, kControlsY);
+    set.add(archives_, 1, kBackId, picture(kBackImage), kBackX, kControlsY);
     drawPanel();
 }
 

@@ -54,6 +54,18 @@ enum class SlotScreenMode : uint8_t { Save, Load };
 
 class SaveLoadScreen {
   public:
+    // The screen's pictures, one of each pair by mode.
+    struct ModePicture {
+        const char* save;
+        const char* load;
+    };
+    static constexpr ModePicture kBaseImage{"sys_save_base.png", "sys_load_base.png"};
+    static constexpr ModePicture kEmptyImage{"sys_save_empty.png", "sys_load_empty.png"};
+    static constexpr ModePicture kCursorImage{"sys_save_cursor.png", "sys_load_cursor.png"};
+    static constexpr ModePicture kOkImage{"sys_save_ok.png", "sys_load_ok.png"};
+    static constexpr ModePicture kDeleteImage{"sys_save_del.png", "sys_load_del.png"};
+    static constexpr ModePicture kBackImage{"sys_save_back.png", "sys_load_back.png"};
+    static constexpr char kQuickImage[] = "sys_save_quick.png"; // in both modes
     static constexpr int32_t kSlots = 24;
     static constexpr int32_t kColumns = 6;
     static constexpr int32_t kOkId = 1001;
@@ -107,7 +119,7 @@ class SaveLoadScreen {
     void rewrite(const SlotHeader& header);
     void showFrame();
     const SlotHeader* selectedHeader() const;
-    const char* picture(const char* save, const char* load) const;
+    const char* picture(const ModePicture& pictures) const;
 
     ScreenHost& host_;
     const ArchiveIndex& archives_;

@@ -57,6 +57,34 @@ TEST(Sjis, ComparisonsIgnoreAsciiCaseOnly) {
     EXPECT_TRUE(sjis::lessIgnoringCase("A.dat", "a.dat")); // equal folded: bytes decide
 }
 
+// What lint tells an author about a text's encoding: where it stops being Shift-JIS, and
+// whether it is UTF-8 (which Japanese Shift-JIS never is).
+TEST(Sjis, TellsShiftJisFromUtf8) {
+    struct Case {
+        std::string text;
+        size_t firstInvalid; // npos: Shift-JIS throughout
+        bool utf8;
+    };
+    constexpr size_t kAll = std::string::npos;
+    const Case cases[] = {
+        {"plain ASCII\r\n", kAll, false},             // both, but nothing beyond ASCII
+        {"\x96\xe9\x82\xbe\xff", 4, false},           // "夜だ" then FF
+        {"\x83\x41\x83\x7f", 2, false},               // 7F is no trail byte
+        {"ab\x83", 2, false},                         // a lead byte at the end
+        {"\xb1\xb2", kAll, false},                    // half-width katakana
+        {"\x80", 0, false},                           // 80 and A0 are no characters
+        {"\xe5\xa4\x9c\xe3\x81\xa0\r\n", kAll, true}, // "夜だ" in UTF-8, Shift-JIS bytes too
+        {"\xef\xbb\xbf.wait 0", kAll, true},          // a byte-order mark
+        {"\xc0\xaf", kAll, false},                    // an overlong "/" is no UTF-8
+        {"\xed\xa0\x80", 2, false},                   // a surrogate is no UTF-8
+        {"\xe5\xa4", kAll, false},                    // a character cut short
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sjis::firstInvalidByte(c.text), c.firstInvalid) << c.text;
+        EXPECT_EQ(sjis::looksLikeUtf8(c.text), c.utf8) << c.text;
+    }
+}
+
 TEST(ByteOrder, LittleAndBigEndian) {
     uint8_t bytes[4];
     writeLe32(bytes, 0x11223344u);
