@@ -126,6 +126,7 @@ Engine::Ending Engine::run() {
     // 6-8.
     initialiseEngine();
     scriptState_.requestRestart();
+    if (!startSections_.empty() && game_) game_->saves.loadBody(std::move(startSections_));
     ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
 
     // 9-10.

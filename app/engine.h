@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
@@ -91,6 +92,10 @@ class Engine final : private WindowOwner {
     // Start-up, main loop and shutdown.
     Ending run();
 
+    // Save sections (a save's body, no header) the run starts from instead of
+    // "start.txt", as from a loaded save: a route state (app/route_state.h). Before run().
+    void startFrom(std::vector<uint8_t> sections) { startSections_ = std::move(sections); }
+
     // What tests observe.
     Ending ending() const { return ending_; }
     bool shutdownRan() const { return shutdownRan_; }
@@ -111,6 +116,7 @@ class Engine final : private WindowOwner {
     // The memo's edit field for the save/load screen.
     MemoEdit* memoEdit() { return game_ ? &game_->memoEditor : nullptr; }
     ScriptRunner* scriptRunner() { return game_ ? &game_->script.runner() : nullptr; }
+    ScriptState& scriptState() { return scriptState_; }
     // The platform plays movies (false: every `movie` line continues at once, and the
     // version report says movies cannot be played).
     bool moviesPlayable() const { return moviePlayer_ != nullptr; }
@@ -239,6 +245,7 @@ class Engine final : private WindowOwner {
     // Made at start-up.
     std::optional<Game> game_;
 
+    std::vector<uint8_t> startSections_; // see startFrom()
     Ending ending_ = Ending::NotRun;
     bool readMarksLoaded_ = false;
     bool shutdownRan_ = false;

@@ -10,6 +10,7 @@
 #include "app/engine.h"
 #include "app/game_identity.h"
 #include "app/options.h"
+#include "app/route_state.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
@@ -69,8 +70,13 @@ const char* endingName(velmira::Engine::Ending ending) {
 // log (with --trace), and the player's hand at the choice menus (--choose, "choose N").
 class HeadlessObserver final : public velmira::EngineObserver {
   public:
-    HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report)
-        : platform_(platform), log_(platform.log()), report_(report) {}
+    // stateOut: where a --choose list that runs out writes the state (empty: nowhere).
+    HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report,
+                     std::string stateOut)
+        : platform_(platform), log_(platform.log()), report_(report),
+          stateOut_(std::move(stateOut)) {}
+    // The engine whose state --route-state-out writes; before it runs.
+    void attach(velmira::Engine& engine) { engine_ = &engine; }
     void page(const velmira::PageEvent& event) override { report(report::page(event)); }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         const std::string shown = report::choiceShown(choices);
@@ -112,6 +118,8 @@ class HeadlessObserver final : public velmira::EngineObserver {
     const std::vector<int32_t>& offered() const { return offered_; }
     // The same as "number text" (UTF-8).
     const std::vector<std::string>& offeredTexts() const { return offeredTexts_; }
+    // The state written where the list ran out (empty key: none).
+    const velmira::RouteStateWritten& stateWritten() const { return stateWritten_; }
     // How a --choose route ended, for its last report line.
     std::string routeEnding() const {
         if (!ending_.empty()) return ending_;
@@ -164,6 +172,11 @@ class HeadlessObserver final : public velmira::EngineObserver {
             ending_ = report::ranOutEnding(shown);
             offered_ = std::move(numbers);
             offeredTexts_ = std::move(texts);
+            if (!stateOut_.empty() && engine_ &&
+                !velmira::writeRouteState(*engine_, stateOut_, stateWritten_)) {
+                stateWritten_ = {};
+                std::cerr << "velmira: cannot write the route state " << stateOut_ << "\n";
+            }
             break;
         case Answer::NotOffered:
             ending_ = report::notOfferedEnding(wanted, shown);
@@ -181,6 +194,9 @@ class HeadlessObserver final : public velmira::EngineObserver {
     velmira::platform::HeadlessPlatform& platform_;
     velmira::platform::RunLog& log_;
     bool report_;
+    std::string stateOut_;
+    velmira::Engine* engine_ = nullptr;
+    velmira::RouteStateWritten stateWritten_;
     std::string ending_;
     std::vector<int32_t> offered_;
     std::vector<std::string> offeredTexts_;
@@ -238,6 +254,11 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         std::cerr << "velmira: " << error << "\n";
         return kExitUsage;
     }
+    std::vector<uint8_t> startSections;
+    if (!options.routeState.empty() && !readRouteState(options.routeState, startSections)) {
+        std::cerr << "velmira: cannot read the route state " << options.routeState << "\n";
+        return kExitUsage;
+    }
     GameFolderCheck check;
     if (!holdsAGame(paths.gameFolder, !options.gameDir.empty(), check)) return kExitUsage;
     if (options.trace)
@@ -256,8 +277,9 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     if (options.trace || options.choose) {
         trace.setSink([&](std::string_view text) {
             if (options.trace) traceLog.write(text);
-            if (options.choose && text.starts_with(kTraceLineFailedPrefix))
-                failedLines.push_back(platform::sjisToUtf8(text));
+            if (!options.choose) return;
+            std::string line = platform::sjisToUtf8(text);
+            if (report::isErrorLine(line)) failedLines.push_back(std::move(line));
         });
     }
     Engine::Ending ending;
@@ -266,13 +288,17 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
     {
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
-        HeadlessObserver observer(platform, options.trace);
+        HeadlessObserver observer(platform, options.trace, options.routeStateOut);
         Engine engine(platform, std::move(paths), trace, observer);
+        observer.attach(engine);
+        if (!startSections.empty()) engine.startFrom(std::move(startSections));
         ending = engine.run();
         shutdownRan = engine.shutdownRan();
         route.ending = observer.routeEnding();
         route.offered = observer.offered();
         route.offeredTexts = observer.offeredTexts();
+        route.state = observer.stateWritten().key;
+        route.statePlace = platform::sjisToUtf8(observer.stateWritten().place);
         for (const auto& [name, lines] : observer.linesRun())
             route.ran.emplace_back(platform::sjisToUtf8(name), lines);
     }

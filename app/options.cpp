@@ -35,6 +35,13 @@ constexpr platform::CommandOption kOptions[] = {
     {"choose", "N,N,...",
      "(headless) take these choices, one as each menu opens; the run\n"
      "ends at a menu when they are used up"},
+    {"route-state", "FILE",
+     "(headless) start from a route state FILE that --route-state-out\n"
+     "wrote, instead of from the start (a tool for exploring routes)"},
+    {"route-state-out", "FILE",
+     "(headless, with --choose) where the choices are used up at a\n"
+     "menu, write the game's state there to FILE, to take each choice\n"
+     "from (a tool for exploring routes)"},
 };
 
 } // namespace
@@ -138,6 +145,12 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             options.choose = std::move(*numbers);
+        } else if (name == "route-state" || name == "route-state-out") {
+            if (text.empty()) {
+                error = "--" + std::string(name) + " needs a file";
+                return false;
+            }
+            (name == "route-state" ? options.routeState : options.routeStateOut) = text;
         } else if (name == "scale") {
             if (text == "auto") {
                 options.scale = kScaleAuto;
@@ -170,8 +183,14 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (!line.operands.empty()) options.gameDir = line.operands.front();
     if (!options.headless &&
-        (!options.timelinePath.empty() || sawMaxMs || options.date || options.choose)) {
-        error = "--timeline, --max-ms, --date and --choose need --headless";
+        (!options.timelinePath.empty() || sawMaxMs || options.date || options.choose ||
+         !options.routeState.empty() || !options.routeStateOut.empty())) {
+        error = "--timeline, --max-ms, --date, --choose, --route-state and --route-state-out "
+                "need --headless";
+        return false;
+    }
+    if (!options.routeStateOut.empty() && !options.choose) {
+        error = "--route-state-out needs --choose";
         return false;
     }
     return true;

@@ -43,13 +43,18 @@ struct Options {
     // headless: the choices to take, one as each menu opens (--choose 2,1,3); the run
     // ends at a menu when they are used up.
     std::optional<std::vector<int32_t>> choose;
+    // headless, for exploring routes (app/route_state.h): where the --choose list runs out
+    // at a choice point, the state there is written to this file; empty: not written.
+    std::string routeStateOut;
+    // headless: the run starts from this route state file instead of "start.txt".
+    std::string routeState;
 };
 
 inline constexpr char kUsage[] =
     "usage: velmira [--help] [--version] [--scale N|auto] [--filter sharp|smooth]\n"
     "               [--save-dir DIR] [--trace] [--headless [--timeline FILE] [--max-ms N]\n"
-    "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM] [--choose N,N,...]]\n"
-    "               [--] [GAME_DIR]\n";
+    "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM] [--choose N,N,...]\n"
+    "               [--route-state FILE] [--route-state-out FILE]] [--] [GAME_DIR]\n";
 
 // Every option of the velmira program (besides --help and --version), with its
 // explanation: what the command line accepts, --help prints and velmira(6) lists.

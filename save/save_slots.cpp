@@ -129,6 +129,11 @@ bool SaveSlots::loadFile(std::vector<uint8_t> file) {
     return true;
 }
 
+void SaveSlots::loadBody(std::vector<uint8_t> body) {
+    RecordContainer sections = RecordContainer::forReading(std::move(body));
+    recordSavedGame(sections, game_);
+}
+
 bool SaveSlots::readHeader(int32_t slot, SlotHeader& header) const {
     const std::string name = fileName(slot);
     std::vector<uint8_t> bytes;

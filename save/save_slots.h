@@ -120,6 +120,8 @@ class SaveSlots {
     SlotResult quickLoad() { return load(kQuickSaveSlot); }
     // Loads a slot file's bytes (descrambled) as load() does once it has read them.
     bool loadFile(std::vector<uint8_t> file);
+    // Applies a body (the five sections, no header) as loadFile() does.
+    void loadBody(std::vector<uint8_t> body);
 
     // The slot's header: the first 25120 bytes (a shorter file leaves the rest 0), each
     // text line cut to 255 bytes. False when the file cannot be opened.

@@ -67,13 +67,23 @@ constexpr CommandOption kSaveInfoOptions[] = {
 constexpr CommandOption kExploreOptions[] = {
     {"max-choices", "N", "cut a route after N choices (default 64)"},
     {"max-minutes", "M", "cut a route after M virtual minutes (default 10, at most 60000)"},
-    {"jobs", "N", "play N routes at once, 1 to 256 (default: one per core)"},
+    {"jobs", "N", "make N runs at once, 1 to 256 (default: one per core)"},
     {"save-dir", "DIR",
      "start every run from a copy of the save folder DIR (default: a\nfresh player)"},
     {"graph", "OUT.dot",
      "write the route tree as Graphviz DOT, and an SVG beside it when\n"
      "dot is installed"},
     {"second-visit", "", "play every route again over the save folder its run left behind"},
+    {"format", "text|json",
+     "text (default): a line per route, failing line and script with\n"
+     "unreached lines, then a summary; json: a JSON object per line,\n"
+     "with every run, for --merge"},
+    {"shard", "K/N",
+     "explore only the K-th of N parts of the route tree (1 <= K <= N),\n"
+     "to be merged with the others"},
+    {"merge", "",
+     "read the json reports of shards given as operands and report them\n"
+     "as one exploration"},
 };
 
 struct Command {
@@ -116,11 +126,15 @@ constexpr Command kCommands[] = {
      "broken file.\n"},
     {"explore", velmira::tool::runExplore, kExploreOptions,
      "explore [--max-choices N] [--max-minutes M] [--jobs N] [--save-dir DIR]\n"
-     "                     [--graph OUT.dot] [--second-visit] GAME_DIR",
+     "                     [--graph OUT.dot] [--second-visit] [--format text|json]\n"
+     "                     [--shard K/N] GAME_DIR\n"
+     "       velmira-tool explore [--format text|json] --merge REPORT.json...",
      "play every route of a game and report the lines that fail",
      "Plays the game in GAME_DIR headless through every combination of choices with the\n"
-     "velmira program beside the tool, and reports each route, the lines that failed on\n"
-     "it and the lines no route ran. Exit status 1 when a route met a failing line.\n"},
+     "velmira program beside the tool, taking each choice from the state its menu was\n"
+     "reached in and exploring a state once, and reports each route (or the route it\n"
+     "joins), every failing line with the number of routes that met it, and the lines\n"
+     "no route ran. Exit status 1 when a failing line was met.\n"},
 };
 
 constexpr char kToolName[] = "velmira-tool";

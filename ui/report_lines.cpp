@@ -5,6 +5,7 @@
 #include "platform/encoding.h"
 #include "script/choice_numbers.h"
 #include "script/line_ranges.h"
+#include "script/script_messages.h"
 
 namespace velmira::report {
 
@@ -126,7 +127,21 @@ constexpr std::string_view kFailedPrefix = "  failed ";
 constexpr std::string_view kOfferedPrefix = "  offered ";
 constexpr std::string_view kChoicePrefix = "  choice ";
 constexpr std::string_view kRanPrefix = "  ran ";
+constexpr std::string_view kStatePrefix = "  state ";
 } // namespace
+
+bool isErrorLine(std::string_view trace) {
+    static const std::string failed = platform::sjisToUtf8(kTraceLineFailedPrefix);
+    if (trace.starts_with(failed)) return true;
+    // NAME:LINE: with a name of no colon and a line number from 1.
+    const size_t colon = trace.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return false;
+    size_t at = colon + 1;
+    const size_t digits = at;
+    while (at < trace.size() && trace[at] >= '0' && trace[at] <= '9')
+        ++at;
+    return at > digits && trace[digits] != '0' && trace.substr(at).starts_with(": ");
+}
 
 std::string ranOutEnding(std::string_view shown) {
     return std::string(kRanOutPrefix) + std::string(shown);
@@ -151,6 +166,8 @@ std::string formatRoute(const Route& route) {
         out += std::string(kChoicePrefix) + text + "\n";
     for (const auto& [name, lines] : route.ran)
         out += std::string(kRanPrefix) + formatLineRanges(lines) + " " + name + "\n";
+    if (!route.state.empty())
+        out += std::string(kStatePrefix) + route.state + " at " + route.statePlace + "\n";
     return out;
 }
 
@@ -179,6 +196,11 @@ bool parseRoute(std::string_view out, Route& route) {
             addLineRanges(
                 std::string_view(line).substr(kRanPrefix.size(), space - kRanPrefix.size()), lines);
             route.ran.emplace_back(line.substr(space + 1), std::move(lines));
+        } else if (line.starts_with(kStatePrefix)) {
+            const size_t at = line.find(" at ", kStatePrefix.size());
+            if (at == std::string::npos) continue;
+            route.state = line.substr(kStatePrefix.size(), at - kStatePrefix.size());
+            route.statePlace = line.substr(at + 4);
         } else if (line.starts_with(kChoicePrefix)) {
             route.offeredTexts.push_back(line.substr(kChoicePrefix.size()));
         } else if (line.starts_with(kOfferedPrefix)) {

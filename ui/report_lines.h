@@ -8,6 +8,7 @@
 //     choice 1 はい
 //     choice 2 いいえ
 //     ran 1-5,7 start.txt
+//     state 5f0e…c2 at start.txt:30
 //
 // The explorer reads that block back with parseRoute, and the tests' recording observer
 // words what it hears with the same functions, so a test checks the program's wording.
@@ -67,6 +68,13 @@ inline constexpr std::string_view kChallengeOffer =
 inline constexpr std::string_view kChallengeClick = "1 click the clock";
 inline constexpr std::string_view kChallengeWait = "2 let the time run out";
 
+// A trace line (UTF-8) that names a script line where something failed: the line itself
+// failed (`エラー（start.txt:14）: unknown command "bgmm"`), or something beneath it did while
+// the line went on (`start.txt:7: 変数『寄道』は定義されていません（計算式『寄道 + 1』）`, a
+// menu that cannot be clicked, a picture the decoder refuses). Lines without a place (what
+// the engine tells of itself) are not.
+bool isErrorLine(std::string_view trace);
+
 // What a --choose run reports on standard output.
 struct Route {
     std::vector<int32_t> taken;            // the choices taken
@@ -77,6 +85,10 @@ struct Route {
     std::vector<std::string> offeredTexts; // the same as "number text"
     // The lines run per script (UTF-8 name, 0-based lines), in the order written.
     std::vector<std::pair<std::string, std::set<uint32_t>>> ran;
+    // With --route-state-out, where the list ran out: the state's key and the line that
+    // offered the choices (app/route_state.h); empty otherwise.
+    std::string state;
+    std::string statePlace;
 };
 // The route block, every line ending in "\n".
 std::string formatRoute(const Route& route);

@@ -16,7 +16,8 @@ TEST(Options, EveryOptionIsRead) {
     Options o;
     std::string error;
     ASSERT_TRUE(parse({"--headless", "--timeline", "t.txt", "--audio-out", "a.wav", "--trace",
-                       "--save-dir", "s", "--max-ms", "1234", "--choose", "2,1,3", "game"},
+                       "--save-dir", "s", "--max-ms", "1234", "--choose", "2,1,3", "--route-state",
+                       "in", "--route-state-out", "out", "game"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -27,6 +28,8 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.maxMs, 1234u);
     EXPECT_EQ(o.gameDir, "game");
     EXPECT_EQ(o.choose, (std::vector<int32_t>{2, 1, 3}));
+    EXPECT_EQ(o.routeState, "in");
+    EXPECT_EQ(o.routeStateOut, "out");
 
     ASSERT_TRUE(parse({"--headless", "--choose", ""}, o, error)); // no choice at all
     EXPECT_EQ(o.choose, std::vector<int32_t>{});
@@ -142,6 +145,9 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--headless", "--choose", "1,0"},
         {"--headless", "--choose", "1,,2"},
         {"--headless", "--choose", "two"},
+        {"--route-state", "s"},                   // route states are the headless backend's
+        {"--headless", "--route-state-out", "s"}, // written where a --choose list runs out
+        {"--headless", "--choose", "1", "--route-state-out", ""},
         {"a", "b"},
         {"--filter", "blurry"},
         {"--filter"},

@@ -177,13 +177,16 @@ TEST(Explore, PlaysEveryRouteAndReportsTheFailingLineWhereItIs) {
                                 game.dir();
     const CommandRun run = runCommand(command);
     EXPECT_EQ(run.status, 1) << run.out; // a route hit a failing line
-    // Three routes, depth first; the failing line only on the route that runs it.
-    EXPECT_EQ(reportLines(run.out),
-              (std::vector<std::string>{"route 1,1: the root script ended",
-                                        "  failed エラー（start.txt:11）: unknown command \"bgmm\"",
-                                        "route 1,2: the root script ended", "route 2: quit",
-                                        "unreached start.txt: 22-25",
-                                        "3 routes in 0.0 virtual minutes: 1 failing line"}))
+    // Three routes, depth first; the failing line counted on the route that runs it. A run
+    // per menu and one per choice: the first menu, its two choices, the second's two.
+    EXPECT_EQ(
+        reportLines(run.out),
+        (std::vector<std::string>{
+            "route 1,1: the root script ended", "route 1,2: the root script ended", "route 2: quit",
+            "failing line on 1 route, first route 1,1: エラー（start.txt:11）: unknown "
+            "command \"bgmm\"",
+            "unreached start.txt: 22-25",
+            "3 routes, 2 states, 5 runs in 0.0 virtual minutes: 1 failing line"}))
         << run.out;
     // Each route starts from a fresh player, so a second exploration tells the same.
     EXPECT_EQ(runCommand(command).out, run.out);
@@ -228,13 +231,14 @@ TEST(Explore, ASecondVisitPlaysEachRouteAgainOverTheGlobalFlagsItLeft) {
         {"",
          0,
          {"route 1: the root script ended", "unreached start.txt: 8-9",
-          "1 route in 0.0 virtual minutes: no failing line"}},
+          "1 route, 1 state, 2 runs in 0.0 virtual minutes: no failing line"}},
         {"--second-visit",
          1,
          {"route 1: the root script ended", "route 1, second visit 1: the root script ended",
           "route 1, second visit 2: the root script ended",
-          "  failed エラー（start.txt:9）: unknown command \"bgmm\"",
-          "3 routes (2 second visits) in 0.0 virtual minutes: 1 failing line"}},
+          "failing line on 1 route, first route 1, second visit 2: エラー（start.txt:9）: unknown "
+          "command \"bgmm\"",
+          "3 routes (2 second visits), 2 states, 5 runs in 0.0 virtual minutes: 1 failing line"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -252,7 +256,9 @@ TEST(Explore, ASecondVisitPlaysEachRouteAgainOverTheGlobalFlagsItLeft) {
 
 TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
     // Both branches of a challenge are routes, so neither is reported unreached; a
-    // timeline's "choose 1" wins it as a click on the clock would.
+    // timeline's "choose 1" wins it as a click on the clock would. The game lacks the
+    // challenge's pictures and sounds: each is a failing line, counted on the routes that
+    // met it (the sound of a click only where the clock was clicked).
     TempGame game;
     addStory(game,
              ".custom 勝った 1\n"
@@ -263,11 +269,25 @@ TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
              "[Define.Flag]\nL000=勝った\n");
     const CommandRun explored =
         runCommand(std::string(VELMIRA_TOOL_PATH) + " explore " + game.dir());
-    EXPECT_EQ(explored.status, 0) << explored.out;
+    EXPECT_EQ(explored.status, 1) << explored.out;
+    const std::string missing = "failing line on 2 routes, first route 1: start.txt:1: ";
     EXPECT_EQ(reportLines(explored.out),
-              (std::vector<std::string>{"route 1: the root script ended",
-                                        "route 2: the root script ended",
-                                        "2 routes in 0.1 virtual minutes: no failing line"}))
+              (std::vector<std::string>{
+                  "route 1: the root script ended", "route 2: the root script ended",
+                  missing + "picture \"img\\sys_box_clock_c.png\" not in any archive",
+                  missing + "click challenge: picture \"sys_box_clock_c.png\" not shown; the "
+                            "challenge runs without it",
+                  missing + "picture \"img\\sys_box_flash.png\" not in any archive",
+                  missing + "click challenge: picture \"sys_box_flash.png\" not shown; the "
+                            "challenge runs without it",
+                  missing + "sound \"se\\se_020.ogg\" not in any archive",
+                  missing + "click challenge: sound \"se_020.ogg\" not played; the challenge "
+                            "runs silent",
+                  "failing line on 1 route, first route 1: start.txt:1: sound "
+                  "\"se\\se_017.ogg\" not in any archive",
+                  "failing line on 1 route, first route 1: start.txt:1: click challenge: sound "
+                  "\"se_017.ogg\" not played",
+                  "2 routes, 1 state, 3 runs in 0.1 virtual minutes: 8 failing lines"}))
         << explored.out;
 
     for (const char* choice : {"1", "2"}) {
@@ -281,6 +301,107 @@ TEST(Explore, TakesAClickChallengeAsAChoiceWonOrLeftToRunOut) {
                   std::string::npos)
             << run.out;
     }
+}
+
+// A game of `menus` menus in a row, two choices each, whose branches rejoin, each with a
+// page of its own (so the history differs, which does not split states). Each menu
+// follows a page and a counter's step, and the story ends by checking the counter: a run
+// resumed from a menu's state that took the step again fails the check. marked: choice 2
+// also sets a flag, which splits the states after it.
+void addRejoiningMenus(const TempGame& game, int menus, bool marked, std::string_view end = "") {
+    std::string story;
+    for (int i = 0; i < menus; ++i) {
+        story +=
+            "ページ\n?回数 = 回数 + 1\n.SELECT\n右\n左\n.CASE 1\n右へ\n.wait 10\n.CASE 2\n左へ\n";
+        story += marked ? "?印 = 1\n" : ".wait 20\n";
+        story += ".ENDSEL\n";
+    }
+    story += ".IF 回数 - " + std::to_string(menus) + "\n.bgmm\n";
+    story += end;
+    story += "おわり\n.wait 0\n";
+    addStory(game, story, "[Define.Flag]\nL000=回数\nL001=印\n");
+}
+
+std::string exploreReport(const std::string& arguments, int* status = nullptr) {
+    const CommandRun run = runCommand(std::string(VELMIRA_TOOL_PATH) + " explore " + arguments);
+    if (status) *status = run.status;
+    return run.out;
+}
+
+TEST(Explore, AStateReachedAgainIsNotExploredAgain) {
+    // Twelve menus that rejoin: a run to the first menu and one per choice of each menu,
+    // not one per route; every route but the last menu's two joins the one that got to
+    // its menu first. A flag that a choice sets splits the states: two per menu.
+    const struct {
+        int menus;
+        bool marked;
+        const char* summary;
+        const char* join;
+    } cases[] = {
+        {12, false, "13 routes (11 joining), 12 states, 25 runs",
+         "route 2: joins route 1 at start.txt:15"},
+        {3, true, "6 routes (2 joining), 5 states, 11 runs",
+         "route 2,1: joins route 1,2 at start.txt:27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menus);
+        TempGame game;
+        addRejoiningMenus(game, c.menus, c.marked);
+        int status = -1;
+        const std::string out = exploreReport(game.dir(), &status);
+        EXPECT_EQ(status, 0) << out; // the counter stepped once per menu on every route
+        EXPECT_NE(out.find(std::string("\n") + c.summary + " in "), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string(c.join) + "\n"), std::string::npos) << out;
+    }
+}
+
+TEST(Explore, AnExpressionFailingOnOneBranchFailsTheExplorationAndNamesItsLine) {
+    // The undefined variable does not stop its line; it is a failing line all the same.
+    TempGame game;
+    addStory(game, ".SELECT\n右\n左\n.CASE 1\n?歩数 = 寄道 + 1\n.CASE 2\n.wait 10\n.ENDSEL\n",
+             "[Define.Flag]\nL000=歩数\n");
+    int status = -1;
+    const std::string out = exploreReport(game.dir(), &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(
+        out.find("failing line on 1 route, first route 1: start.txt:5: 変数『寄道』は定義されて"
+                 "いません（計算式『寄道 + 1』）\n"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find(": 1 failing line\n"), std::string::npos) << out;
+}
+
+TEST(Explore, ShardsMergeIntoTheWholeReportAndEveryRunReportsAlike) {
+    // Three menus whose branches partly rejoin, and a line that fails on three routes. The
+    // shards split the tree where a level holds four routes; the third shard explores
+    // below a state the second reaches first, which the merge leaves out.
+    TempGame game;
+    addRejoiningMenus(game, 3, true, ".IF 印\n.bgmm\n");
+    int status = -1;
+    const std::string whole = exploreReport("--jobs 1 " + game.dir(), &status);
+    EXPECT_EQ(status, 1) << whole;
+    EXPECT_NE(whole.find("failing line on 3 routes, first route 1,1,2: エラー（start.txt:40）"),
+              std::string::npos)
+        << whole;
+    EXPECT_EQ(exploreReport("--jobs 3 " + game.dir()), whole);
+
+    const std::string json = exploreReport("--format json " + game.dir());
+    std::string shards;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string file = game.dir() + "shard" + std::to_string(k) + ".json";
+        game.writeFile(
+            "shard" + std::to_string(k) + ".json",
+            exploreReport("--format json --shard " + std::to_string(k) + "/3 " + game.dir()));
+        shards += " " + file;
+    }
+    EXPECT_EQ(exploreReport("--merge" + shards, &status), whole);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(exploreReport("--format json --merge" + shards), json);
+    // A shard alone is not the whole.
+    EXPECT_NE(exploreReport("--shard 2/3 " + game.dir()), whole);
+    EXPECT_EQ(
+        runCommand(std::string(VELMIRA_TOOL_PATH) + " explore --shard 4/3 " + game.dir()).status,
+        2);
 }
 
 TEST(Explore, ScratchFoldersOfExploresThatEndedAreSweptAtTheNextRun) {

@@ -104,6 +104,10 @@ TEST(HeadlessRun, BadCommandLinesAndTimelinesExitWithTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("is a folder"), std::string::npos) << run.out;
 
+    run = runVelmira("--headless --route-state " + game.dir() + "no-state " + game.dir());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("cannot read the route state"), std::string::npos) << run.out;
+
     run = runVelmira("--no-such-option");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("usage: velmira"), std::string::npos) << run.out;

@@ -16,6 +16,8 @@ TEST(ReportLines, RouteBlockReadsBackAsWritten) {
     written.offered = {1, 2};
     written.offeredTexts = {"1 はい", "2 灯り at レンズ"};
     written.ran = {{"start.txt", {0, 1, 2, 6}}, {"second chapter.txt", {3}}};
+    written.state = "5f0e00000000000000000000000000c2";
+    written.statePlace = "tower.txt:64";
     const std::string block = formatRoute(written);
     EXPECT_EQ(block, "route [2,1]: choices used up at choice shown: 1 はい, 2 灯り at レンズ at "
                      "4100 ms\n"
@@ -24,7 +26,8 @@ TEST(ReportLines, RouteBlockReadsBackAsWritten) {
                      "  choice 1 はい\n"
                      "  choice 2 灯り at レンズ\n"
                      "  ran 1-3,7 start.txt\n"
-                     "  ran 4 second chapter.txt\n");
+                     "  ran 4 second chapter.txt\n"
+                     "  state 5f0e00000000000000000000000000c2 at tower.txt:64\n");
 
     Route read;
     ASSERT_TRUE(parseRoute("headless 0 ms: window created\n" + block + "trailing words", read));
@@ -36,6 +39,30 @@ TEST(ReportLines, RouteBlockReadsBackAsWritten) {
     EXPECT_EQ(read.offered, written.offered);
     EXPECT_EQ(read.offeredTexts, written.offeredTexts);
     EXPECT_EQ(read.ran, written.ran);
+    EXPECT_EQ(read.state, written.state);
+    EXPECT_EQ(read.statePlace, written.statePlace);
+}
+
+TEST(ReportLines, AFailingLineIsATraceLineThatNamesAScriptLine) {
+    const struct {
+        const char* trace;
+        bool failing;
+    } cases[] = {
+        {"エラー（start.txt:14）: unknown command \"bgmm\"", true},
+        {"start.txt:7: 変数『寄道』は定義されていません（計算式『寄道 + 1』）", true},
+        {"second chapter.txt:2: choice menu cannot be clicked: picture \"img\\sys.png\" not in "
+         "any archive",
+         true},
+        {"the settings dialog: this platform shows no dialogs", false},
+        {"picture \"img\\bg.png\" not in any archive", false}, // no place
+        {"start.txt:0: line 0 names no line", false},
+        {"start.txt:: no number", false},
+        {"start.txt:12 no colon after the number", false},
+        {"a b.txt: 3: a blank before the colon", false},
+        {":5: no name", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isErrorLine(c.trace), c.failing) << c.trace;
 }
 
 TEST(ReportLines, OutputWithoutARouteLineIsNoRoute) {
