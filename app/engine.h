@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "resource/archive.h"
 #include "resource/config.h"
+#include "resource/engine_preferences.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
 #include "resource/settings.h"
@@ -46,6 +47,7 @@
 #include "ui/memo_editor.h"
 #include "ui/message_display.h"
 #include "ui/save_screen.h"
+#include "ui/self_voicing.h"
 #include "ui/system_actions.h"
 
 namespace velmira {
@@ -190,6 +192,9 @@ class Engine final : private WindowOwner {
     SettingsDialog settingsDialog();
     // Has the platform make the settings dialog ahead of its first opening.
     void prepareSettings();
+    // The engine's own keys, which the pump serves in every waiting loop: V turns
+    // self-voicing over and keeps the choice in the engine's own preferences.
+    void onEngineKey(int32_t code);
 
     platform::Platform& platform_;
     // The platform's movie player (null: none); the window and the screen leave the
@@ -205,6 +210,8 @@ class Engine final : private WindowOwner {
     ConfigStore config_;
     EngineSettings settings_;
     UserPreferences preferences_;
+    // The engine's own preferences (its own file in the save folder), read at start-up.
+    EnginePreferences enginePreferences_;
     // None until start-up chooses it.
     SaveFolder saveFolder_;
     // The read marks, loaded at start-up, written at shutdown, at pump turns every few
@@ -221,6 +228,9 @@ class Engine final : private WindowOwner {
     // its changes, the screen draws it.
     FrameOverlay overlay_;
     EventPump pump_;
+    // Self-voicing, between the game's screens and the observer: the screens report to it,
+    // it passes every event on and reads the page, the choices and the focus aloud.
+    SelfVoicing voicing_;
     // The pictures the script's next `img` lines load, decoded while it waits (the
     // layers take them from the cache).
     PictureCache pictureCache_;
