@@ -71,6 +71,11 @@ void SelfVoicing::choiceShown(std::span<const OfferedChoice> choices) {
     if (on_ && !choices.empty()) say(choiceWords(choices));
 }
 
+void SelfVoicing::historyOpened() {
+    inner_.historyOpened();
+    if (on_) say("履歴");
+}
+
 void SelfVoicing::slotScreenOpened(bool saveMode) {
     inner_.slotScreenOpened(saveMode);
     if (on_) say(saveMode ? "セーブ画面" : "ロード画面");

@@ -6,7 +6,8 @@
 // - a voiced page: nothing - its voice reads it, and speech over it would hide it; what
 //   was still being said of the page before stops;
 // - a choice menu as it opens: the choices with their numbers, "1 右、2 左";
-// - the item keyboard navigation moves to on the engine's screens (focusMoved);
+// - the engine's screens as they open ("履歴", "セーブ画面", "ロード画面"), and the item
+//   keyboard navigation moves to on them (focusMoved);
 // - skipping: nothing is read while pages pass, and what was being said stops.
 // Each new text stops what was being said, as the speech service does. Turning self-voicing
 // on or off is itself said ("読み上げ オン" / "読み上げ オフ"): the player who pressed the
@@ -47,7 +48,7 @@ class SelfVoicing final : public EngineObserver {
     void page(const PageEvent& event) override;
     void choiceShown(std::span<const OfferedChoice> choices) override;
     void choiceChosen(int32_t number) override { inner_.choiceChosen(number); }
-    void historyOpened() override { inner_.historyOpened(); }
+    void historyOpened() override;
     void voiceReplayed(std::string_view voice, bool played) override {
         inner_.voiceReplayed(voice, played);
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -98,6 +97,39 @@ TEST(SelfVoicing, TheArrowsOnTheSaveScreenReadEachSlotWithItsDateAndMemo) {
         "speak \"スロット 1、2000/01/01 00:00、浜辺\"",
         "speak \"スロット 2、空き\"",
         "speak \"スロット 8、空き\"",
+    };
+    ASSERT_GE(said.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(said.end() - expected.size(), said.end()), expected);
+}
+
+TEST(SelfVoicing, TheHistoryReadsTheVoicedRowTheArrowsReachAndEachMessageItScrollsTo) {
+    TempGame game;
+    test::addGame(
+        game,
+        "一。\n\n.voice \\keeper\n.voice ro_001.ogg\n灯台守:ようこそ。\n\n三。\n\n"
+        ".wait 100000\n",
+        test::GameSetup()
+            .member("voice\\keeper\\ro_001.ogg", tone())
+            // The rows' and scroll buttons' pictures, which the arrows move between.
+            .member("img\\sys_log_item.png", test::plainPng(780, 225, {30, 30, 30, 255}))
+            .member("img\\sys_log_icon_up.png", test::plainPng(20, 20, {9, 9, 9, 255}))
+            .member("img\\sys_log_icon_down.png", test::plainPng(20, 20, {9, 9, 9, 255})));
+    voicingOn(game);
+    test::HeadlessEngine run(game,
+                             test::timeline("3000 click 400 300\n6000 click 400 300\n"
+                                            "9000 key Up\n9200 move 400 580\n9400 key Up\n"
+                                            "9600 key Prior\n9800 key Prior\n10000 key Next\n"),
+                             11000);
+    run.engine.run();
+    // From the newest row the arrow reaches the voiced one; PageUp scrolls back a message
+    // at a time (the newest in view is read), PageDown forward again.
+    const std::vector<std::string> said = speech(run.report);
+    const std::vector<std::string> expected = {
+        "speak \"履歴\"",
+        "speak \"灯台守: ようこそ。\"", // Up
+        "speak \"灯台守: ようこそ。\"", // PageUp: the row before the newest
+        "speak \"一。\"",               // PageUp
+        "speak \"灯台守: ようこそ。\"", // PageDown
     };
     ASSERT_GE(said.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(said.end() - expected.size(), said.end()), expected);
