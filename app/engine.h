@@ -220,6 +220,11 @@ class Engine final : private WindowOwner {
     // The flags, the contexts, the display mode and chapter texts, which the step loop
     // moves on and the screens, the commands and the save slots read.
     ScriptState scriptState_;
+    // Self-voicing, between the game's screens and the observer: the screens report to it,
+    // it passes every event on and reads the page, the choices, the focus and the main
+    // window's questions (voicedDialogs_) aloud. Whether pages are skipped it asks the pump.
+    SelfVoicing voicing_;
+    VoicedDialogs voicedDialogs_;
     MainWindow window_;
     // The message box's, the choice menu's and the system screens' buttons; the input
     // state offers them the left button.
@@ -228,9 +233,6 @@ class Engine final : private WindowOwner {
     // its changes, the screen draws it.
     FrameOverlay overlay_;
     EventPump pump_;
-    // Self-voicing, between the game's screens and the observer: the screens report to it,
-    // it passes every event on and reads the page, the choices and the focus aloud.
-    SelfVoicing voicing_;
     // The pictures the script's next `img` lines load, decoded while it waits (the
     // layers take them from the cache).
     PictureCache pictureCache_;

@@ -86,6 +86,11 @@ void SelfVoicing::focusMoved(std::string_view wordsUtf8) {
     if (on_) say(std::string(wordsUtf8));
 }
 
+void SelfVoicing::questionAsked(std::string_view questionUtf8) {
+    // The answers in the order the buttons stand, はい the default.
+    if (on_) say(std::string(questionUtf8) + " はい、いいえ");
+}
+
 void SelfVoicing::say(const std::string& wordsUtf8) {
     if (speech_ && speech_->speak(wordsUtf8)) return;
     if (failureTraced_) return;

@@ -8,6 +8,8 @@
 // - a choice menu as it opens: the choices with their numbers, "1 右、2 左";
 // - the engine's screens as they open ("履歴", "セーブ画面", "ロード画面"), and the item
 //   keyboard navigation moves to on them (focusMoved);
+// - the questions (quitting, back to the title) as they are asked, with their answers
+//   ("終了しますか？ はい、いいえ"), through VoicedDialogs;
 // - skipping: nothing is read while pages pass, and what was being said stops.
 // Each new text stops what was being said, as the speech service does. Turning self-voicing
 // on or off is itself said ("読み上げ オン" / "読み上げ オフ"): the player who pressed the
@@ -19,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "ui/engine_observer.h"
 
 namespace velmira {
@@ -62,6 +65,8 @@ class SelfVoicing final : public EngineObserver {
     void rootScriptEnded() override { inner_.rootScriptEnded(); }
     void challenge(ChallengeEvent event) override { inner_.challenge(event); }
     void focusMoved(std::string_view wordsUtf8) override;
+    // A yes-or-no question is asked (UTF-8).
+    void questionAsked(std::string_view questionUtf8);
 
     // The words read for a page (name and text in Shift-JIS, as PageEvent has them), and
     // for a choice menu: UTF-8.
@@ -79,6 +84,21 @@ class SelfVoicing final : public EngineObserver {
     std::function<bool()> skipping_;
     bool on_ = false;
     bool failureTraced_ = false;
+};
+
+// The platform's questions, read aloud as they are asked: the main window asks through it.
+class VoicedDialogs final : public platform::Dialogs {
+  public:
+    VoicedDialogs(platform::Dialogs& inner, SelfVoicing& voicing)
+        : inner_(inner), voicing_(voicing) {}
+    bool askYesNo(std::string_view caption, std::string_view text) override {
+        voicing_.questionAsked(text);
+        return inner_.askYesNo(caption, text);
+    }
+
+  private:
+    platform::Dialogs& inner_;
+    SelfVoicing& voicing_;
 };
 
 } // namespace velmira

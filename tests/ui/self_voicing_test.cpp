@@ -35,6 +35,14 @@ std::vector<std::string> speech(const test::RunReport& report) {
     return out;
 }
 
+// The whole report, for a failure's message.
+std::string all(const test::RunReport& report) {
+    std::string out;
+    for (const std::string& line : report.lines)
+        out += line + "\n";
+    return out;
+}
+
 void voicingOn(const TempGame& game, bool on = true) {
     EnginePreferences preferences;
     preferences.selfVoicing = on;
@@ -57,15 +65,19 @@ TEST(SelfVoicing, APageItsVoicedSuccessorAndAChoiceMenuAreReadAsTheyAppear) {
                   "地の文。\n.SELECT\n右\n隠し 0\n左\n.CASE 1\n.ENDSEL\n.wait 100000\n",
                   test::GameSetup().member("voice\\keeper\\ro_001.ogg", tone()));
     voicingOn(game);
-    test::HeadlessEngine run(game, test::timeline("3000 click 400 300\n6000 click 400 300\n"),
-                             9000);
+    test::HeadlessEngine run(
+        game, test::timeline("3000 click 400 300\n6000 click 400 300\n8000 click 400 300\n"),
+        10000);
     run.engine.run();
     EXPECT_EQ(speech(run.report), (std::vector<std::string>{
                                       "speak \"老人: 潮の匂いがするな。\"",
                                       "speech stopped", // the voiced page: its voice reads it
                                       "speak \"地の文。\"",
                                       "speak \"1 右、2 左\"",
-                                  }));
+                                      // --max-ms closes the window, which asks
+                                      "speak \"終了しますか？ はい、いいえ\"",
+                                  }))
+        << all(run.report);
 }
 
 TEST(SelfVoicing, SkippingReadsNothingAndStopsWhatWasBeingSaid) {
@@ -75,7 +87,9 @@ TEST(SelfVoicing, SkippingReadsNothingAndStopsWhatWasBeingSaid) {
     // Ctrl held from the first page on passes the pages after it.
     test::HeadlessEngine run(game, test::timeline("2500 keydown Control_L\n"), 8000);
     run.engine.run();
-    EXPECT_EQ(speech(run.report), (std::vector<std::string>{"speak \"一。\"", "speech stopped"}));
+    EXPECT_EQ(speech(run.report),
+              (std::vector<std::string>{"speak \"一。\"", "speech stopped",
+                                        "speak \"終了しますか？ はい、いいえ\""}));
     EXPECT_GE(run.shown().size(), 3u);
 }
 
@@ -97,6 +111,7 @@ TEST(SelfVoicing, TheArrowsOnTheSaveScreenReadEachSlotWithItsDateAndMemo) {
         "speak \"スロット 1、2000/01/01 00:00、浜辺\"",
         "speak \"スロット 2、空き\"",
         "speak \"スロット 8、空き\"",
+        "speak \"終了しますか？ はい、いいえ\"",
     };
     ASSERT_GE(said.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(said.end() - expected.size(), said.end()), expected);
@@ -130,6 +145,7 @@ TEST(SelfVoicing, TheHistoryReadsTheVoicedRowTheArrowsReachAndEachMessageItScrol
         "speak \"灯台守: ようこそ。\"", // PageUp: the row before the newest
         "speak \"一。\"",               // PageUp
         "speak \"灯台守: ようこそ。\"", // PageDown
+        "speak \"終了しますか？ はい、いいえ\"",
     };
     ASSERT_GE(said.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(said.end() - expected.size(), said.end()), expected);
@@ -151,7 +167,8 @@ TEST(SelfVoicing, TheKeyTurnsItOverAndTheChoiceOutlivesTheRunInTheEnginesOwnFile
         test::HeadlessEngine run(game, test::timeline("100 key v\n"), 3000);
         run.engine.run();
         EXPECT_EQ(speech(run.report),
-                  (std::vector<std::string>{"speak \"読み上げ オン\"", "speak \"一。\""}));
+                  (std::vector<std::string>{"speak \"読み上げ オン\"", "speak \"一。\"",
+                                            "speak \"終了しますか？ はい、いいえ\""}));
     }
     EnginePreferences kept;
     ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
