@@ -113,6 +113,7 @@ class Engine final : private WindowOwner {
     const MessageWindow* messageWindow() const { return game_ ? &game_->messageWindow : nullptr; }
     const ChoiceMenu* choiceMenu() const { return game_ ? &game_->choiceMenu : nullptr; }
     SaveSlots* saves() { return game_ ? &game_->saves : nullptr; }
+    SaveLoadScreen* saveScreen() { return game_ ? &game_->saveScreen : nullptr; }
     // The memo's edit field for the save/load screen.
     MemoEdit* memoEdit() { return game_ ? &game_->memoEditor : nullptr; }
     ScriptRunner* scriptRunner() { return game_ ? &game_->script.runner() : nullptr; }
