@@ -8,22 +8,24 @@
 #include "resource/member_limits.h"
 #include "resource/sjis.h"
 #include "script/flag_store.h"
+#include "script/script_context.h"
+#include "script/script_library.h"
 #include "text/game_fonts.h"
 #include "ui/settings_dialog.h"
 
 namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
-               EngineObserver& observer)
+               EngineObserver& observer, AuthorMode author)
     : platform_(platform), moviePlayer_(platform.moviePlayer()), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
-      userDataFolder_(std::move(paths.userDataFolder)),
-      archives_(std::move(paths.dataFolder), trace), settings_(readSystemDatSettings()),
-      saveFolder_(SaveFolder::none(&trace)), readMarks_(saveFolder_, trace),
-      scriptState_(trace, saveFolder_, platform.clock()),
+      userDataFolder_(std::move(paths.userDataFolder)), author_(std::move(author)),
+      archives_(std::move(paths.dataFolder), trace, author_.on ? &authoredFiles_ : nullptr),
+      settings_(readSystemDatSettings()), saveFolder_(SaveFolder::none(&trace)),
+      readMarks_(saveFolder_, trace), scriptState_(trace, saveFolder_, platform.clock()),
       window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
               settings_, preferences_, *this, moviePlayer_),
-      overlay_(platform.clock(), platform.fonts()),
+      overlay_(platform.clock(), platform.fonts(), author_.on),
       pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
             &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); }),
       picturePrefetch_(archives_, platform.threads(), scriptState_, pictureCache_),
@@ -37,7 +39,15 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       sceneCommands_(screen_, pump_, platform.clock(), scriptState_,
                      [this](int32_t action) { return window_.serveScreenModeAction(action); }),
       movieCommand_(screen_, pump_, window_, platform.clock(), soundChannels_, preferences_,
-                    moviePlayer_, trace, gameFolder_) {}
+                    moviePlayer_, trace, gameFolder_) {
+    // An author sees the error lines in the band as well as wherever the trace went.
+    if (!author_.on) return;
+    traceBefore_ = trace_.sink();
+    trace_.setSink([this](std::string_view text) {
+        if (traceBefore_) traceBefore_(text);
+        overlay_.traced(text);
+    });
+}
 
 Engine::Game::Game(Engine& e)
     : engine(e),
@@ -99,7 +109,10 @@ void Engine::onPumpTurn(PumpTurn turn) {
     }
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    // The trace outlives the engine: it goes back to where it wrote before.
+    if (author_.on) trace_.setSink(std::move(traceBefore_));
+}
 
 void Engine::holdScreenSaverWhileWatched() {
     const bool movie = moviePlayer_ && moviePlayer_->playing();
@@ -127,6 +140,7 @@ Engine::Ending Engine::run() {
     initialiseEngine();
     scriptState_.requestRestart();
     if (!startSections_.empty() && game_) game_->saves.loadBody(std::move(startSections_));
+    if (author_.on) startAuthorsRun();
     ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
 
     // 9-10.
@@ -186,6 +200,32 @@ void Engine::initialiseEngine() {
     //     18. The read marks, which the step loop keeps from now on.
     readMarks_.load();
     readMarksLoaded_ = true;
+}
+
+void Engine::startAuthorsRun() {
+    FlagStore& flags = scriptState_.flags();
+    for (const auto& [name, value] : author_.sets) {
+        if (!flags.assign(platform::utf8ToSjis(name), value))
+            trace_.write("--set " + platform::utf8ToSjis(name) + ": no such variable\n");
+    }
+    if (author_.warpScript.empty()) return;
+    const std::string script = platform::utf8ToSjis(author_.warpScript);
+    const std::string label = platform::utf8ToSjis(author_.warpLabel);
+    ScriptLibrary library(archives_);
+    ScriptContext context;
+    if (!context.load(library, script)) {
+        trace_.write("--warp: script\\" + script +
+                     " cannot be read; the game starts at "
+                     "start.txt\n");
+        return;
+    }
+    const int64_t line = label.empty() ? 0 : context.findLabel(label);
+    if (line < 0) {
+        trace_.write("--warp: " + script + " has no label " + label +
+                     "; the game starts at start.txt\n");
+        return;
+    }
+    scriptState_.restore({RestoreRecord{script, static_cast<uint32_t>(line)}});
 }
 
 bool Engine::mainLoop() {
