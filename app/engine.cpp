@@ -8,24 +8,26 @@
 #include "resource/member_limits.h"
 #include "resource/sjis.h"
 #include "script/flag_store.h"
+#include "script/script_context.h"
+#include "script/script_library.h"
 #include "text/game_fonts.h"
 #include "ui/settings_dialog.h"
 
 namespace velmira {
 
 Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
-               EngineObserver& observer)
+               EngineObserver& observer, AuthorMode author)
     : platform_(platform), moviePlayer_(platform.moviePlayer()), observer_(observer), trace_(trace),
       namedSaveFolder_(std::move(paths.saveFolder)), gameFolder_(std::move(paths.gameFolder)),
-      userDataFolder_(std::move(paths.userDataFolder)),
-      archives_(std::move(paths.dataFolder), trace), settings_(readSystemDatSettings()),
-      saveFolder_(SaveFolder::none(&trace)), readMarks_(saveFolder_, trace),
-      scriptState_(trace, saveFolder_, platform.clock()),
+      userDataFolder_(std::move(paths.userDataFolder)), author_(std::move(author)),
+      archives_(std::move(paths.dataFolder), trace, author_.on ? &authoredFiles_ : nullptr),
+      settings_(readSystemDatSettings()), saveFolder_(SaveFolder::none(&trace)),
+      readMarks_(saveFolder_, trace), scriptState_(trace, saveFolder_, platform.clock()),
       voicing_(observer, platform.speech(), trace, [this] { return pump_.input().isSkipping(); }),
       voicedDialogs_(platform.dialogs(), voicing_),
       window_(platform.window(), platform.events(), voicedDialogs_, platform.trayIcon(), settings_,
               preferences_, *this, moviePlayer_),
-      overlay_(platform.clock(), platform.fonts()),
+      overlay_(platform.clock(), platform.fonts(), author_.on),
       pump_(
           platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
           &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); },
@@ -41,7 +43,15 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       sceneCommands_(screen_, pump_, platform.clock(), scriptState_,
                      [this](int32_t action) { return window_.serveScreenModeAction(action); }),
       movieCommand_(screen_, pump_, window_, platform.clock(), soundChannels_, preferences_,
-                    moviePlayer_, trace, gameFolder_) {}
+                    moviePlayer_, trace, gameFolder_) {
+    // An author sees the error lines in the band as well as wherever the trace went.
+    if (!author_.on) return;
+    traceBefore_ = trace_.sink();
+    trace_.setSink([this](std::string_view text) {
+        if (traceBefore_) traceBefore_(text);
+        overlay_.traced(text);
+    });
+}
 
 Engine::Game::Game(Engine& e)
     : engine(e),
@@ -103,7 +113,10 @@ void Engine::onPumpTurn(PumpTurn turn) {
     }
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    // The trace outlives the engine: it goes back to where it wrote before.
+    if (author_.on) trace_.setSink(std::move(traceBefore_));
+}
 
 void Engine::onEngineKey(int32_t code) {
     if (code != kEngineKeySelfVoicing) return;
@@ -137,6 +150,7 @@ Engine::Ending Engine::run() {
     initialiseEngine();
     scriptState_.requestRestart();
     if (!startSections_.empty() && game_) game_->saves.loadBody(std::move(startSections_));
+    if (author_.on) startAuthorsRun();
     ending_ = mainLoop() ? Ending::Quit : Ending::StartScriptMissing;
 
     // 9-10.
@@ -198,6 +212,32 @@ void Engine::initialiseEngine() {
     //     18. The read marks, which the step loop keeps from now on.
     readMarks_.load();
     readMarksLoaded_ = true;
+}
+
+void Engine::startAuthorsRun() {
+    FlagStore& flags = scriptState_.flags();
+    for (const auto& [name, value] : author_.sets) {
+        if (!flags.assign(platform::utf8ToSjis(name), value))
+            trace_.write("--set " + platform::utf8ToSjis(name) + ": no such variable\n");
+    }
+    if (author_.warpScript.empty()) return;
+    const std::string script = platform::utf8ToSjis(author_.warpScript);
+    const std::string label = platform::utf8ToSjis(author_.warpLabel);
+    ScriptLibrary library(archives_);
+    ScriptContext context;
+    if (!context.load(library, script)) {
+        trace_.write("--warp: script\\" + script +
+                     " cannot be read; the game starts at "
+                     "start.txt\n");
+        return;
+    }
+    const int64_t line = label.empty() ? 0 : context.findLabel(label);
+    if (line < 0) {
+        trace_.write("--warp: " + script + " has no label " + label +
+                     "; the game starts at start.txt\n");
+        return;
+    }
+    scriptState_.restore({RestoreRecord{script, static_cast<uint32_t>(line)}});
 }
 
 bool Engine::mainLoop() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/author_mode.h"
+#include "app/authored_files.h"
 #include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
 #include "app/event_pump.h"
@@ -79,8 +81,10 @@ class SettingsDialog;
 class Engine final : private WindowOwner {
   public:
     // observer: told of what the run did (pages, and what the screens report); it outlives
-    // the engine. Reads the settings of "system.dat" (only it is mounted then).
-    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer);
+    // the engine. Reads the settings of "system.dat" (only it is mounted then). author: an
+    // author's run (app/author_mode.h); the trace then feeds the overlay's error band.
+    Engine(platform::Platform& platform, EnginePaths paths, Trace& trace, EngineObserver& observer,
+           AuthorMode author = {});
     ~Engine() override;
 
     // How a run ended. The process exits with 0 in every case.
@@ -115,6 +119,7 @@ class Engine final : private WindowOwner {
     const MessageWindow* messageWindow() const { return game_ ? &game_->messageWindow : nullptr; }
     const ChoiceMenu* choiceMenu() const { return game_ ? &game_->choiceMenu : nullptr; }
     SaveSlots* saves() { return game_ ? &game_->saves : nullptr; }
+    SaveLoadScreen* saveScreen() { return game_ ? &game_->saveScreen : nullptr; }
     // The memo's edit field for the save/load screen.
     MemoEdit* memoEdit() { return game_ ? &game_->memoEditor : nullptr; }
     ScriptRunner* scriptRunner() { return game_ ? &game_->script.runner() : nullptr; }
@@ -162,6 +167,8 @@ class Engine final : private WindowOwner {
         EngineScriptHost script;
     };
 
+    // An author's run: the variables of --set, then the warp to --warp's label.
+    void startAuthorsRun();
     // Mounts "system.dat" alone and reads the settings that shape the window.
     EngineSettings readSystemDatSettings();
     void loadSettings();
@@ -206,6 +213,11 @@ class Engine final : private WindowOwner {
     std::string namedSaveFolder_;
     std::string gameFolder_;
     std::string userDataFolder_;
+    AuthorMode author_;
+    // Where the trace wrote before an author's run added the error band to it.
+    Trace::Sink traceBefore_;
+    // How an author's loose files are read (the archive index's converter with --dev).
+    AuthoredFiles authoredFiles_;
     ArchiveIndex archives_;
     ConfigStore config_;
     EngineSettings settings_;

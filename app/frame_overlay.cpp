@@ -3,7 +3,9 @@
 #include <array>
 
 #include "graphics/blitter.h"
+#include "platform/encoding.h"
 #include "resource/sjis.h"
+#include "ui/report_lines.h"
 
 namespace velmira {
 namespace {
@@ -14,6 +16,7 @@ constexpr Rgb kEdgeColour{222, 190, 120};
 constexpr int32_t kEdgeOpacity = 200;
 constexpr Rgb kNoticeColour{255, 255, 255};
 constexpr Rgb kMarkColour{246, 222, 160};
+constexpr Rgb kErrorColour{255, 150, 140};
 
 // Calls each(code) for every character of a Shift-JIS text.
 template <typename Each> void forEachCharacter(std::string_view text, Each each) {
@@ -29,8 +32,8 @@ template <typename Each> void forEachCharacter(std::string_view text, Each each)
 
 } // namespace
 
-FrameOverlay::FrameOverlay(platform::Clock& clock, platform::FontEngine& fonts)
-    : clock_(clock), fonts_(fonts) {}
+FrameOverlay::FrameOverlay(platform::Clock& clock, platform::FontEngine& fonts, bool errorBand)
+    : clock_(clock), fonts_(fonts), errorBand_(errorBand) {}
 
 FrameOverlay::~FrameOverlay() = default;
 
@@ -42,11 +45,21 @@ void FrameOverlay::post(std::string_view text) {
     noticeEnd_ = clock_.now() + kNoticeMs;
 }
 
+void FrameOverlay::traced(std::string_view text) {
+    if (!errorBand_) return;
+    const std::string_view line = text.substr(0, text.find('\n'));
+    if (!report::isErrorLine(platform::sjisToUtf8(line))) return;
+    if (errorLines_.size() == kErrorLines) errorLines_.erase(errorLines_.begin());
+    errorLines_.emplace_back(line);
+    if (++errorSerial_ == 0) errorSerial_ = 1;
+}
+
 FrameOverlay::Look FrameOverlay::lookAt(uint32_t now, PlayMode mode) const {
     Look look;
     if (noticeSerial_ != 0 && !platform::reached(now, noticeEnd_)) look.notice = noticeSerial_;
     if (mode == PlayMode::Skip) look.mark = Mark::Skip;
     if (mode == PlayMode::Auto) look.mark = Mark::Auto;
+    look.errors = errorSerial_;
     return look;
 }
 
@@ -89,8 +102,43 @@ const Surface* FrameOverlay::markPlate(Mark mark) {
     return &plate(mark_, mark == Mark::Skip ? kSkipMark : kAutoMark, kMarkTextSize, kMarkColour);
 }
 
-void FrameOverlay::addRects(const Look& look, int32_t frameWidth,
+const Surface& FrameOverlay::errorPlate(int32_t frameWidth) {
+    if (errorPlateSerial_ == errorSerial_ && errorPicture_.width() == frameWidth)
+        return errorPicture_;
+    errorPlateSerial_ = errorSerial_;
+    if (!writer_) writer_ = std::make_unique<TextWriter>(fonts_, glyphs_, ScreenSize{});
+    if (writer_->size() != kErrorTextSize) writer_->setFont(kErrorTextSize, 0);
+    const int32_t lineHeight = kErrorTextSize + 2;
+    const auto count = static_cast<int32_t>(errorLines_.size());
+    if (!errorPicture_.create(PixelFormat::Abgr32, frameWidth, count * lineHeight + 2 * kPadY))
+        return errorPicture_;
+    Surface& picture = errorPicture_;
+    const int32_t w = picture.width(), h = picture.height();
+    fillRectWithOpacity(picture, kPlateColour, 0, 1, w, h - 1, kPlateOpacity);
+    fillRectWithOpacity(picture, kEdgeColour, 0, 0, w, 1, kEdgeOpacity);
+    writer_->colour = kErrorColour;
+    writer_->right = w - kPadX;
+    writer_->bottom = h;
+    for (int32_t i = 0; i < count; ++i) {
+        writer_->left = writer_->penX = kPadX;
+        writer_->top = writer_->penY = kPadY + i * lineHeight;
+        // A line longer than the band is cut at its edge.
+        forEachCharacter(errorLines_[static_cast<size_t>(i)], [&](uint32_t code) {
+            if (writer_->penX + writer_->advance(code) <= w - kPadX)
+                writer_->drawCharacter(picture, code, Wrap::Off);
+            else
+                writer_->penX = w;
+        });
+    }
+    return picture;
+}
+
+void FrameOverlay::addRects(const Look& look, int32_t frameWidth, int32_t frameHeight,
                             std::vector<platform::FrameRect>& out) {
+    if (look.errors != 0) {
+        const Surface& p = errorPlate(frameWidth);
+        out.push_back({0, frameHeight - p.height(), p.width(), p.height()});
+    }
     if (look.notice != 0) {
         const Surface& p = noticePlate();
         out.push_back({frameWidth - kMargin - p.width(), kMargin, p.width(), p.height()});
@@ -100,6 +148,10 @@ void FrameOverlay::addRects(const Look& look, int32_t frameWidth,
 }
 
 void FrameOverlay::draw(Surface& frame, const Look& look) {
+    if (look.errors != 0) {
+        const Surface& p = errorPlate(frame.width());
+        copy(frame, p, 0, frame.height() - p.height());
+    }
     if (look.notice != 0) {
         const Surface& p = noticePlate();
         copy(frame, p, frame.width() - kMargin - p.width(), kMargin);

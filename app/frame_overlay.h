@@ -5,7 +5,10 @@
 //   plate with a gold edge;
 //   while skip mode or auto mode is on, "SKIP" or "AUTO" in 16-pixel gold characters on the
 //   same plate in the top left corner, so that the player sees the mode end (a skip that
-//   stopped at unread text, the first input after auto mode).
+//   stopped at unread text, the first input after auto mode);
+//   in an author's run (velmira --dev) only, once a script line failed, a band across the
+//   bottom of the frame with the last three error lines of the trace, oldest first, in
+//   14-pixel characters on the dark plate (ui/report_lines.h says which lines are errors).
 //
 // The screen draws it when it presents, over a copy of the front buffer (app/screen.h):
 // no thumbnail, save or transition's captured frame ever holds it, and the frames the
@@ -41,6 +44,8 @@ class FrameOverlay final : public Notices {
     static constexpr int32_t kPadX = 10, kPadY = 5; // the plate around its text
     static constexpr char kSkipMark[] = "SKIP";
     static constexpr char kAutoMark[] = "AUTO";
+    static constexpr int32_t kErrorTextSize = 14;
+    static constexpr size_t kErrorLines = 3;
 
     enum class Mark : uint8_t { None, Skip, Auto };
     // What the overlay shows at a moment: the notice (its serial number, 0 none) and the
@@ -48,29 +53,36 @@ class FrameOverlay final : public Notices {
     struct Look {
         uint32_t notice = 0;
         Mark mark = Mark::None;
-        bool empty() const { return notice == 0 && mark == Mark::None; }
+        uint32_t errors = 0; // the error band's serial number, 0 none
+        bool empty() const { return notice == 0 && mark == Mark::None && errors == 0; }
         friend bool operator==(const Look&, const Look&) = default;
     };
 
     // The fonts make the overlay's writers when it first draws, once the game's own fonts
-    // are in place.
-    FrameOverlay(platform::Clock& clock, platform::FontEngine& fonts);
+    // are in place. errorBand: the band of error lines is shown (an author's run).
+    FrameOverlay(platform::Clock& clock, platform::FontEngine& fonts, bool errorBand = false);
     ~FrameOverlay() override;
 
     // Notices
     void post(std::string_view text) override;
+    // A line of the trace (Shift-JIS): an error line goes to the band (its first line of
+    // text), pushing out the oldest of three. Nothing without the band.
+    void traced(std::string_view text);
 
     // The look at `now` while the play mode is `mode`.
     Look lookAt(uint32_t now, PlayMode mode) const;
     // When the overlay next changes by itself (the notice's end); none while it cannot.
     std::optional<uint32_t> nextChange(uint32_t now) const;
-    // The rectangles the look covers on a frame frameWidth pixels wide, appended to out.
-    void addRects(const Look& look, int32_t frameWidth, std::vector<platform::FrameRect>& out);
+    // The rectangles the look covers on a frame of that size, appended to out.
+    void addRects(const Look& look, int32_t frameWidth, int32_t frameHeight,
+                  std::vector<platform::FrameRect>& out);
     // Draws the look over a frame (Bgr24).
     void draw(Surface& frame, const Look& look);
 
     // The notice's text (Shift-JIS), what tests read.
     const std::string& noticeText() const { return noticeText_; }
+    // The band's lines (Shift-JIS), oldest first.
+    const std::vector<std::string>& errorLines() const { return errorLines_; }
 
   private:
     // A plate: its text in the writer's font and colour on the dark plate; remade when the
@@ -82,6 +94,8 @@ class FrameOverlay final : public Notices {
     const Surface& plate(Plate& plate, std::string_view text, int32_t size, Rgb colour);
     const Surface& noticePlate();
     const Surface* markPlate(Mark mark);
+    // The band, frameWidth pixels wide; remade when its lines or the width change.
+    const Surface& errorPlate(int32_t frameWidth);
 
     platform::Clock& clock_;
     platform::FontEngine& fonts_;
@@ -92,6 +106,11 @@ class FrameOverlay final : public Notices {
     uint32_t noticeSerial_ = 0;
     uint32_t noticeEnd_ = 0;
     Plate notice_, mark_;
+    const bool errorBand_;
+    std::vector<std::string> errorLines_;
+    uint32_t errorSerial_ = 0;
+    uint32_t errorPlateSerial_ = 0;
+    OwnedSurface errorPicture_;
 };
 
 } // namespace velmira

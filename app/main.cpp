@@ -289,7 +289,7 @@ int runHeadless(const velmira::Options& options, velmira::EnginePaths paths,
         // The engine (and with it whatever it plays) is gone before the recording ends.
         // The report is built only when it is printed.
         HeadlessObserver observer(platform, options.trace, options.routeStateOut);
-        Engine engine(platform, std::move(paths), trace, observer);
+        Engine engine(platform, std::move(paths), trace, observer, options.author);
         observer.attach(engine);
         if (!startSections.empty()) engine.startFrom(std::move(startSections));
         ending = engine.run();
@@ -386,7 +386,7 @@ int main(int argc, char** argv) {
     sdl.note = [&trace](std::string_view text) { trace.write(text); };
     platform::SdlPlatform platform(std::move(sdl));
     EngineObserver nobody;
-    Engine engine(platform, std::move(paths), trace, nobody);
+    Engine engine(platform, std::move(paths), trace, nobody, options.author);
     const Engine::Ending ending = engine.run();
     if (ending == Engine::Ending::SecondInstance)
         std::cerr << "velmira: " << identity.title

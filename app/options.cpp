@@ -42,6 +42,16 @@ constexpr platform::CommandOption kOptions[] = {
      "(headless, with --choose) where the choices are used up at a\n"
      "menu, write the game's state there to FILE, to take each choice\n"
      "from (a tool for exploring routes)"},
+    {"dev", "",
+     "author mode: read the game's loose files as velmira-tool pack\n"
+     "would store them (UTF-8 texts, any PNG) and show the last\n"
+     "error lines in a band at the bottom of the window"},
+    {"warp", "FILE[:LABEL]",
+     "(with --dev) start at LABEL of the script FILE (its first line\n"
+     "without LABEL) with fresh variables"},
+    {"set", "NAME=VALUE",
+     "(with --dev) set the variable NAME to the whole number VALUE\n"
+     "before the game starts; may be given more than once"},
 };
 
 } // namespace
@@ -151,6 +161,29 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             (name == "route-state" ? options.routeState : options.routeStateOut) = text;
+        } else if (name == "dev") {
+            options.author.on = true;
+        } else if (name == "warp") {
+            // The label is what follows the last colon; a script's name has none.
+            const size_t colon = text.rfind(':');
+            options.author.warpScript = text.substr(0, colon);
+            if (colon != std::string::npos) options.author.warpLabel = text.substr(colon + 1);
+            if (options.author.warpScript.empty() ||
+                (colon != std::string::npos && options.author.warpLabel.empty())) {
+                error = "--warp needs a script, and a label after a colon";
+                return false;
+            }
+        } else if (name == "set") {
+            const size_t equals = text.find('=');
+            int32_t value = 0;
+            const char* number = text.data() + (equals == std::string::npos ? 0 : equals + 1);
+            const auto [end, ec] = std::from_chars(number, text.data() + text.size(), value);
+            if (equals == 0 || equals == std::string::npos || ec != std::errc() ||
+                end != text.data() + text.size() || number == end) {
+                error = "--set needs NAME=VALUE with a whole number for VALUE";
+                return false;
+            }
+            options.author.sets.emplace_back(text.substr(0, equals), value);
         } else if (name == "scale") {
             if (text == "auto") {
                 options.scale = kScaleAuto;
@@ -187,6 +220,11 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
          !options.routeState.empty() || !options.routeStateOut.empty())) {
         error = "--timeline, --max-ms, --date, --choose, --route-state and --route-state-out "
                 "need --headless";
+        return false;
+    }
+    if (!options.author.on &&
+        (!options.author.warpScript.empty() || !options.author.sets.empty())) {
+        error = "--warp and --set need --dev";
         return false;
     }
     if (!options.routeStateOut.empty() && !options.choose) {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "app/author_mode.h"
 #include "platform/calendar.h"
 #include "platform/command_line.h"
 
@@ -48,13 +49,16 @@ struct Options {
     std::string routeStateOut;
     // headless: the run starts from this route state file instead of "start.txt".
     std::string routeState;
+    // --dev, --warp, --set: an author's run.
+    AuthorMode author;
 };
 
 inline constexpr char kUsage[] =
     "usage: velmira [--help] [--version] [--scale N|auto] [--filter sharp|smooth]\n"
     "               [--save-dir DIR] [--trace] [--headless [--timeline FILE] [--max-ms N]\n"
     "               [--audio-out FILE.wav] [--date YYYY-MM-DDTHH:MM] [--choose N,N,...]\n"
-    "               [--route-state FILE] [--route-state-out FILE]] [--] [GAME_DIR]\n";
+    "               [--route-state FILE] [--route-state-out FILE]]\n"
+    "               [--dev [--warp FILE[:LABEL]] [--set NAME=VALUE]...] [--] [GAME_DIR]\n";
 
 // Every option of the velmira program (besides --help and --version), with its
 // explanation: what the command line accepts, --help prints and velmira(6) lists.

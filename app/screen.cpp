@@ -71,8 +71,8 @@ void Screen::presentWithOverlay(const FrameOverlay::Look& look,
     rects_.clear();
     if (changed) {
         rects_.assign(changed->begin(), changed->end());
-        overlay_->addRects(shownLook_, front.width(), rects_);
-        overlay_->addRects(look, front.width(), rects_);
+        overlay_->addRects(shownLook_, front.width(), front.height(), rects_);
+        overlay_->addRects(look, front.width(), front.height(), rects_);
     }
     shownLook_ = look;
     if (look.empty()) {

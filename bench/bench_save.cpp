@@ -61,7 +61,7 @@ struct PlayedEngine {
         return o;
     }
     SaveSlots& saves() { return *engine->saves(); }
-    Surface& scene() { return engine->screen()->frames().scene; }
+    Surface& scene() { return engine->screen().frames().scene; }
 };
 
 PlayedEngine& played() {
@@ -104,7 +104,7 @@ void BM_SaveWhole(benchmark::State& state) {
 BENCHMARK(BM_SaveWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ComposeFrame(benchmark::State& state) {
-    LayerStack& layers = played().engine->screen()->layers();
+    LayerStack& layers = played().engine->screen().layers();
     for (auto _ : state) {
         layers.markForRecomposition();
         layers.compose(played().scene());
@@ -115,7 +115,7 @@ BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_QuickLoadToFirstFrame(benchmark::State& state) {
     if (!played().saves().save(1)) state.SkipWithError("save failed");
-    LayerStack& layers = played().engine->screen()->layers();
+    LayerStack& layers = played().engine->screen().layers();
     for (auto _ : state) {
         if (!played().saves().load(1)) state.SkipWithError("load failed");
         layers.compose(played().scene());

@@ -23,6 +23,7 @@
 #include "script/expression.h"
 #include "script/flag_store.h"
 #include "script/script_runner.h"
+#include "script/script_state.h"
 
 namespace velmira {
 namespace {
@@ -113,10 +114,11 @@ void stepLines(benchmark::State& state, const std::string& script, bool pollPlat
     MessageSink sink;
     Chooser chooser;
     ReadMarks readMarks;
-    ScriptRunner runner(host, archives, trace, saves, preferences, sink, chooser, readMarks);
+    ScriptState scriptState(trace, saves, host.clock());
+    ScriptRunner runner(host, scriptState, archives, trace, preferences, sink, chooser, readMarks);
     ConfigStore config;
     config.parse(kFlagNames);
-    runner.flags().load(config);
+    scriptState.flags().load(config);
 
     uint64_t lines = 0;
     for (auto _ : state) {

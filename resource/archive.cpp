@@ -136,8 +136,17 @@ bool readArchiveDirectory(const std::string& path, ArchiveDirectory& out) {
     return true;
 }
 
-ArchiveIndex::ArchiveIndex(std::string dataFolder, const Trace& trace)
-    : dataFolder_(std::move(dataFolder)), trace_(trace) {}
+ArchiveIndex::ArchiveIndex(std::string dataFolder, const Trace& trace,
+                           const LooseFileConverter* converter)
+    : dataFolder_(std::move(dataFolder)), trace_(trace), converter_(converter) {}
+
+void ArchiveIndex::noteUtf8Text(std::string_view name) const {
+    if (utf8Noted_) return;
+    utf8Noted_ = true;
+    trace_.write(std::string(name) +
+                 " is written in UTF-8, which the engine reads as Shift-JIS: pack the game "
+                 "with velmira-tool pack, or play it with velmira --dev\n");
+}
 
 void ArchiveIndex::setDataFolder(std::string dataFolder) {
     dataFolder_ = std::move(dataFolder);
@@ -273,6 +282,8 @@ void ArchiveReader::close() {
     key_ = 0;
     end_ = 0;
     position_ = 0;
+    converted_ = false;
+    std::vector<uint8_t>().swap(memory_);
 }
 
 void ArchiveReader::report(const char* message) const {
@@ -298,7 +309,9 @@ bool ArchiveReader::open(std::string_view folder, std::string_view name) {
             name_.clear();
             return false;
         }
-        return openHostFile(where.path);
+        if (!openHostFile(where.path)) return false;
+        const LooseFileConverter* converter = index_.looseFileConverter();
+        return !converter || !converter->converts(where.name) || convertHostFile();
     }
     case MemberLocation::Kind::Refused:
         index_.reportRefused(folder, where);
@@ -319,6 +332,41 @@ bool ArchiveReader::openHostFile(const std::string& path) {
     }
     size_ = static_cast<uint32_t>(fileSize);
     key_ = 0;
+    position_ = 0;
+    end_ = size_;
+    return true;
+}
+
+bool ArchiveReader::convertHostFile() {
+    // The packing tool reads the file whole too; the largest member the engine reads at
+    // all bounds it.
+    if (size_ > kMaxPictureFileBytes) {
+        report(kMemberTooLarge);
+        close();
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    try {
+        bytes.resize(size_);
+    } catch (const std::bad_alloc&) {
+        report(kMemberOutOfMemory);
+        close();
+        return false;
+    }
+    if (size_ != 0 && !read(bytes.data(), size_)) {
+        close();
+        return false;
+    }
+    if (!index_.looseFileConverter()->convert(name_, bytes, reason)) {
+        index_.trace().reason(std::move(reason));
+        close();
+        return false;
+    }
+    file_.close();
+    memory_ = std::move(bytes);
+    converted_ = true;
+    size_ = static_cast<uint32_t>(std::min<size_t>(memory_.size(), UINT32_MAX));
     position_ = 0;
     end_ = size_;
     return true;
@@ -349,9 +397,14 @@ bool ArchiveReader::read(void* buffer, uint32_t count) {
     if (!buffer || count == 0) return false;
     // Reads stop at the member's end and at the archive's end: bytes that are not there
     // are never handed out.
-    if (!file_ || count > available()) {
+    if ((!converted_ && !file_) || count > available()) {
         report(kReadFailed);
         return false;
+    }
+    if (converted_) {
+        std::memcpy(buffer, memory_.data() + position_, count);
+        position_ += count;
+        return true;
     }
     file_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
     const auto got = static_cast<size_t>(file_.gcount());

@@ -80,14 +80,36 @@ struct MemberStamp {
     friend bool operator==(const MemberStamp&, const MemberStamp&) = default;
 };
 
+// How loose files are read while an author works on the game (velmira --dev): as the
+// packing tool would store them, so a text written in UTF-8 or a picture the decoder
+// refuses is read without packing. Members of archives are read as they are.
+class LooseFileConverter {
+  public:
+    virtual ~LooseFileConverter() = default;
+    // Whether a loose file of this name (the engine name) is converted at all; the others
+    // are read from the file as it stands.
+    virtual bool converts(std::string_view name) const = 0;
+    // Makes bytes (the whole file) what the game reads; false with the reason (Shift-JIS,
+    // one line) when the file cannot be read as the game's.
+    virtual bool convert(std::string_view name, std::vector<uint8_t>& bytes,
+                         std::string& reason) const = 0;
+};
+
 class ArchiveIndex {
   public:
-    // dataFolder ends with "/" (it is appended to names directly).
-    ArchiveIndex(std::string dataFolder, const Trace& trace);
+    // dataFolder ends with "/" (it is appended to names directly). converter: how loose
+    // files are read (null: as they stand, what a player's game does); it outlives the
+    // index.
+    ArchiveIndex(std::string dataFolder, const Trace& trace,
+                 const LooseFileConverter* converter = nullptr);
 
     const std::string& dataFolder() const { return dataFolder_; }
     void setDataFolder(std::string dataFolder);
     const Trace& trace() const { return trace_; }
+    const LooseFileConverter* looseFileConverter() const { return converter_; }
+    // A text read as it stands that an author wrote in UTF-8: the trace says once what to
+    // do with it.
+    void noteUtf8Text(std::string_view name) const;
 
     // Clears the index and mounts dataFolder + "system.dat". Always true.
     bool mountSystemDat();
@@ -118,6 +140,8 @@ class ArchiveIndex {
   private:
     std::string dataFolder_;
     const Trace& trace_;
+    const LooseFileConverter* converter_;
+    mutable bool utf8Noted_ = false;
     std::map<std::string, ArchiveEntry, std::less<>> entries_;
 };
 
@@ -151,7 +175,8 @@ class ArchiveReader {
     uint32_t size() const { return size_; }
     uint8_t key() const { return key_; }
     const std::string& name() const { return name_; }
-    bool isOpen() const { return file_.is_open(); }
+    bool isOpen() const { return file_.is_open() || converted_; }
+    const ArchiveIndex& index() const { return index_; }
 
     // The archive diagnostic for this member with `message` (Shift-JIS; null: "？？？"), for
     // the failures of this reader and of whatever the caller builds from what it read.
@@ -159,6 +184,8 @@ class ArchiveReader {
 
   private:
     bool openHostFile(const std::string& path);
+    // The loose file just opened, read whole and converted (ArchiveIndex's converter).
+    bool convertHostFile();
 
     const ArchiveIndex& index_;
     std::string name_;
@@ -167,6 +194,9 @@ class ArchiveReader {
     uint8_t key_ = 0;
     uint64_t end_ = 0;      // one past the member's last byte, or the file's end if earlier
     uint64_t position_ = 0; // current file offset
+    // A converted loose file is read from memory (the file is closed then).
+    bool converted_ = false;
+    std::vector<uint8_t> memory_;
     Keystream stream_;
 };
 

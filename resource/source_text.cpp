@@ -127,12 +127,16 @@ bool isSourceTextName(std::string_view name) {
     return sjis::endsWithIgnoringCase(name, ".txt") || sjis::endsWithIgnoringCase(name, ".img");
 }
 
+bool isUtf8SourceText(std::string_view file) {
+    return file.substr(0, kByteOrderMark.size()) == kByteOrderMark || sjis::looksLikeUtf8(file);
+}
+
 bool convertSourceText(std::string_view file, SourceText& out) {
     out = SourceText{};
     const bool marked = file.substr(0, kByteOrderMark.size()) == kByteOrderMark;
     const std::string_view text = marked ? file.substr(kByteOrderMark.size()) : file;
     std::string sjis;
-    if (marked || sjis::looksLikeUtf8(text)) {
+    if (isUtf8SourceText(file)) {
         out.fromUtf8 = true;
         // Only a text with a byte-order mark can be other than UTF-8 here.
         const size_t invalidAt = firstNonUtf8Byte(text);

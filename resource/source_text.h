@@ -36,6 +36,10 @@ struct SourceText {
 // configuration and maps (.txt) and layer definitions (.img). Case is ignored.
 bool isSourceTextName(std::string_view name);
 
+// Whether file is taken for UTF-8 (a byte-order mark, or valid UTF-8 beyond ASCII): the
+// texts convertSourceText converts.
+bool isUtf8SourceText(std::string_view file);
+
 // Converts file into out; false, with the place and the character in out, when a
 // character has no Shift-JIS spelling or a UTF-8 text holds a byte that is not UTF-8.
 bool convertSourceText(std::string_view file, SourceText& out);

@@ -6,6 +6,7 @@
 #include "resource/archive.h"
 #include "resource/member_limits.h"
 #include "resource/sjis.h"
+#include "resource/source_text.h"
 
 namespace velmira {
 namespace {
@@ -33,6 +34,10 @@ bool TextLines::load(ArchiveReader& reader) {
         clear();
         return false;
     }
+    // A player's game reads its texts as Shift-JIS; an author's UTF-8 text read so is
+    // garbled, and the trace says why.
+    if (!reader.index().looseFileConverter() && isUtf8SourceText(buffer_))
+        reader.index().noteUtf8Text(reader.name());
     try {
         split();
     } catch (const std::bad_alloc&) {

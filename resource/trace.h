@@ -24,6 +24,7 @@ class Trace {
     using Sink = std::function<void(std::string_view sjisText)>;
 
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    const Sink& sink() const { return sink_; }
     bool enabled() const { return static_cast<bool>(sink_); }
 
     void write(std::string_view sjisText) const {

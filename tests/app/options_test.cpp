@@ -134,6 +134,23 @@ TEST(Options, DateTakesADayItsMonthHasAndNeedsTheHeadlessBackend) {
     EXPECT_FALSE(parse({"--date", "2024-02-29T23:59"}, o, error));
 }
 
+TEST(Options, AuthorsRun) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--dev", "--warp", "ch2.txt:港", "--set", "好感=3", "--set=b=-2"}, o, error))
+        << error;
+    EXPECT_TRUE(o.author.on);
+    EXPECT_EQ(o.author.warpScript, "ch2.txt");
+    EXPECT_EQ(o.author.warpLabel, "港");
+    EXPECT_EQ(o.author.sets,
+              (std::vector<std::pair<std::string, int32_t>>{{"好感", 3}, {"b", -2}}));
+    ASSERT_TRUE(parse({"--dev", "--warp", "ch2.txt"}, o, error));
+    EXPECT_EQ(o.author.warpScript, "ch2.txt");
+    EXPECT_TRUE(o.author.warpLabel.empty());
+    ASSERT_TRUE(parse({}, o, error));
+    EXPECT_FALSE(o.author.on);
+}
+
 TEST(Options, BadCommandLinesAreRefused) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"},
@@ -156,6 +173,15 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--trace=yes"}, // a flag takes no value
         {"-x"},
         {"--", "a", "b"},
+        {"--warp", "a.txt"}, // an author's options need --dev
+        {"--set", "a=1"},
+        {"--dev", "--warp", "a.txt:"},
+        {"--dev", "--warp", ":x"},
+        {"--dev", "--set", "a"},
+        {"--dev", "--set", "=1"},
+        {"--dev", "--set", "a=one"},
+        {"--dev", "--set", "a="},
+        {"--dev=1"},
     };
     for (const auto& args : bad) {
         Options o;

@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ok != (size > 0)) std::abort();
     // A context needs a name entry of its own: 4 + 5 + 4 + 1 bytes at least, in a
     // section nested in the body.
-    if (loaded.engine->scriptRunner().restoreRecords().size() * 14 > bodySize) std::abort();
+    if (loaded.engine->scriptState().restoreRecords().size() * 14 > bodySize) std::abort();
     return 0;
 }

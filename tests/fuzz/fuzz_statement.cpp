@@ -16,6 +16,7 @@
 #include "resource/save_folder.h"
 #include "resource/trace.h"
 #include "script/script_runner.h"
+#include "script/script_state.h"
 #include "script/statement.h"
 #include "tests/fuzz/scratch_folder.h"
 
@@ -88,16 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CountingChooser chooser;
     static velmira::MessageSink sink;
     static velmira::ReadMarks readMarks;
+    static velmira::ScriptState state(trace, saves, host.clock());
     static velmira::ScriptRunner* runner = [] {
-        auto* r = new velmira::ScriptRunner(host, archives, trace, saves, preferences, sink,
+        auto* r = new velmira::ScriptRunner(host, state, archives, trace, preferences, sink,
                                             chooser, readMarks);
         velmira::ConfigStore config;
         config.parse("[Define.Flag]\r\nL000=a\r\nL001=b\r\nL002=c\r\n");
-        r->flags().load(config);
+        state.flags().load(config);
         return r;
     }();
     host.budget = 2000;
-    runner->requestRestart();
+    state.requestRestart();
     runner->run();
     return 0;
 }

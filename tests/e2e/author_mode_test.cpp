@@ -1,0 +1,132 @@
+// An author's run, velmira --dev: loose files read as the packing tool would store them,
+// the error band over the frame, and the start at a label of any script.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/png_test_util.h"
+#include "support/engine_run.h"
+#include "support/game_fixture.h"
+#include "support/velmira_run.h"
+
+namespace velmira::test {
+namespace {
+
+// A game whose configuration is in system.dat and whose scripts and pictures are loose
+// files, written as given. It has one variable, 勇気.
+void addLooseGame(const TempGame& game) {
+    game.addArchive(
+        "system.dat", 1,
+        TempGame::config(
+            GameSetup().size(320, 240).config("[Define.Flag]\nL000=勇気\n").systemText()));
+}
+
+// Runs the game headless with options; the pages are clicked on every second.
+CommandRun play(const TempGame& game, const std::string& options, uint32_t maxMs = 3000) {
+    game.writeFile("clicks.txt", "1000 click 10 10\n2000 click 10 10\n");
+    const bool timed = options.find("--timeline") != std::string::npos;
+    return runVelmira((timed ? "" : "--timeline " + game.dir() + "clicks.txt ") +
+                      "--headless --trace --max-ms " + std::to_string(maxMs) + " --save-dir " +
+                      game.saveFolder() + " " + options + " " + game.dir());
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(AuthorMode, LooseFilesAreReadAsPackWouldStoreThem) {
+    TempGame game;
+    addLooseGame(game);
+    // UTF-8 with LF line ends, as an editor saves it; a 16-bit picture, as an art tool does.
+    std::vector<uint8_t> rows(4 * (1 + 4 * 8), 0xFF);
+    for (size_t row = 0; row < 4; ++row)
+        rows[row * 33] = 0; // no filter
+    const std::vector<uint8_t> deep = makePng({4, 4, 16, 6}, zlibCompress(rows));
+    game.writeFile("data/img/deep.png", {reinterpret_cast<const char*>(deep.data()), deep.size()});
+    game.writeFile("data/script/start.txt", ".img 0 deep.png\nこんにちは。\n\nさようなら。\n\n");
+
+    const CommandRun dev = play(game, "--dev");
+    EXPECT_EQ(dev.status, 0) << dev.out;
+    EXPECT_NE(dev.out.find("message \"こんにちは。\""), std::string::npos) << dev.out;
+    EXPECT_EQ(dev.out.find("エラー"), std::string::npos) << dev.out;
+    EXPECT_EQ(dev.out.find("UTF-8"), std::string::npos) << dev.out;
+
+    // A player's game reads the same files as they stand: the script's UTF-8 (one line to
+    // the engine, without a carriage return) is told once, with what to do.
+    const CommandRun player = play(game, "");
+    EXPECT_EQ(count(player.out, "script\\start.txt is written in UTF-8, which the engine reads "
+                                "as Shift-JIS: pack the game with velmira-tool pack, or play it "
+                                "with velmira --dev"),
+              1u)
+        << player.out;
+    EXPECT_EQ(player.out.find("message \"こんにちは。\""), std::string::npos) << player.out;
+}
+
+TEST(AuthorMode, ATextShiftJisCannotHoldIsAnErrorWithItsPlace) {
+    TempGame game;
+    addLooseGame(game);
+    game.writeFile("data/script/start.txt", "はじめ。\n\n.call next.txt\nおわり。\n\n");
+    game.writeFile("data/script/next.txt", "一行目。\nカフェ café\n");
+    const CommandRun run = play(game, "--dev");
+    EXPECT_NE(run.out.find("message \"おわり。\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("script\\next.txt:2: column 8: U+00E9 has no Shift-JIS spelling"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(AuthorMode, TheLastErrorLinesShowInABandOnlyInAnAuthorsRun) {
+    TempGame game;
+    addLooseGame(game);
+    game.writeFile("data/script/start.txt", gameText(".bogus 1\n.bogus 2\nこんにちは。\n\n"));
+    game.writeFile("timeline.txt", "1500 shot shot.png\n2000 close\n");
+    const std::string timeline = "--timeline " + game.dir() + "timeline.txt";
+    const CommandRun player = play(game, timeline);
+    EXPECT_EQ(player.status, 0) << player.out;
+    const OwnedSurface plain = timelineShot(game, "shot.png");
+    const CommandRun dev = play(game, "--dev " + timeline);
+    EXPECT_EQ(dev.status, 0) << dev.out;
+    const OwnedSurface band = timelineShot(game, "shot.png");
+    ASSERT_FALSE(plain.empty() || band.empty());
+    ASSERT_EQ(plain.height(), 240);
+    // Two lines and the plate's edges: the bottom 50 rows; the page above is the same.
+    const auto sameRows = [&](int32_t top, int32_t bottom) {
+        for (int32_t y = top; y < bottom; ++y)
+            if (std::memcmp(plain.row(y), band.row(y), size_t(plain.width()) * 3) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(sameRows(0, 190));
+    EXPECT_FALSE(sameRows(190, 240)) << "no error band";
+}
+
+TEST(AuthorMode, WarpStartsAtALabelOfAnyScriptWithVariablesSet) {
+    TempGame game;
+    addLooseGame(game);
+    game.writeFile("data/script/start.txt", "最初の頁。\n\n");
+    game.writeFile("data/script/ch2.txt",
+                   "二章の頁。\n\n#港\n.IF 勇気\n{\n勇気の頁。\n\n}\n港の頁。\n\n");
+    const CommandRun run = play(game, "--dev --warp ch2.txt:港");
+    EXPECT_EQ(run.status, 0) << run.out;
+    // The first page is the label's; the script's end goes back to the start as ever.
+    EXPECT_EQ(run.out.find("message \""), run.out.find("message \"港の頁。\"")) << run.out;
+    EXPECT_EQ(run.out.find("二章の頁"), std::string::npos) << run.out;
+
+    const CommandRun brave = play(game, "--dev --set 勇気=1 --warp ch2.txt:港");
+    EXPECT_EQ(brave.out.find("message \""), brave.out.find("message \"勇気の頁。\"")) << brave.out;
+    const CommandRun unknown = play(game, "--dev --set 臆病=1");
+    EXPECT_NE(unknown.out.find("--set 臆病: no such variable"), std::string::npos) << unknown.out;
+
+    const CommandRun missing = play(game, "--dev --warp ch2.txt:灯台");
+    EXPECT_NE(missing.out.find("--warp: ch2.txt has no label 灯台; the game starts at start.txt"),
+              std::string::npos)
+        << missing.out;
+    EXPECT_NE(missing.out.find("message \"最初の頁。\""), std::string::npos) << missing.out;
+}
+
+} // namespace
+} // namespace velmira::test
