@@ -55,18 +55,24 @@ std::vector<uint8_t> tone() {
     return test::encodeOggTone(t);
 }
 
-TEST(SelfVoicing, APageItsVoicedSuccessorAndAChoiceMenuAreReadAsTheyAppear) {
+TEST(SelfVoicing, APageItsVoicedSuccessorAChoiceMenuAndItsArrowsAreReadAsTheyAppear) {
     TempGame game;
-    test::addGame(game,
-                  // Ruby reads as its base, emphasis and the line break go; the second
-                  // page has a voice, the menu's hidden line is left out.
-                  "老人:潮の|匂(にお)いが[する]/な。\n\n"
-                  ".voice \\keeper\n.voice ro_001.ogg\n灯台守:ようこそ。\n\n"
-                  "地の文。\n.SELECT\n右\n隠し 0\n左\n.CASE 1\n.ENDSEL\n.wait 100000\n",
-                  test::GameSetup().member("voice\\keeper\\ro_001.ogg", tone()));
+    test::addGame(
+        game,
+        // Ruby reads as its base, emphasis and the line break go; the second
+        // page has a voice, the menu's hidden line is left out.
+        "老人:潮の|匂(にお)いが[する]/な。\n\n"
+        ".voice \\keeper\n.voice ro_001.ogg\n灯台守:ようこそ。\n\n"
+        "地の文。\n.SELECT\n右\n隠し 0\n左\n.CASE 1\n.ENDSEL\n.wait 100000\n",
+        test::GameSetup()
+            .member("voice\\keeper\\ro_001.ogg", tone())
+            // The choices' buttons, which the arrows move between.
+            .member("img\\sys_select_item.png", test::plainPng(600, 192, {30, 30, 30, 255})));
     voicingOn(game);
     test::HeadlessEngine run(
-        game, test::timeline("3000 click 400 300\n6000 click 400 300\n8000 click 400 300\n"),
+        game,
+        test::timeline("3000 click 400 300\n6000 click 400 300\n8000 click 400 300\n"
+                       "8500 key Down\n8700 key Down\n8900 key Up\n"),
         10000);
     run.engine.run();
     EXPECT_EQ(speech(run.report), (std::vector<std::string>{
@@ -74,6 +80,11 @@ TEST(SelfVoicing, APageItsVoicedSuccessorAndAChoiceMenuAreReadAsTheyAppear) {
                                       "speech stopped", // the voiced page: its voice reads it
                                       "speak \"地の文。\"",
                                       "speak \"1 右、2 左\"",
+                                      // The arrows: down to the last choice, which stays
+                                      // where it is on the next, and up again.
+                                      "speak \"2 左\"",
+                                      "speak \"2 左\"",
+                                      "speak \"1 右\"",
                                       // --max-ms closes the window, which asks
                                       "speak \"終了しますか？ はい、いいえ\"",
                                   }))
