@@ -21,8 +21,8 @@ struct Accelerator {
     const char* caption = nullptr;
 };
 
-// Application key, Alt+Enter, and the assignable keys (raw codes that the preference
-// `buttonActions` translates later).
+// Application key, Alt+Enter, the assignable keys (raw codes that the preference
+// `buttonActions` translates later), and the engine's own keys (ui/actions.h).
 constexpr std::array kGlobal = {
     Accelerator{Key::Menu, 0, kActionMenu},
     Accelerator{Key::Return, kModAlt, kActionToggleScreen},
@@ -41,6 +41,8 @@ constexpr std::array kGlobal = {
     Accelerator{Key::F10, 0, kRawF1 + 9},
     Accelerator{Key::F11, 0, kRawF1 + 10},
     Accelerator{Key::F12, 0, kRawF1 + 11},
+    // The engine's own: V turns self-voicing on and off (a letter the design leaves free).
+    Accelerator{static_cast<Key>('V'), 0, kEngineKeySelfVoicing},
 };
 
 // The script's and the choice menu's shortcuts to the system actions. Numpad + opens the

@@ -23,11 +23,15 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       archives_(std::move(paths.dataFolder), trace, author_.on ? &authoredFiles_ : nullptr),
       settings_(readSystemDatSettings()), saveFolder_(SaveFolder::none(&trace)),
       readMarks_(saveFolder_, trace), scriptState_(trace, saveFolder_, platform.clock()),
-      window_(platform.window(), platform.events(), platform.dialogs(), platform.trayIcon(),
-              settings_, preferences_, *this, moviePlayer_),
+      voicing_(observer, platform.speech(), trace, [this] { return pump_.input().isSkipping(); }),
+      voicedDialogs_(platform.dialogs(), voicing_),
+      window_(platform.window(), platform.events(), voicedDialogs_, platform.trayIcon(), settings_,
+              preferences_, *this, moviePlayer_),
       overlay_(platform.clock(), platform.fonts(), author_.on),
-      pump_(platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
-            &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); }),
+      pump_(
+          platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
+          &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); },
+          [this](int32_t code) { onEngineKey(code); }),
       picturePrefetch_(archives_, platform.threads(), scriptState_, pictureCache_),
       soundDevice_(platform.audioOutput()),
       soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()),
@@ -58,7 +62,7 @@ Engine::Game::Game(Engine& e)
                         return flags.isDefined(name) ? flags.lookup(name) : 0;
                     }),
       historyScreen(e.screenHost_, e.archives_, e.history_, e.platform_.fonts(), writerGlyphs,
-                    e.soundCommands_, e.observer_),
+                    e.soundCommands_, e.voicing_),
       memoEditor(e.screenHost_, e.platform_.textEntry(), e.platform_.fonts(), writerGlyphs,
                  e.trace_),
       saves(e.saveFolder_, e.platform_.calendar(),
@@ -66,13 +70,13 @@ Engine::Game::Game(Engine& e)
                       e.screen_.frames().scene, &e.readMarks_},
             e.observer_),
       saveScreen(e.screenHost_, e.archives_, saves, e.platform_.fonts(), writerGlyphs, &memoEditor,
-                 e.overlay_, e.observer_),
+                 e.overlay_, e.voicing_),
       systemActions(e.screenHost_, e.window_, e.scriptState_, saves, *this, e.overlay_,
                     [&e] { showPopupMenu(e.platform_.popupMenu(), e.window_, e.pump_.input()); }),
       messageDisplay(e.screenHost_, systemActions, messageWindow, e.history_, e.preferences_,
-                     e.observer_, &e.soundCommands_),
+                     e.voicing_, &e.soundCommands_),
       choiceMenu(e.screenHost_, systemActions, e.archives_, messageWindow, e.scriptState_,
-                 messageDisplay, e.platform_.fonts(), writerGlyphs, e.preferences_, e.observer_),
+                 messageDisplay, e.platform_.fonts(), writerGlyphs, e.preferences_, e.voicing_),
       clickChallenge(e.screenHost_, e.archives_, messageWindow, e.soundChannels_,
                      e.scriptState_.flags(), e.preferences_, e.trace_, e.observer_),
       script(e.pump_, e.window_, e.platform_.clock(), e.scriptState_, e.archives_, e.trace_,
@@ -112,6 +116,12 @@ void Engine::onPumpTurn(PumpTurn turn) {
 Engine::~Engine() {
     // The trace outlives the engine: it goes back to where it wrote before.
     if (author_.on) trace_.setSink(std::move(traceBefore_));
+}
+
+void Engine::onEngineKey(int32_t code) {
+    if (code != kEngineKeySelfVoicing) return;
+    enginePreferences_.selfVoicing = voicing_.toggle();
+    enginePreferences_.save(saveFolder_);
 }
 
 void Engine::holdScreenSaverWhileWatched() {
@@ -171,6 +181,8 @@ void Engine::initialiseEngine() {
                                    saveFolderName(settings_.productId, settings_.title));
     saveFolder_.removeStaleTemporaryFiles();
     preferences_.load(saveFolder_);
+    enginePreferences_.load(saveFolder_);
+    voicing_.setOn(enginePreferences_.selfVoicing);
     // 7. The shortcut tables are constant data (app/accelerators.h): nothing to build.
     // 8. The history starts empty.
     history_.clear();

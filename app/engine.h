@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "resource/archive.h"
 #include "resource/config.h"
+#include "resource/engine_preferences.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
 #include "resource/settings.h"
@@ -48,6 +49,7 @@
 #include "ui/memo_editor.h"
 #include "ui/message_display.h"
 #include "ui/save_screen.h"
+#include "ui/self_voicing.h"
 #include "ui/system_actions.h"
 
 namespace velmira {
@@ -197,6 +199,9 @@ class Engine final : private WindowOwner {
     SettingsDialog settingsDialog();
     // Has the platform make the settings dialog ahead of its first opening.
     void prepareSettings();
+    // The engine's own keys, which the pump serves in every waiting loop: V turns
+    // self-voicing over and keeps the choice in the engine's own preferences.
+    void onEngineKey(int32_t code);
 
     platform::Platform& platform_;
     // The platform's movie player (null: none); the window and the screen leave the
@@ -217,6 +222,8 @@ class Engine final : private WindowOwner {
     ConfigStore config_;
     EngineSettings settings_;
     UserPreferences preferences_;
+    // The engine's own preferences (its own file in the save folder), read at start-up.
+    EnginePreferences enginePreferences_;
     // None until start-up chooses it.
     SaveFolder saveFolder_;
     // The read marks, loaded at start-up, written at shutdown, at pump turns every few
@@ -225,6 +232,11 @@ class Engine final : private WindowOwner {
     // The flags, the contexts, the display mode and chapter texts, which the step loop
     // moves on and the screens, the commands and the save slots read.
     ScriptState scriptState_;
+    // Self-voicing, between the game's screens and the observer: the screens report to it,
+    // it passes every event on and reads the page, the choices, the focus and the main
+    // window's questions (voicedDialogs_) aloud. Whether pages are skipped it asks the pump.
+    SelfVoicing voicing_;
+    VoicedDialogs voicedDialogs_;
     MainWindow window_;
     // The message box's, the choice menu's and the system screens' buttons; the input
     // state offers them the left button.

@@ -1,5 +1,6 @@
 #include "app/event_pump.h"
 
+#include "app/accelerators.h"
 #include "app/frame_overlay.h"
 #include "app/main_window.h"
 
@@ -25,7 +26,15 @@ bool EventPump::drain(const InputContext* context) {
     if (!events_.poll(event)) return true; // the common case: one cheap look per script line
     beginTurn();
     do {
-        // A shortcut of the context is consumed as an action and goes no further.
+        // A shortcut of the context is consumed as an action and goes no further; the
+        // engine's own keys are served here and are no action of the loop.
+        if (context && event.type == platform::EventType::KeyDown) {
+            const int32_t code = translateKey(*context, event.key().key, event.key().modifiers);
+            if (isEngineKey(code)) {
+                if (engineKeys_) engineKeys_(code);
+                continue;
+            }
+        }
         if (context && input_.translateAccelerators(*context, event)) continue;
         if (!dispatch(event)) return false;
     } while (events_.poll(event));

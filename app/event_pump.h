@@ -37,12 +37,16 @@ class EventPump {
     // the flag files there, those that changed, at most every 250 ms and before blocking
     // at once. A script that runs on without waiting meets it at the next event (the
     // window's 2 s timer at the latest). Empty: nothing runs.
+    // engineKeys: serves the engine's own keys (ui/actions.h) that a waiting loop reads,
+    // which never become its pending action. Empty: they do nothing.
     EventPump(platform::EventQueue& events, platform::Clock& clock, MainWindow& window,
               const UserPreferences& preferences, platform::Pad* pad = nullptr,
               const FrameOverlay* overlay = nullptr, ButtonSets* buttons = nullptr,
-              std::function<void(PumpTurn)> turnHandler = {})
+              std::function<void(PumpTurn)> turnHandler = {},
+              std::function<void(int32_t)> engineKeys = {})
         : events_(events), clock_(clock), window_(window), pad_(pad), overlay_(overlay),
-          turnHandler_(std::move(turnHandler)), input_(preferences, buttons) {}
+          turnHandler_(std::move(turnHandler)), engineKeys_(std::move(engineKeys)),
+          input_(preferences, buttons) {}
 
     bool quitSeen() const { return quitSeen_; }
     // What the player asked for; every dispatched event passes through it.
@@ -107,6 +111,7 @@ class EventPump {
     platform::Pad* pad_;
     const FrameOverlay* overlay_;
     std::function<void(PumpTurn)> turnHandler_;
+    std::function<void(int32_t)> engineKeys_;
     InputState input_;
     FramePacer pacer_;
     bool quitSeen_ = false;

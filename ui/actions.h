@@ -22,4 +22,13 @@ enum RawCode : int32_t {
     kRawPad1 = 48, // pad buttons 1-8: 48-55
 };
 
+// The engine's own keys: what the game's design has no action for. The pump serves them
+// where it reads the key, in every waiting loop, and they never become a pending action.
+enum EngineKey : int32_t {
+    kEngineKeySelfVoicing = 60, // V: self-voicing on or off
+};
+constexpr bool isEngineKey(int32_t code) {
+    return code == kEngineKeySelfVoicing;
+}
+
 } // namespace velmira

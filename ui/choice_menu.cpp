@@ -1,9 +1,12 @@
 #include "ui/choice_menu.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "graphics/blitter.h"
 #include "graphics/transitions.h"
+#include "platform/encoding.h"
 #include "resource/archive.h"
 #include "resource/preferences.h"
 #include "resource/text_lines.h"
@@ -192,6 +195,17 @@ void ChoiceMenu::traceUnclickable(std::span<const OfferedChoice> offered) const 
     trace.write(line + "choice menu cannot be clicked: " + why + " (choices " + choices + ")");
 }
 
+void ChoiceMenu::focusChoice(int32_t number) {
+    // Its place in the menu, as the menu was read out when it opened, and its words.
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const Placed& p = placed_[i];
+        if (p.number != number) continue;
+        observer_.focusMoved(std::to_string(i + 1) + " " +
+                             platform::sjisToUtf8(p.place.empty() ? p.text : p.place));
+        return;
+    }
+}
+
 int ChoiceMenu::run() {
     const bool wasSkipping = host_.skipping();
     const bool systemMode = script_.scriptMode() == ScriptMode::System;
@@ -245,8 +259,13 @@ int ChoiceMenu::run() {
             }
         } else {
             // The arrows move the mouse cursor to the next choice that way.
-            host_.setPendingAction(buttons.choice.navigate(
-                action, host_.mouse(), [this](Point target) { host_.moveMouse(target); }));
+            std::optional<Point> moved;
+            host_.setPendingAction(
+                buttons.choice.navigate(action, host_.mouse(), [&](Point target) {
+                    host_.moveMouse(target);
+                    moved = target;
+                }));
+            if (moved) focusChoice(buttons.choice.hit(*moved));
             if (actions_.serve(InputContext::ChoiceMenu)) break;
         }
         host_.clearPendingAction();

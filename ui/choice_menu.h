@@ -91,6 +91,9 @@ class ChoiceMenu final : public Chooser {
     void showFrame();
     // The trace line of a menu whose text choices have no button to click.
     void traceUnclickable(std::span<const OfferedChoice> offered) const;
+    // Keyboard navigation reached the choice with this number (its button's id): told to
+    // the observer as its place in the menu and its words.
+    void focusChoice(int32_t number);
     // Enter without a clicked button: the choice under the mouse, or 0.
     int32_t choiceAtMouse();
     // The menu is gone: buttons, texts, map and count.

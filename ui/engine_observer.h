@@ -30,6 +30,8 @@ struct PageEvent {
     Kind kind = Kind::Shown;
     std::string_view name;
     std::string_view text;
+    // Shown: a voice plays as the page starts (the voice reads it).
+    bool voiced = false;
 };
 
 // One choice as a choice menu offers it (texts and names in Shift-JIS).
@@ -82,6 +84,9 @@ class EngineObserver : public LineRecorder, public SaveObserver {
     virtual void rootScriptEnded() {}
     // A timed click challenge: whether it ran, its start and how it ended.
     virtual void challenge(ChallengeEvent event) {}
+    // Keyboard navigation on one of the engine's screens moved to an item: what it is, in
+    // words to be read to the player (UTF-8), e.g. "スロット 3、12/14 08:30、メモ".
+    virtual void focusMoved(std::string_view wordsUtf8) {}
 };
 
 } // namespace velmira

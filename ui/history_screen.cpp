@@ -1,6 +1,7 @@
 #include "ui/history_screen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "graphics/blitter.h"
 #include "graphics/transitions.h"
@@ -8,6 +9,7 @@
 #include "text/history.h"
 #include "ui/actions.h"
 #include "ui/button_set.h"
+#include "ui/self_voicing.h"
 
 namespace velmira {
 namespace {
@@ -154,6 +156,12 @@ bool HistoryScreen::drag() {
     return true;
 }
 
+void HistoryScreen::focusEntry(int32_t number) {
+    History::Entry entry;
+    if (history_.get(number, entry))
+        observer_.focusMoved(SelfVoicing::pageWords(entry.name, entry.text));
+}
+
 void HistoryScreen::replay(int32_t id) {
     History::Entry entry;
     if (!history_.get(id + scroll_, entry) || entry.voice.empty()) return;
@@ -176,7 +184,13 @@ bool HistoryScreen::serve(int32_t action, int32_t index) {
             replay(id);
         }
     }
-    action = set.navigate(action, host_.mouse(), [this](Point to) { host_.moveMouse(to); });
+    std::optional<Point> moved;
+    action = set.navigate(action, host_.mouse(), [&](Point to) {
+        host_.moveMouse(to);
+        moved = to;
+    });
+    if (const int32_t id = moved ? set.hit(*moved) : -1; id >= 1 && id <= kRows)
+        focusEntry(id + scroll_);
     switch (action) {
     case kActionCancel:
     case kRawRightButton:
@@ -191,7 +205,12 @@ bool HistoryScreen::serve(int32_t action, int32_t index) {
         break;
     }
     scroll_ = std::clamp(scroll_, 0, kMaxScroll);
-    if (scroll_ != scroll) layOut();
+    if (scroll_ != scroll) {
+        layOut();
+        // The bottom row's message, the newest in view: PageUp after PageUp reads the
+        // messages back one by one, PageDown forward again.
+        focusEntry(scroll_ + 1);
+    }
     return true;
 }
 

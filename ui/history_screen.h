@@ -107,6 +107,8 @@ class HistoryScreen {
     // One frame, unless it would look like the last one drawn.
     void showFrame();
     void replay(int32_t id);
+    // Keyboard navigation reached message number (1 the newest): its speaker and text.
+    void focusEntry(int32_t number);
 
     ScreenHost& host_;
     const ArchiveIndex& archives_;

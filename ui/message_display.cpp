@@ -91,7 +91,8 @@ void MessageDisplay::pageDisplay(std::string_view name, std::string_view text, b
     const std::string shown = window_.historyText();
     history_.add(name, shown);
     window_.setName(name, novel);
-    notify(PageEvent::Kind::Shown, name, shown);
+    // The voice the script started for this line plays by now.
+    observer_.page(PageEvent{PageEvent::Kind::Shown, name, shown, voicePlaying()});
 
     const int32_t msPerUnit = millisecondsPerTextUnit(alreadyRead ? preferences_.textSpeedRead
                                                                   : preferences_.textSpeedUnread);

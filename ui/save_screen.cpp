@@ -1,8 +1,10 @@
 #include "ui/save_screen.h"
 
+#include <optional>
 #include <string>
 
 #include "graphics/blitter.h"
+#include "platform/encoding.h"
 #include "resource/sjis.h"
 #include "save/save_notices.h"
 #include "save/save_slots.h"
@@ -200,9 +202,44 @@ SaveLoadScreen::Turn SaveLoadScreen::serve(int32_t action, int32_t index) {
         clickOutside(host_.mouse());
         return Turn::Stay;
     }
-    action = set.navigate(action, host_.mouse(), [this](Point to) { host_.moveMouse(to); });
+    std::optional<Point> moved;
+    action = set.navigate(action, host_.mouse(), [&](Point to) {
+        host_.moveMouse(to);
+        moved = to;
+    });
+    if (moved) {
+        if (const int32_t id = set.hit(*moved); id >= 0) observer_.focusMoved(focusWords(id));
+    }
     if (action == kActionCancel || action == kRawRightButton) return Turn::Back;
     return Turn::Stay;
+}
+
+std::string SaveLoadScreen::focusWords(int32_t id) const {
+    switch (id) {
+    case kOkId:
+        return mode_ == SlotScreenMode::Save ? "セーブ" : "ロード";
+    case kDeleteId:
+        return "削除";
+    case kBackId:
+        return "戻る";
+    default:
+        break;
+    }
+    if (id < 0 || id >= kSlots) return {};
+    // The slot, then what its panel shows: chapter, date and memo; an empty slot says so.
+    std::string words =
+        id == SaveSlots::kQuickSaveSlot ? "クイックセーブ" : "スロット " + std::to_string(id);
+    if (!readable_[size_t(id)]) return words + "、空き";
+    const SlotHeader& header = (*headers_)[size_t(id)];
+    for (const SlotHeader::Line line :
+         {SlotHeader::Line::Chapter, SlotHeader::Line::Date, SlotHeader::Line::Memo}) {
+        // A line of blanks is nothing to read.
+        const std::string_view text = header.text(line);
+        if (text.find_first_not_of(" \x81\x40") != std::string_view::npos)
+            words += "、" + platform::sjisToUtf8(text);
+    }
+    if (header.isProtected()) words += "、保護";
+    return words;
 }
 
 SaveLoadScreen::Turn SaveLoadScreen::press(int32_t id) {

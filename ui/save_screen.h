@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "graphics/surface.h"
 #include "platform/fonts.h"
@@ -112,6 +113,9 @@ class SaveLoadScreen {
     void drawPanel();
     Turn serve(int32_t action, int32_t index);
     Turn press(int32_t id);
+    // What keyboard navigation reads out for the button id (UTF-8): a slot with its
+    // chapter, date and memo, or the control's name.
+    std::string focusWords(int32_t id) const;
     void clickOutside(Point mouse);
     void toggleProtection();
     void editMemo();

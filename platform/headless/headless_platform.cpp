@@ -14,8 +14,8 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       dialogs_(log_), pad_(log_), trayIcon_(events_, log_), tray_(options.tray), popupMenu_(log_),
       textEntry_(events_, log_), textEntryOn_(options.textEntry), formDialog_(log_),
       formDialogOn_(options.formDialog), clipboard_(log_), clipboardOn_(options.clipboard),
-      speech_(log_), fonts_(std::move(options.fonts)), movie_(clock_, window_, log_),
-      movies_(options.movies) {
+      speech_(log_), speechOn_(options.speech), fonts_(std::move(options.fonts)),
+      movie_(clock_, window_, log_), movies_(options.movies) {
     // The report's backend rows name the headless backend where the facts name none.
     if (facts_.mediaBackends.empty()) facts_.mediaBackends = "headless";
     if (facts_.audioBackend.empty()) facts_.audioBackend = "headless";

@@ -86,6 +86,8 @@ struct HeadlessOptions {
     bool formDialog = true;
     // A platform with a clipboard (false: clipboard() is null).
     bool clipboard = true;
+    // A platform with a speech service (false: speech() is null).
+    bool speech = true;
     // The window keeps every presented frame for window().lastFrame() (tests that look at
     // frames); otherwise only while a shot of the timeline is still to come.
     bool keepEveryFrame = false;
@@ -119,7 +121,7 @@ class HeadlessPlatform final : public Platform {
     ScriptedFormDialog* formDialog() override { return formDialogOn_ ? &formDialog_ : nullptr; }
     HeadlessClipboard* clipboard() override { return clipboardOn_ ? &clipboard_ : nullptr; }
     // What would be said goes to the report (HeadlessSpeech).
-    HeadlessSpeech* speech() override { return &speech_; }
+    HeadlessSpeech* speech() override { return speechOn_ ? &speech_ : nullptr; }
 
     RunLog& log() { return log_; }
     ScriptedChooser& chooser() { return chooser_; }
@@ -160,6 +162,7 @@ class HeadlessPlatform final : public Platform {
     HeadlessClipboard clipboard_;
     bool clipboardOn_;
     HeadlessSpeech speech_;
+    bool speechOn_;
     SoloInstanceLock lock_;
     FreeTypeFontEngine fonts_;
     HeadlessMoviePlayer movie_;

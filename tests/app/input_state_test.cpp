@@ -463,6 +463,7 @@ TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
         {"back to the title", kActionTitle},
         {"window or full screen", kActionToggleScreen},
         {"the settings dialog", kActionConfig},
+        {"self-voicing on or off", kEngineKeySelfVoicing},
     };
     struct Press {
         Key key;
@@ -494,6 +495,7 @@ TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
         {"Numpad −", {{Key::KpSubtract, 0}}},
         {"Numpad *", {{Key::KpMultiply, 0}}},
         {"Numpad /", {{Key::KpDivide, 0}}},
+        {"V", {{Key('V'), 0}}},
     };
     // Inputs of the table that are not keyboard shortcuts.
     const std::set<std::string> notShortcuts = {
@@ -597,6 +599,7 @@ TEST(InputState, TheManPageKeysDoWhatItSays) {
          kGame,
          {{Key::Return, kModAlt}},
          kActionToggleScreen},
+        {"V turns self-voicing on and off", kGame, {{Key('V'), 0}}, kEngineKeySelfVoicing},
     };
     for (const Claim& c : claims) {
         EXPECT_NE(keys.find(c.phrase), std::string::npos)
