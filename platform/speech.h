@@ -11,7 +11,7 @@ class Speech {
   public:
     virtual ~Speech() = default;
     // Stops what is being said and says text (UTF-8). False when the service cannot be
-    // reached (it is not installed or not running): nothing is said, and the next call
+    // reached (it is not installed or not running): nothing is said, and a later call
     // tries again.
     virtual bool speak(std::string_view textUtf8) = 0;
     // Stops what is being said, and what waits to be said.

@@ -19,13 +19,19 @@ SpeechDispatcher::~SpeechDispatcher() {
 
 bool SpeechDispatcher::connect() {
     if (connection_) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (failedAt_ && now - *failedAt_ < std::chrono::seconds(10)) return false;
     char* error = nullptr;
     // The service is started on demand where it is installed (autospawn), as the desktop's
     // own screen reader would start it.
     connection_ =
         spd_open2(clientName_.c_str(), "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
     std::free(error);
-    if (!connection_) return false;
+    if (!connection_) {
+        failedAt_ = now;
+        return false;
+    }
+    failedAt_.reset();
     spd_set_language(spd(connection_), "ja");
     spd_set_data_mode(spd(connection_), SPD_DATA_TEXT);
     return true;

@@ -1,8 +1,11 @@
 // Speech through speech-dispatcher (libspeechd), the desktop's speech service: the
-// connection is opened at the first text, in Japanese, and kept; a service that cannot be
-// reached makes speak() false, and it is asked again at the next text.
+// connection is opened at the first text, in Japanese, and kept. A service that cannot be
+// reached makes speak() false; it is asked again at a text at least ten seconds later, so
+// that a machine without one does not try (and start the service) at every page.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/speech.h"
@@ -25,6 +28,8 @@ class SpeechDispatcher final : public Speech {
     void disconnect();
 
     std::string clientName_;
+    // When the last attempt to connect failed (none: none failed since the last success).
+    std::optional<std::chrono::steady_clock::time_point> failedAt_;
     void* connection_ = nullptr; // SPDConnection (libspeechd's type cannot be declared ahead)
 };
 

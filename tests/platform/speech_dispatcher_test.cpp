@@ -1,5 +1,6 @@
 // speech-dispatcher where the service cannot be reached: nothing is said, speak() says so
-// each time (it asks again), and nothing waits on a service that is not there.
+// at every text (asking again only ten seconds after a failed attempt), and nothing waits
+// on a service that is not there.
 #ifdef VELMIRA_HAVE_SPEECHD
 #include "platform/sdl/speech_dispatcher.h"
 
@@ -12,7 +13,7 @@
 namespace velmira::platform {
 namespace {
 
-TEST(SpeechDispatcher, AServiceThatCannotBeReachedSaysNothingAndIsAskedAgain) {
+TEST(SpeechDispatcher, AServiceThatCannotBeReachedSaysNothingAtEveryText) {
     test::TempDir dir;
     // A socket nobody listens on: libspeechd does not start a service for an address
     // given this way, so the test means the same with and without one installed.
