@@ -19,6 +19,12 @@ inline constexpr int kExitUsage = 2;   // the command line was wrong
 // A command's options (its table in velmira_tool.cpp) and operands.
 using Args = platform::CommandLine;
 
+// An option's value the command cannot take: says which, and what it takes, on standard
+// error ("velmira-tool explore: --jobs 0: a number of runs from 1 to 256"), and returns
+// kExitUsage (the usage follows).
+int badValue(std::string_view command, std::string_view option, std::string_view value,
+             std::string_view wanted);
+
 // A UTF-8 text as a JSON string, quotes included.
 std::string jsonString(std::string_view text);
 

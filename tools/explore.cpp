@@ -860,15 +860,18 @@ int runExplore(const Args& args) {
     bool merging = false;
     for (const platform::GivenOption& given : args.options) {
         const std::string& value = given.value;
+        const auto bad = [&](std::string_view wanted) {
+            return badValue("explore", given.name, value, wanted);
+        };
         if (given.name == "max-choices") {
-            if (!parseNumber(value, settings.maxChoices)) return kExitUsage;
+            if (!parseNumber(value, settings.maxChoices)) return bad("a whole number");
         } else if (given.name == "max-minutes") {
             if (!parseNumber(value, settings.maxMinutes) || settings.maxMinutes == 0 ||
                 settings.maxMinutes > 60000)
-                return kExitUsage;
+                return bad("a number of minutes from 1 to 60000");
         } else if (given.name == "jobs") {
             if (!parseNumber(value, settings.jobs) || settings.jobs == 0 || settings.jobs > 256)
-                return kExitUsage;
+                return bad("a number of runs from 1 to 256");
         } else if (given.name == "graph") {
             settings.graphPath = value;
         } else if (given.name == "save-dir") {
@@ -876,7 +879,7 @@ int runExplore(const Args& args) {
         } else if (given.name == "second-visit") {
             settings.secondVisit = true;
         } else if (given.name == "format") {
-            if (value != "text" && value != "json") return kExitUsage;
+            if (value != "text" && value != "json") return bad("text or json");
             settings.json = value == "json";
         } else if (given.name == "shard") {
             const size_t slash = value.find('/');
@@ -884,7 +887,7 @@ int runExplore(const Args& args) {
                 !parseNumber(std::string_view(value).substr(0, slash), settings.shard) ||
                 !parseNumber(std::string_view(value).substr(slash + 1), settings.shards) ||
                 settings.shard == 0 || settings.shard > settings.shards)
-                return kExitUsage;
+                return bad("K/N, a shard K from 1 to N");
         } else if (given.name == "merge") {
             merging = true;
         }

@@ -1276,7 +1276,7 @@ int runLint(const Args& args) {
         if (*value == "json")
             format = Format::Json;
         else if (*value != "text")
-            return kExitUsage;
+            return badValue("lint", "format", *value, "text or json");
     }
     if (args.operands.size() != 1) return kExitUsage;
     gameDir = args.operands[0];

@@ -15,7 +15,8 @@ int runList(const Args& args) {
     if (args.operands.size() != 1) return kExitUsage;
     bool json = false;
     if (const std::string* format = args.value("format")) {
-        if (*format != "json" && *format != "text") return kExitUsage;
+        if (*format != "json" && *format != "text")
+            return badValue("list", "format", *format, "text or json");
         json = *format == "json";
     }
     const std::string& path = args.operands[0];

@@ -119,7 +119,9 @@ int runPack(const Args& args) {
     for (const platform::GivenOption& given : args.options) {
         const bool isKey = given.name == "key";
         const auto value = parseNumber(given.value, isKey ? 255 : UINT32_MAX);
-        if (!value) return kExitUsage;
+        if (!value)
+            return badValue("pack", given.name, given.value,
+                            isKey ? "a key from 0 to 255" : "a revision from 0 to 4294967295");
         (isKey ? key : revision.emplace()) = *value;
     }
     if (positional.size() != 2 || !revision) return kExitUsage;

@@ -20,6 +20,15 @@ platform::FontEngine& toolFonts() {
     return fonts;
 }
 
+int badValue(std::string_view command, std::string_view option, std::string_view value,
+             std::string_view wanted) {
+    std::fprintf(stderr, "velmira-tool %.*s: --%.*s %.*s: %.*s\n", static_cast<int>(command.size()),
+                 command.data(), static_cast<int>(option.size()), option.data(),
+                 static_cast<int>(value.size()), value.data(), static_cast<int>(wanted.size()),
+                 wanted.data());
+    return kExitUsage;
+}
+
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {

@@ -128,6 +128,30 @@ TEST(CommandLine, EveryProgramAndCommandFollowsTheConventions) {
     EXPECT_EQ(run(kTool + " frobnicate").status, 2);
 }
 
+// A value an option cannot take is named, with what the option takes, before the usage.
+TEST(CommandLine, ABadValueIsNamedWithWhatItsOptionTakes) {
+    const struct {
+        const char* arguments;
+        const char* first;
+    } cases[] = {
+        {"explore --jobs 0 g", "velmira-tool explore: --jobs 0: a number of runs from 1 to 256"},
+        {"explore --max-minutes=x g",
+         "velmira-tool explore: --max-minutes x: a number of minutes from 1 to 60000"},
+        {"explore --shard 4/3 g", "velmira-tool explore: --shard 4/3: K/N, a shard K from 1 to N"},
+        {"explore --format xml g", "velmira-tool explore: --format xml: text or json"},
+        {"list --format xml a.dat", "velmira-tool list: --format xml: text or json"},
+        {"lint --format=yaml g", "velmira-tool lint: --format yaml: text or json"},
+        {"pack out.dat --revision 1 --key 256 dir",
+         "velmira-tool pack: --key 256: a key from 0 to 255"},
+    };
+    for (const auto& c : cases) {
+        const Streams s = run(kTool + " " + c.arguments);
+        EXPECT_EQ(s.status, 2) << c.arguments;
+        EXPECT_EQ(s.err.substr(0, s.err.find('\n')), c.first) << c.arguments;
+        EXPECT_NE(s.err.find("\nusage: velmira-tool "), std::string::npos) << c.arguments;
+    }
+}
+
 TEST(CommandLine, HelpAndManualPageListTheSameOptions) {
     const std::string velmiraPage = readText(VELMIRA_SOURCE_DIR "/dist/velmira.6");
     ASSERT_FALSE(velmiraPage.empty());
