@@ -7,16 +7,23 @@
 namespace velmira::platform {
 namespace {
 
-// Converts with iconv; an invalid or incomplete sequence is replaced and skipped
-// (one byte), so any input converts.
-std::string convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement) {
-    std::string out;
+// Converts in into out with iconv. An invalid or incomplete sequence is replaced and
+// skipped (one byte), so any input converts - unless failedAt is given: then the
+// conversion stops there, with its offset in failedAt, and gives false. Without a
+// converter the input is kept as it is (false when failedAt is given).
+bool convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
+             std::string& out, size_t* failedAt = nullptr) {
+    out.clear();
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (failedAt) return false;
+        out.assign(in);
+        return true;
+    }
     out.reserve(in.size() * 3 / 2 + 4);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
+    bool ok = true;
     char buffer[256];
     while (srcLeft > 0) {
         char* dst = buffer;
@@ -24,12 +31,24 @@ std::string convert(const char* to, const char* from, std::string_view in,
         const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         out.append(buffer, static_cast<size_t>(dst - buffer));
         if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            if (failedAt) {
+                *failedAt = static_cast<size_t>(src - in.data());
+                ok = false;
+                break;
+            }
             out.append(replacement);
             ++src;
             --srcLeft;
         }
     }
     iconv_close(cd);
+    return ok;
+}
+
+std::string convert(const char* to, const char* from, std::string_view in,
+                    std::string_view replacement) {
+    std::string out;
+    convert(to, from, in, replacement, out);
     return out;
 }
 
@@ -48,28 +67,8 @@ std::string utf8ToSjisDropping(std::string_view utf8) {
 }
 
 bool utf8ToSjisExactly(std::string_view utf8, std::string& out, size_t& failedAt) {
-    out.clear();
     failedAt = 0;
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    out.reserve(utf8.size());
-    char* src = const_cast<char*>(utf8.data());
-    size_t srcLeft = utf8.size();
-    bool ok = true;
-    char buffer[256];
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            ok = false;
-            failedAt = static_cast<size_t>(src - utf8.data());
-            break;
-        }
-    }
-    iconv_close(cd);
-    return ok;
+    return convert("CP932", "UTF-8", utf8, "", out, &failedAt);
 }
 
 SjisCharDecoder::SjisCharDecoder() : converter_(iconv_open("UTF-32LE", "CP932")) {}

@@ -2,58 +2,18 @@
 #include "platform/png_conversion.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <csetjmp>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "graphics/png_decoder.h"
+#include "png_test_util.h"
 
 namespace velmira {
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::readFile;
 
 constexpr platform::PngLimits kEngineLimits{kMaxPictureSide, kMaxPictureBytes};
-
-// The raw samples libpng reads from a file, without transformations but interlacing.
-struct Raw {
-    int depth = 0, colour = 0;
-    std::vector<uint8_t> samples;
-};
-bool readRaw(const std::string& path, Raw& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out.depth = png_get_bit_depth(png, info);
-    out.colour = png_get_color_type(png, info);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    const uint32_t height = png_get_image_height(png, info);
-    out.samples.assign(rowBytes * height, 0);
-    rows.resize(height);
-    for (uint32_t y = 0; y < height; ++y)
-        rows[y] = out.samples.data() + y * rowBytes;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return true;
-}
 
 // Every picture of the PNG suite the decoder refuses for its layout (16 bits, palettes,
 // fewer bits, interlacing) is drawn once converted, at the size it had.
@@ -85,8 +45,8 @@ TEST(PngConversion, EverySuiteLayoutBecomesOneTheDecoderDraws) {
 // a palette with transparency becomes RGBA.
 TEST(PngConversion, KeepsThePixels) {
     const std::string folder = std::string(VELMIRA_TEST_DATA_DIR) + "/pngsuite/";
-    Raw raw;
-    ASSERT_TRUE(readRaw(folder + "basn0g16.png", raw));
+    test::LibpngImage raw;
+    ASSERT_TRUE(test::readWithLibpng(folder + "basn0g16.png", raw));
     ASSERT_EQ(raw.depth, 16);
     std::vector<uint8_t> file = readFile(folder + "basn0g16.png");
     std::vector<uint8_t> out;

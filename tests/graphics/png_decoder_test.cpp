@@ -20,14 +20,12 @@ namespace velmira {
 namespace {
 
 using test::Header;
+using test::LibpngImage;
 using test::makePng;
+using test::readFile;
+using test::readWithLibpng;
 using test::zlibCompress;
 using ::testing::HasSubstr;
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<uint8_t> bytesOf(const Surface& s) {
     return {s.pixels(), s.pixels() + s.byteCount()};
@@ -39,45 +37,6 @@ std::vector<uint8_t> toEngineLayout(std::vector<uint8_t> samples, int colourType
     for (size_t i = 0; i + bpp <= samples.size(); i += bpp)
         std::reverse(samples.begin() + i, samples.begin() + i + bpp);
     return samples;
-}
-
-// What libpng reads from a file without any transformation: the raw 8-bit samples.
-struct LibpngImage {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    std::vector<uint8_t> samples;
-};
-
-bool readWithLibpng(const std::string& path, LibpngImage& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out.width = png_get_image_width(png, info);
-    out.height = png_get_image_height(png, info);
-    out.depth = png_get_bit_depth(png, info);
-    out.colour = png_get_color_type(png, info);
-    out.interlace = png_get_interlace_type(png, info);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    out.samples.assign(rowBytes * out.height, 0);
-    rows.resize(out.height);
-    for (uint32_t y = 0; y < out.height; ++y)
-        rows[y] = out.samples.data() + y * rowBytes;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return true;
 }
 
 TEST(PngDecoder, PngSuiteMatchesLibpng) {

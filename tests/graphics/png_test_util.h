@@ -1,12 +1,17 @@
 // Hand-made PNG files for decoder tests: chunks with real CRCs, zlib's compress for the data.
 #pragma once
 
+#include <png.h>
 #include <zlib.h>
 
 #include <array>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,6 +87,51 @@ inline std::vector<uint8_t> rgbaPng(int w, int h, const std::function<Rgba(int, 
         }
     }
     return makePng({uint32_t(w), uint32_t(h), 8, 6}, zlibCompress(raw));
+}
+
+inline std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What libpng reads from a file without any transformation but interlacing: the raw
+// samples (16-bit ones as two bytes, most significant first).
+struct LibpngImage {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    std::vector<uint8_t> samples;
+};
+
+inline bool readWithLibpng(const std::string& path, LibpngImage& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    out.width = png_get_image_width(png, info);
+    out.height = png_get_image_height(png, info);
+    out.depth = png_get_bit_depth(png, info);
+    out.colour = png_get_color_type(png, info);
+    out.interlace = png_get_interlace_type(png, info);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    out.samples.assign(rowBytes * out.height, 0);
+    rows.resize(out.height);
+    for (uint32_t y = 0; y < out.height; ++y)
+        rows[y] = out.samples.data() + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
 }
 
 } // namespace velmira::test
