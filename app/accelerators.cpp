@@ -41,8 +41,10 @@ constexpr std::array kGlobal = {
     Accelerator{Key::F10, 0, kRawF1 + 9},
     Accelerator{Key::F11, 0, kRawF1 + 10},
     Accelerator{Key::F12, 0, kRawF1 + 11},
-    // The engine's own: V turns self-voicing on and off (a letter the design leaves free).
+    // The engine's own: V turns self-voicing on and off, R rollback (letters the design
+    // leaves free).
     Accelerator{static_cast<Key>('V'), 0, kEngineKeySelfVoicing},
+    Accelerator{static_cast<Key>('R'), 0, kEngineKeyRollback},
 };
 
 // The script's and the choice menu's shortcuts to the system actions. Numpad + opens the
@@ -65,6 +67,8 @@ constexpr std::array kGame = {
     Accelerator{Key::Down, kModShift, kActionAutoMode, "Shift + \x81\xab"},  // ↓
     Accelerator{Key::Right, kModShift, kActionSkipMode, "Shift + \x81\xa8"}, // →
     Accelerator{Key::Home, kModShift, kActionTitle, "Shift + HOME"},
+    // The engine's own: back one page while rollback is on (nothing while it is off).
+    Accelerator{static_cast<Key>('B'), 0, kActionRollBack},
 };
 
 // A message waiting for the page: advance, the history, and left and right.

@@ -31,7 +31,7 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
       pump_(
           platform.events(), platform.clock(), window_, preferences_, platform.pad(), &overlay_,
           &buttons_, [this](PumpTurn turn) { onPumpTurn(turn); },
-          [this](int32_t code) { onEngineKey(code); }),
+          [this](int32_t code) { onEngineKey(code); }, &enginePreferences_),
       picturePrefetch_(archives_, platform.threads(), scriptState_, pictureCache_),
       soundDevice_(platform.audioOutput()),
       soundChannels_(&soundDevice_, archives_, preferences_, platform.clock(), platform.threads()),
@@ -69,6 +69,9 @@ Engine::Game::Game(Engine& e)
             SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.history_,
                       e.screen_.frames().scene, &e.readMarks_},
             e.observer_),
+      rollback(SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.history_,
+                         e.screen_.frames().scene},
+               e.enginePreferences_),
       saveScreen(e.screenHost_, e.archives_, saves, e.platform_.fonts(), writerGlyphs, &memoEditor,
                  e.overlay_, e.voicing_),
       systemActions(e.screenHost_, e.window_, e.scriptState_, saves, *this, e.overlay_,
@@ -80,7 +83,7 @@ Engine::Game::Game(Engine& e)
       clickChallenge(e.screenHost_, e.archives_, messageWindow, e.soundChannels_,
                      e.scriptState_.flags(), e.preferences_, e.trace_, e.observer_),
       script(e.pump_, e.window_, e.platform_.clock(), e.scriptState_, e.archives_, e.trace_,
-             e.preferences_, messageDisplay, choiceMenu, e.readMarks_, e.observer_) {}
+             e.preferences_, messageDisplay, choiceMenu, e.readMarks_, e.observer_, rollback) {}
 
 EngineSettings Engine::readSystemDatSettings() {
     // Only "system.dat" is mounted while the settings that shape the window are read.
@@ -119,8 +122,14 @@ Engine::~Engine() {
 }
 
 void Engine::onEngineKey(int32_t code) {
-    if (code != kEngineKeySelfVoicing) return;
-    enginePreferences_.selfVoicing = voicing_.toggle();
+    if (code == kEngineKeySelfVoicing) {
+        enginePreferences_.selfVoicing = voicing_.toggle();
+    } else if (code == kEngineKeyRollback) {
+        enginePreferences_.rollback = !enginePreferences_.rollback;
+        overlay_.post(enginePreferences_.rollback ? kRollbackOnNotice : kRollbackOffNotice);
+    } else {
+        return;
+    }
     enginePreferences_.save(saveFolder_);
 }
 

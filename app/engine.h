@@ -123,6 +123,7 @@ class Engine final : private WindowOwner {
     // The memo's edit field for the save/load screen.
     MemoEdit* memoEdit() { return game_ ? &game_->memoEditor : nullptr; }
     ScriptRunner* scriptRunner() { return game_ ? &game_->script.runner() : nullptr; }
+    const Rollback* rollback() const { return game_ ? &game_->rollback : nullptr; }
     ScriptState& scriptState() { return scriptState_; }
     // The platform plays movies (false: every `movie` line continues at once, and the
     // version report says movies cannot be played).
@@ -140,6 +141,7 @@ class Engine final : private WindowOwner {
         void showHistory() override { historyScreen.show(); }
         bool showSlots(SlotScreenMode mode) override { return saveScreen.show(mode); }
         bool showSettings() override { return engine.showSettings(); }
+        bool stepBack() override { return rollback.stepBack(); }
 
         Engine& engine;
         // The message window with its own glyph renderer; the glyph renderer every text
@@ -154,6 +156,9 @@ class Engine final : private WindowOwner {
         // The save slots over the owners of what a save keeps; the system actions save and
         // load through them.
         SaveSlots saves;
+        // The last pages' states, over the same owners; the step loop tells it of the
+        // story's course, the system actions step back through it.
+        Rollback rollback;
         SaveLoadScreen saveScreen;
         // The dispatcher of the system actions, which opens the screens above.
         SystemActions systemActions;
@@ -200,7 +205,8 @@ class Engine final : private WindowOwner {
     // Has the platform make the settings dialog ahead of its first opening.
     void prepareSettings();
     // The engine's own keys, which the pump serves in every waiting loop: V turns
-    // self-voicing over and keeps the choice in the engine's own preferences.
+    // self-voicing over, R rollback, and each keeps the choice in the engine's own
+    // preferences.
     void onEngineKey(int32_t code);
 
     platform::Platform& platform_;

@@ -8,8 +8,8 @@ EngineScriptHost::EngineScriptHost(EventPump& pump, MainWindow& window, platform
                                    ScriptState& state, const ArchiveIndex& archives,
                                    const Trace& trace, const UserPreferences& preferences,
                                    MessageSink& sink, Chooser& chooser, ReadMarks& readMarks,
-                                   LineRecorder& lineRecorder)
-    : pump_(pump), window_(window), clock_(clock),
+                                   LineRecorder& lineRecorder, Rollback& rollback)
+    : pump_(pump), window_(window), clock_(clock), rollback_(rollback),
       runner_(*this, state, archives, trace, preferences, sink, chooser, readMarks, &lineRecorder) {
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/event_pump.h"
 #include "app/main_window.h"
+#include "save/rollback.h"
 #include "script/script_host.h"
 #include "script/script_runner.h"
 
@@ -22,7 +23,7 @@ class EngineScriptHost final : public ScriptHost {
     EngineScriptHost(EventPump& pump, MainWindow& window, platform::Clock& clock,
                      ScriptState& state, const ArchiveIndex& archives, const Trace& trace,
                      const UserPreferences& preferences, MessageSink& sink, Chooser& chooser,
-                     ReadMarks& readMarks, LineRecorder& lineRecorder);
+                     ReadMarks& readMarks, LineRecorder& lineRecorder, Rollback& rollback);
 
     // Start-up: the initial display mode "adv", the screen size for positions, the flag
     // definitions and value files; the play time starts counting.
@@ -42,11 +43,16 @@ class EngineScriptHost final : public ScriptHost {
     void requestClose() override { window_.requestClose(); }
     void refreshTitle() override { window_.refreshTitle(); }
     platform::Clock& clock() override { return clock_; }
+    void messageShown() override { rollback_.messageShown(); }
+    void pageEnded() override { rollback_.pageEnded(); }
+    void choiceTaken(int32_t number) override { rollback_.choiceTaken(number); }
 
   private:
     EventPump& pump_;
     MainWindow& window_;
     platform::Clock& clock_;
+    // The pages' states kept for going back, told of the story's course.
+    Rollback& rollback_;
     ScriptRunner runner_;
 };
 

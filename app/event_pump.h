@@ -18,6 +18,7 @@ namespace velmira {
 class ButtonSets;
 class FrameOverlay;
 class MainWindow;
+struct EnginePreferences;
 struct UserPreferences;
 
 // What the pump does after the turn handler: goes on at once, or blocks until an event
@@ -38,15 +39,17 @@ class EventPump {
     // at once. A script that runs on without waiting meets it at the next event (the
     // window's 2 s timer at the latest). Empty: nothing runs.
     // engineKeys: serves the engine's own keys (ui/actions.h) that a waiting loop reads,
-    // which never become its pending action. Empty: they do nothing.
+    // which never become its pending action. Empty: they do nothing. enginePreferences: the
+    // engine's own, which the input state reads for rollback (null: off).
     EventPump(platform::EventQueue& events, platform::Clock& clock, MainWindow& window,
               const UserPreferences& preferences, platform::Pad* pad = nullptr,
               const FrameOverlay* overlay = nullptr, ButtonSets* buttons = nullptr,
               std::function<void(PumpTurn)> turnHandler = {},
-              std::function<void(int32_t)> engineKeys = {})
+              std::function<void(int32_t)> engineKeys = {},
+              const EnginePreferences* enginePreferences = nullptr)
         : events_(events), clock_(clock), window_(window), pad_(pad), overlay_(overlay),
           turnHandler_(std::move(turnHandler)), engineKeys_(std::move(engineKeys)),
-          input_(preferences, buttons) {}
+          input_(preferences, buttons, enginePreferences) {}
 
     bool quitSeen() const { return quitSeen_; }
     // What the player asked for; every dispatched event passes through it.

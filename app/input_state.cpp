@@ -1,6 +1,7 @@
 #include "app/input_state.h"
 
 #include "app/accelerators.h"
+#include "resource/engine_preferences.h"
 #include "resource/preferences.h"
 
 namespace velmira {
@@ -160,8 +161,19 @@ int32_t InputState::pollPad(platform::Pad* pad) {
     return 0;
 }
 
+bool InputState::rollbackOn() const {
+    return engine_ && engine_->rollback;
+}
+
 void InputState::translateRawCode(InputContext context) {
     int32_t code = pendingAction_;
+    // Going back a page takes the place of what the wheel away from the player is assigned,
+    // where pages and choices wait; B does nothing while rollback is off.
+    if (code == kActionRollBack ||
+        (code == kRawWheelAway && context != InputContext::SystemScreen && rollbackOn())) {
+        pendingAction_ = rollbackOn() ? kActionRollBack : 0;
+        return;
+    }
     // The system screens give the mouse's own inputs their fixed meaning.
     if (context == InputContext::SystemScreen) {
         switch (code) {

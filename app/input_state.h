@@ -17,6 +17,7 @@
 
 namespace velmira {
 
+struct EnginePreferences;
 struct UserPreferences;
 
 enum class PlayMode : uint8_t { Normal = 0, Skip = 1, Auto = 2, WindowHidden = 3 };
@@ -24,8 +25,12 @@ enum class PlayMode : uint8_t { Normal = 0, Skip = 1, Auto = 2, WindowHidden = 3
 class InputState {
   public:
     // buttons: the armed button sets the left button goes to first (null: none).
-    explicit InputState(const UserPreferences& preferences, ButtonSets* buttons = nullptr)
-        : preferences_(preferences), buttonSets_(buttons) {}
+    // engine: the engine's own preferences, read at each use: while rollback is on, the
+    // wheel away from the player and B go back a page on a page and at a choice (null:
+    // rollback is off).
+    explicit InputState(const UserPreferences& preferences, ButtonSets* buttons = nullptr,
+                        const EnginePreferences* engine = nullptr)
+        : preferences_(preferences), engine_(engine), buttonSets_(buttons) {}
 
     // Every event the pumps dispatch passes here, after the main window (the input half
     // of the window procedure): the left press (offered to the armed button sets in
@@ -45,7 +50,9 @@ class InputState {
     // 0 when nothing new. Latches hold a direction or button until it is released.
     int32_t pollPad(platform::Pad* pad);
     // Rewrites the pending code for the context: raw codes through `buttonActions` (in
-    // the system screens first the screens' own meaning), codes of 29 and up to 0.
+    // the system screens first the screens' own meaning; on a page or at a choice the wheel
+    // away from the player goes back a page while rollback is on), codes of 29 and up to 0
+    // but the rollback's own while it is on.
     void translateRawCode(InputContext context);
 
     int32_t pendingAction() const { return pendingAction_; }
@@ -77,7 +84,10 @@ class InputState {
     }
 
   private:
+    bool rollbackOn() const;
+
     const UserPreferences& preferences_;
+    const EnginePreferences* engine_;
     ButtonSets* buttonSets_;
     int32_t pendingAction_ = 0;
     int32_t pendingIndex_ = -1;

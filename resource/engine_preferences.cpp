@@ -9,14 +9,15 @@
 namespace velmira {
 namespace {
 
-// Every preference once: its name in the file and its member. Rollback and any later
-// preference of the engine's own join this table.
+// Every preference once: its name in the file and its member. A later preference of the
+// engine's own joins this table.
 struct Entry {
     std::string_view name;
     bool EnginePreferences::*member;
 };
 constexpr std::array kEntries = {
     Entry{"self-voicing", &EnginePreferences::selfVoicing},
+    Entry{"rollback", &EnginePreferences::rollback},
 };
 
 } // namespace

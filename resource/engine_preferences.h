@@ -18,6 +18,10 @@ struct EnginePreferences {
 
     // The engine reads each page, the choices and the focused item aloud.
     bool selfVoicing = false;
+    // The wheel away from the player (and B) goes back a page instead of opening the
+    // history (save/rollback.h). Off by default: the game's design gives the wheel to the
+    // history.
+    bool rollback = false;
 
     // Reads the file; false when it is missing or cannot be read (the defaults stand).
     bool load(const SaveFolder& folder);

@@ -109,6 +109,7 @@ bool FlagStore::assign(std::string_view name, int32_t value) {
             trace_.reason(formatString(kTraceVariableUndefined, std::string(name).c_str()));
         return false;
     }
+    if (it->second.kind == FlagKind::Global && globalsHeld_) return true;
     int32_t& slot = slotValue(it->second);
     if (slot == value) return true;
     slot = value;

@@ -60,6 +60,11 @@ class FlagStore final : public VariableSource {
     // next flush). Record flags cannot be assigned; an unknown name changes nothing and is
     // traced. False then.
     bool assign(std::string_view name, int32_t value);
+    // While held, an assignment to a global slot changes nothing (and succeeds): pages that
+    // rollback replays ran their lines once already, and global values outlive a
+    // playthrough, so they are neither taken back nor counted twice.
+    void holdGlobals(bool held) { globalsHeld_ = held; }
+    bool globalsHeld() const { return globalsHeld_; }
     // The first record slot of this name becomes 1 ("flagdata.001" is marked for the next
     // flush when it was not 1 yet). No such slot: nothing.
     void markRecord(std::string_view name);
@@ -121,8 +126,9 @@ class FlagStore final : public VariableSource {
     std::string_view evaluating_; // the expression evaluate() is working, for the trace
     std::array<std::array<std::string, kFlagSlots>, 3> names_;
     std::array<std::array<int32_t, kFlagSlots>, 3> values_{};
-    NameMap readable_;               // name -> the slot Lookup finds
-    NameMap assignable_;             // name -> the local or global slot Assign finds
+    NameMap readable_;   // name -> the slot Lookup finds
+    NameMap assignable_; // name -> the local or global slot Assign finds
+    bool globalsHeld_ = false;
     bool dirty_[2] = {false, false}; // "flagdata.000", "flagdata.001" wait for flush()
     // What "flagdata.000" and "flagdata.001" hold (as read, or as last written): a value
     // that changed and changed back writes nothing.

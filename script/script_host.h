@@ -30,6 +30,13 @@ class ScriptHost {
     // Rebuilds the window title (title setting, chapter name, play time).
     virtual void refreshTitle() = 0;
     virtual platform::Clock& clock() = 0;
+
+    // What the step loop tells of the story's course, for rollback (nothing by default): a
+    // message was handed to the page display; the resume point moved at a page's end (a
+    // message in the box layouts, a page break); the choice menu closed with a choice.
+    virtual void messageShown() {}
+    virtual void pageEnded() {}
+    virtual void choiceTaken(int32_t /*number*/) {}
 };
 
 } // namespace velmira

@@ -207,11 +207,13 @@ void ScriptRunner::showPendingMessage(ScriptContext& context) {
     if (context.pending.empty()) return;
     const bool alreadyRead = readMarks_->checkAndMark(static_cast<int32_t>(context.line));
     if (!alreadyRead && !preferences_.skipAll && sink_->skipping()) sink_->stopSkipping();
+    host_.messageShown();
     sink_->showMessage(context.pending, alreadyRead);
     context.pending.clear();
     if (!isNovelMode(state_.scriptMode())) {
         context.savePoint = context.line - 1;
         sink_->markHistorySavePoint();
+        host_.pageEnded();
     }
 }
 
@@ -234,11 +236,13 @@ bool ScriptRunner::executeStatement(ScriptContext& context, uint32_t depth, std:
         context.savePoint = context.line;
         sink_->markHistorySavePoint();
         sink_->clearPage();
+        host_.pageEnded();
         return true;
     case StatementKind::PageBreakHere:
         sink_->clearPage();
         context.savePoint = context.line - 1;
         sink_->markHistorySavePoint();
+        host_.pageEnded();
         return true;
     case StatementKind::If:
         return statementIf(context, statement.arguments);
@@ -366,6 +370,7 @@ bool ScriptRunner::statementSelect(ScriptContext& context, std::string_view layo
     }
     context.caseId = chooser_->run();
     context.caseEnable = true;
+    if (!state_.restartRequested()) host_.choiceTaken(context.caseId);
     return true;
 }
 

@@ -72,7 +72,11 @@ class ScriptState {
     void record(RecordContainer& section);
 
     // The play time: starts counting at start-up (startPlayTime), shown in the title.
+    // record() takes its whole minutes; what keeps sections in memory rather than in a save
+    // (rollback's page states) puts the counter back as it was around the record.
     void startPlayTime();
+    PlayTime playTime() const { return playTime_; }
+    void setPlayTime(PlayTime time) { playTime_ = time; }
     uint32_t playMinutes() const;
 
     const std::string& chapterDate() const { return chapterDate_; }

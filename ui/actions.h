@@ -26,9 +26,15 @@ enum RawCode : int32_t {
 // where it reads the key, in every waiting loop, and they never become a pending action.
 enum EngineKey : int32_t {
     kEngineKeySelfVoicing = 60, // V: self-voicing on or off
+    kEngineKeyRollback = 61,    // R: rollback on or off
 };
 constexpr bool isEngineKey(int32_t code) {
-    return code == kEngineKeySelfVoicing;
+    return code == kEngineKeySelfVoicing || code == kEngineKeyRollback;
 }
+
+// The engine's own action, which the game's design has none for: back one page (B, and the
+// wheel away from the player, while rollback is on). It is a pending action of a page or a
+// choice menu, served with the system actions, since it leaves the page as a load does.
+inline constexpr int32_t kActionRollBack = 62;
 
 } // namespace velmira

@@ -71,6 +71,9 @@ bool SystemActions::serve(InputContext context) {
         case kActionConfig:
             screens_.showSettings();
             return false;
+        case kActionRollBack:
+            // Refused, as loading is, while the game replays a scene.
+            return !replayingScene() && screens_.stepBack();
         case kActionTitle:
             // What was not saved is lost, as in quitting: the player is asked first.
             if (!window_.confirmBackToTitle()) return false;

@@ -35,6 +35,9 @@ class SystemScreens {
     virtual bool showSlots(SlotScreenMode mode) = 0;
     // The settings dialog (action 22): false when the engine has none to show.
     virtual bool showSettings() = 0;
+    // Back one page (the engine's own action, while rollback is on): true when the script
+    // position changed, as after a load.
+    virtual bool stepBack() { return false; }
 };
 
 class SystemActions final : public SystemActionServer {

@@ -1,0 +1,209 @@
+// Rollback as a player meets it, on a small game of pictures and effects played headless:
+// R turns it on, the wheel away from the player (or B) goes back a page, and going forward
+// again shows and sounds each page as it first did.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/png_test_util.h"
+#include "platform/encoding.h"
+#include "resource/engine_preferences.h"
+#include "resource/preferences.h"
+#include "resource/save_folder.h"
+#include "save/rollback.h"
+#include "support/engine_run.h"
+#include "support/game_fixture.h"
+#include "support/ogg_fixture.h"
+#include "support/wav_file.h"
+
+namespace velmira {
+namespace {
+
+using test::TempGame;
+
+constexpr int kPages = 12;
+
+// Twelve pages, each with a background of its own and an effect of its own pitch; each
+// steps a local and a global counter. A choice after the eleventh leads to "右へ。" or
+// "左へ。"; the global counter is told apart by its page.
+void addPicturePages(const TempGame& game) {
+    test::GameSetup setup;
+    setup.size(640, 480).config("[Define.Flag]\nL000=頁\nG000=通算\n");
+    std::string script;
+    for (int i = 1; i <= kPages; ++i) {
+        const std::string n = std::to_string(i);
+        const auto shade = static_cast<uint8_t>(i * 20);
+        setup.member("img\\p" + n + ".png", test::rgbaPng(640, 480, [shade](int x, int) {
+                         return test::Rgba{shade, static_cast<uint8_t>(x / 3), 90, 255};
+                     }));
+        test::OggTone tone;
+        tone.frames = 13230; // 0.3 s
+        tone.hz = 200.0 + 60.0 * i;
+        setup.member("se\\s" + n + ".ogg", test::encodeOggTone(tone));
+        script += ".img 0 p" + n + ".png\n.se s" + n + ".ogg\n?頁 = 頁 + 1\n?通算 = 通算 + 1\n";
+        script += "頁" + n + "。\n\n";
+    }
+    script += ".SELECT\n右\n左\n.CASE 1\n右へ。\n.CASE 2\n左へ。\n.ENDSEL\n.wait 1000000\n";
+    setup.member("img\\sys_select_item.png", test::rgbaPng(600, 192, [](int, int) {
+                     return test::Rgba{90, 90, 200, 255};
+                 }));
+    test::addGame(game, script, setup);
+    // Every page is out at once, read or not.
+    UserPreferences preferences;
+    preferences.textSpeedUnread = 4;
+    preferences.textSpeedRead = 4;
+    ASSERT_TRUE(preferences.save(SaveFolder(game.saveFolder())));
+}
+
+struct RollbackRun {
+    test::RunReport report;
+    platform::HeadlessPlatform platform;
+    Trace trace;
+    test::RecordingObserver events{platform};
+    Engine engine;
+
+    RollbackRun(const TempGame& game, const std::string& timeline, uint32_t maxMs)
+        : platform(report.options(
+              platform::HeadlessOptions{.timeline = test::timeline(timeline, game.dir()),
+                                        .maxMs = maxMs,
+                                        .audioOutPath = game.dir() + "out.wav"})),
+          engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
+                 events) {
+        engine.run();
+        std::string error;
+        EXPECT_TRUE(platform.finishAudioOut(error)) << error;
+    }
+
+    // The pages shown, with when.
+    std::vector<test::RecordedPage> shown() const {
+        std::vector<test::RecordedPage> out;
+        for (const test::RecordedPage& p : events.pages)
+            if (p.kind == PageEvent::Kind::Shown) out.push_back(p);
+        return out;
+    }
+};
+
+// Clicks (away from the choices) a second apart from 1000 ms on, one a page.
+std::string clicks(int count, int from = 1000) {
+    std::string t;
+    for (int i = 0; i < count; ++i)
+        t += std::to_string(from + 1000 * i) + " click 5 5\n";
+    return t;
+}
+
+int32_t flag(Engine& engine, const char* utf8) {
+    return engine.scriptState().flags().lookup(platform::utf8ToSjis(utf8));
+}
+
+TEST(Rollback, TenPagesOnAndFiveBackShowAndSoundThePageAsItFirstWas) {
+    TempGame game;
+    addPicturePages(game);
+    // Page 1 shows at once; nine clicks reach page 10, each page shot once its picture's
+    // cross-fade (half a second) is over. Then five notches of the wheel back, a second
+    // apart: page 5 again, and a click forward to page 6.
+    std::string timeline = "100 key r\n";
+    for (int page = 2; page <= 10; ++page)
+        timeline += std::to_string(page * 1000 - 1000) + " click 5 5\n" +
+                    std::to_string(page * 1000 - 200) + " shot first" + std::to_string(page) +
+                    ".png\n";
+    for (int i = 0; i < 5; ++i)
+        timeline += std::to_string(11000 + 1000 * i) + " wheel 1\n";
+    timeline += "15800 shot back5.png\n16000 click 5 5\n16800 shot again6.png\n";
+    RollbackRun run(game, timeline, 18000);
+
+    const std::vector<test::RecordedPage> pages = run.shown();
+    std::vector<std::string> texts;
+    for (const auto& p : pages)
+        texts.push_back(p.text);
+    const std::vector<std::string> expected = {
+        "頁1。", "頁2。",  "頁3。", "頁4。", "頁5。", "頁6。", "頁7。", "頁8。",
+        "頁9。", "頁10。", "頁9。", "頁8。", "頁7。", "頁6。", "頁5。", "頁6。"};
+    ASSERT_EQ(texts, expected);
+    EXPECT_EQ(test::timelineShotFile(game, "back5.png"),
+              test::timelineShotFile(game, "first5.png"));
+    EXPECT_EQ(test::timelineShotFile(game, "again6.png"),
+              test::timelineShotFile(game, "first6.png"));
+    EXPECT_NE(test::timelineShotFile(game, "first5.png"),
+              test::timelineShotFile(game, "first6.png"));
+    // The local counter went back with the pages; the global one counted each page once.
+    EXPECT_EQ(flag(run.engine, "頁"), 6);
+    EXPECT_EQ(flag(run.engine, "通算"), 10);
+
+    // What sounds from page 5's second showing is what sounded from its first (its
+    // effect, started by its lines as they ran again), for the 900 ms it waited.
+    test::WavFile wav;
+    std::string why;
+    ASSERT_TRUE(test::readWav(game.dir() + "out.wav", wav, &why)) << why;
+    const uint32_t first = pages[4].ms, again = pages[14].ms;
+    ASSERT_EQ((again - first) % 10, 0u) << "the two showings lie apart by a part of a frame";
+    const size_t length = 900 * 441 / 10, a = first * 441 / 10, b = again * 441 / 10;
+    ASSERT_LE(b + length, wav.frames());
+    EXPECT_EQ(std::memcmp(&wav.samples[a * 2], &wav.samples[b * 2], length * 4), 0);
+    // And it is the page's effect, not silence.
+    int32_t peak = 0;
+    for (size_t f = b; f < b + length; ++f)
+        peak = std::max(peak, std::abs(int32_t{wav.left(f)}));
+    EXPECT_GT(peak, 1000);
+}
+
+TEST(Rollback, BackFromABranchAnotherChoiceTakesTheOtherBranch) {
+    TempGame game;
+    addPicturePages(game);
+    // Eleven clicks end page 12; the menu opens: Down to the first choice, Enter. Back
+    // from "右へ。" to page 12, on, and the second choice this time.
+    std::string timeline = "100 key r\n" + clicks(12) +
+                           "13300 key Down\n13400 key Return\n"
+                           "14000 key b\n"
+                           "15000 click 5 5\n"
+                           "16000 key Down\n16100 key Down\n16200 key Return\n";
+    RollbackRun run(game, timeline, 17000);
+    ASSERT_EQ(run.events.choices.size(), 2u);
+    EXPECT_EQ(run.events.choices[0].chosen, 1);
+    EXPECT_EQ(run.events.choices[1].chosen, 2);
+    const std::vector<test::RecordedPage> pages = run.shown();
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[pages.size() - 3].text, "右へ。");
+    EXPECT_EQ(pages[pages.size() - 2].text, "頁12。");
+    EXPECT_EQ(pages.back().text, "左へ。");
+    EXPECT_EQ(flag(run.engine, "通算"), 12);
+}
+
+TEST(Rollback, OffTheWheelOpensTheHistoryAndBDoesNothing) {
+    TempGame game;
+    addPicturePages(game);
+    RollbackRun run(game, clicks(3) + "4000 key b\n4500 wheel 1\n", 6000);
+    EXPECT_EQ(run.shown().size(), 4u);
+    ASSERT_FALSE(run.events.screens.empty());
+    EXPECT_EQ(run.events.screens[0].kind, test::RecordedScreenEvent::Kind::HistoryOpened);
+    EXPECT_EQ(run.events.screens[0].ms, 4500u);
+    ASSERT_NE(run.engine.rollback(), nullptr);
+    EXPECT_EQ(run.engine.rollback()->pages(), 0u);
+}
+
+TEST(Rollback, RTurnsItOverInTheEnginesOwnFileAndTheRingKeepsAHundredPages) {
+    TempGame game;
+    std::string script;
+    for (int i = 0; i < 130; ++i)
+        script += "頁" + std::to_string(i) + "。\n\n";
+    test::addGame(game, script + ".wait 1000000\n");
+    {
+        // On, then 120 pages (Ctrl held skips them).
+        RollbackRun run(game, "100 key r\n200 keydown Control_L\n", 10000);
+        EXPECT_EQ(run.engine.rollback()->pages(), Rollback::kPages);
+        EXPECT_GT(run.engine.rollback()->bytes(), 0u);
+    }
+    EnginePreferences kept;
+    ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
+    EXPECT_TRUE(kept.rollback);
+    EXPECT_FALSE(kept.selfVoicing);
+    { RollbackRun run(game, "100 key r\n", 1000); }
+    ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
+    EXPECT_FALSE(kept.rollback);
+}
+
+} // namespace
+} // namespace velmira
