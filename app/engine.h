@@ -124,6 +124,7 @@ class Engine final : private WindowOwner {
     MemoEdit* memoEdit() { return game_ ? &game_->memoEditor : nullptr; }
     ScriptRunner* scriptRunner() { return game_ ? &game_->script.runner() : nullptr; }
     const Rollback* rollback() const { return game_ ? &game_->rollback : nullptr; }
+    Rollback* rollback() { return game_ ? &game_->rollback : nullptr; }
     ScriptState& scriptState() { return scriptState_; }
     // The platform plays movies (false: every `movie` line continues at once, and the
     // version report says movies cannot be played).
