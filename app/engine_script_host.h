@@ -44,7 +44,10 @@ class EngineScriptHost final : public ScriptHost {
     void refreshTitle() override { window_.refreshTitle(); }
     platform::Clock& clock() override { return clock_; }
     void messageShown() override { rollback_.messageShown(); }
-    void pageEnded() override { rollback_.pageEnded(); }
+    // A page left because the program quits is no page to come back to.
+    void pageEnded() override {
+        if (!pump_.quitSeen()) rollback_.pageEnded();
+    }
     void choiceTaken(int32_t number) override { rollback_.choiceTaken(number); }
 
   private:

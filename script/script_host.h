@@ -33,7 +33,8 @@ class ScriptHost {
 
     // What the step loop tells of the story's course, for rollback (nothing by default): a
     // message was handed to the page display; the resume point moved at a page's end (a
-    // message in the box layouts, a page break); the choice menu closed with a choice.
+    // message in the box layouts, a page break) or the story starts from the top of its
+    // start script; the choice menu closed with a choice.
     virtual void messageShown() {}
     virtual void pageEnded() {}
     virtual void choiceTaken(int32_t /*number*/) {}

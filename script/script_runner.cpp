@@ -82,6 +82,8 @@ bool ScriptRunner::prepare() {
         state_.setChapterName({});
         if (!state_.root().load(library_, kStartScript)) return false;
         sink_->clearPage();
+        // The story starts from the top: its first page is one to come back to.
+        host_.pageEnded();
         return true;
     }
     // Every restored context gets an empty child that the next record fills, so the

@@ -464,6 +464,8 @@ TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
         {"window or full screen", kActionToggleScreen},
         {"the settings dialog", kActionConfig},
         {"self-voicing on or off", kEngineKeySelfVoicing},
+        {"rollback on or off", kEngineKeyRollback},
+        {"goes back one page", kActionRollBack},
     };
     struct Press {
         Key key;
@@ -496,6 +498,8 @@ TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
         {"Numpad *", {{Key::KpMultiply, 0}}},
         {"Numpad /", {{Key::KpDivide, 0}}},
         {"V", {{Key('V'), 0}}},
+        {"R", {{Key('R'), 0}}},
+        {"B", {{Key('B'), 0}}},
     };
     // Inputs of the table that are not keyboard shortcuts.
     const std::set<std::string> notShortcuts = {
@@ -600,6 +604,11 @@ TEST(InputState, TheManPageKeysDoWhatItSays) {
          {{Key::Return, kModAlt}},
          kActionToggleScreen},
         {"V turns self-voicing on and off", kGame, {{Key('V'), 0}}, kEngineKeySelfVoicing},
+        {"R turns rollback on and off", kGame, {{Key('R'), 0}}, kEngineKeyRollback},
+        {"the wheel away from you or B goes back one page",
+         kGame,
+         {{Key('B'), 0}},
+         kActionRollBack},
     };
     for (const Claim& c : claims) {
         EXPECT_NE(keys.find(c.phrase), std::string::npos)

@@ -172,6 +172,21 @@ TEST(Rollback, BackFromABranchAnotherChoiceTakesTheOtherBranch) {
     EXPECT_EQ(flag(run.engine, "通算"), 12);
 }
 
+TEST(Rollback, TheFirstPageIsAsFarBackAsItGoes) {
+    TempGame game;
+    addPicturePages(game);
+    // On from an earlier run, so from the story's start.
+    EnginePreferences on;
+    on.rollback = true;
+    ASSERT_TRUE(on.save(SaveFolder(game.saveFolder())));
+    RollbackRun run(game, "1000 click 5 5\n2000 wheel 1\n3000 wheel 1\n", 4000);
+    std::vector<std::string> texts;
+    for (const auto& p : run.shown())
+        texts.push_back(p.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"頁1。", "頁2。", "頁1。"}));
+    EXPECT_EQ(run.engine.rollback()->pages(), 1u);
+}
+
 TEST(Rollback, OffTheWheelOpensTheHistoryAndBDoesNothing) {
     TempGame game;
     addPicturePages(game);
