@@ -28,8 +28,8 @@ using test::TempGame;
 constexpr int kPages = 12;
 
 // Twelve pages, each with a background of its own and an effect of its own pitch; each
-// steps a local and a global counter. A choice after the eleventh leads to "右へ。" or
-// "左へ。"; the global counter is told apart by its page.
+// steps a local and a global counter. A choice after the twelfth leads to "右へ。" (the
+// global counter steps by 1000) or "左へ。" (by 100).
 void addPicturePages(const TempGame& game) {
     test::GameSetup setup;
     setup.size(640, 480).config("[Define.Flag]\nL000=頁\nG000=通算\n");
@@ -47,7 +47,8 @@ void addPicturePages(const TempGame& game) {
         script += ".img 0 p" + n + ".png\n.se s" + n + ".ogg\n?頁 = 頁 + 1\n?通算 = 通算 + 1\n";
         script += "頁" + n + "。\n\n";
     }
-    script += ".SELECT\n右\n左\n.CASE 1\n右へ。\n.CASE 2\n左へ。\n.ENDSEL\n.wait 1000000\n";
+    script += ".SELECT\n右\n左\n.CASE 1\n?通算 = 通算 + 1000\n右へ。\n"
+              ".CASE 2\n?通算 = 通算 + 100\n左へ。\n.ENDSEL\n.wait 1000000\n";
     setup.member("img\\sys_select_item.png", test::rgbaPng(600, 192, [](int, int) {
                      return test::Rgba{90, 90, 200, 255};
                  }));
@@ -150,41 +151,52 @@ TEST(Rollback, TenPagesOnAndFiveBackShowAndSoundThePageAsItFirstWas) {
     EXPECT_GT(peak, 1000);
 }
 
-TEST(Rollback, BackFromABranchAnotherChoiceTakesTheOtherBranch) {
+TEST(Rollback, BackFromAMenuOrABranchAnotherChoiceTakesTheOtherBranch) {
     TempGame game;
     addPicturePages(game);
-    // Eleven clicks end page 12; the menu opens: Down to the first choice, Enter. Back
-    // from "右へ。" to page 12, on, and the second choice this time.
+    // Twelve clicks end page 12 and the menu opens; the wheel there goes back to page 12.
+    // On to the menu again: Down to the first choice, Enter, "右へ。". Back with B to page
+    // 12, on, and the second choice this time.
     std::string timeline = "100 key r\n" + clicks(12) +
-                           "13300 key Down\n13400 key Return\n"
-                           "14000 key b\n"
-                           "15000 click 5 5\n"
-                           "16000 key Down\n16100 key Down\n16200 key Return\n";
-    RollbackRun run(game, timeline, 17000);
-    ASSERT_EQ(run.events.choices.size(), 2u);
-    EXPECT_EQ(run.events.choices[0].chosen, 1);
-    EXPECT_EQ(run.events.choices[1].chosen, 2);
-    const std::vector<test::RecordedPage> pages = run.shown();
-    ASSERT_GE(pages.size(), 3u);
-    EXPECT_EQ(pages[pages.size() - 3].text, "右へ。");
-    EXPECT_EQ(pages[pages.size() - 2].text, "頁12。");
-    EXPECT_EQ(pages.back().text, "左へ。");
-    EXPECT_EQ(flag(run.engine, "通算"), 12);
+                           "13000 wheel 1\n14000 click 5 5\n"
+                           "15300 key Down\n15400 key Return\n"
+                           "16000 key b\n17000 click 5 5\n"
+                           "18000 key Down\n18100 key Down\n18200 key Return\n";
+    RollbackRun run(game, timeline, 19000);
+    std::vector<int32_t> chosen;
+    for (const test::RecordedChoice& c : run.events.choices)
+        chosen.push_back(c.chosen);
+    EXPECT_EQ(chosen, (std::vector<int32_t>{0, 1, 2}));
+    std::vector<std::string> texts;
+    for (const auto& p : run.shown())
+        texts.push_back(p.text);
+    ASSERT_GE(texts.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 5, texts.end()),
+              (std::vector<std::string>{"頁12。", "頁12。", "右へ。", "頁12。", "左へ。"}));
+    // Page 12 counted once however often it was shown; both branches counted, since a
+    // global is not taken back.
+    EXPECT_EQ(flag(run.engine, "通算"), 1112);
 }
 
-TEST(Rollback, TheFirstPageIsAsFarBackAsItGoes) {
+TEST(Rollback, TheFirstPageIsAsFarBackAsItGoesAndPastTheFurthestPageGlobalsCountAgain) {
     TempGame game;
     addPicturePages(game);
     // On from an earlier run, so from the story's start.
     EnginePreferences on;
     on.rollback = true;
     ASSERT_TRUE(on.save(SaveFolder(game.saveFolder())));
-    RollbackRun run(game, "1000 click 5 5\n2000 wheel 1\n3000 wheel 1\n", 4000);
+    // Back from page 2 to page 1, and no further; then on past page 2, where the global
+    // counter counts again.
+    RollbackRun run(game,
+                    "1000 click 5 5\n2000 wheel 1\n3000 wheel 1\n3500 shot back1.png\n"
+                    "4000 click 5 5\n5000 click 5 5\n",
+                    6000);
     std::vector<std::string> texts;
     for (const auto& p : run.shown())
         texts.push_back(p.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"頁1。", "頁2。", "頁1。"}));
-    EXPECT_EQ(run.engine.rollback()->pages(), 1u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"頁1。", "頁2。", "頁1。", "頁2。", "頁3。"}));
+    EXPECT_EQ(run.engine.rollback()->pages(), 3u);
+    EXPECT_EQ(flag(run.engine, "通算"), 3);
 }
 
 TEST(Rollback, OffTheWheelOpensTheHistoryAndBDoesNothing) {
