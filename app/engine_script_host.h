@@ -43,6 +43,7 @@ class EngineScriptHost final : public ScriptHost {
     void requestClose() override { window_.requestClose(); }
     void refreshTitle() override { window_.refreshTitle(); }
     platform::Clock& clock() override { return clock_; }
+    void scriptRestarts() override { rollback_.scriptRestarts(); }
     void messageShown() override { rollback_.messageShown(); }
     // A page left because the program quits is no page to come back to.
     void pageEnded() override {

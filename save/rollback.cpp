@@ -20,6 +20,11 @@ size_t Rollback::bytes() const {
     return total;
 }
 
+void Rollback::scriptRestarts() {
+    if (!steppedBack_) endReplay();
+    steppedBack_ = false;
+}
+
 void Rollback::messageShown() {
     due_ = true;
     if (!ring_.empty()) ++ring_.back().messages;
@@ -70,6 +75,7 @@ bool Rollback::stepBack() {
     ring_.pop_back();
     applySections(game_, ring_.back().sections);
     due_ = false;
+    steppedBack_ = true;
     game_.script.flags().holdGlobals(replayMessages_ > 0);
     return true;
 }

@@ -13,8 +13,9 @@
 // What outlives a playthrough is not taken back: read marks are a set (marking a line
 // again changes nothing), and global flags are held (FlagStore::holdGlobals) while the
 // script runs again through the lines it had already run - until the page the player went
-// back from is shown again, or a choice differs from the one taken the first time - so
-// that `回数 = 回数 + 1` on a replayed page counts once.
+// back from is shown again, a choice differs from the one taken the first time, or a load
+// or the title restarts the script - so that `回数 = 回数 + 1` on a replayed page counts
+// once.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,9 @@ class Rollback {
     // use (off: no state is taken, and none is kept from before).
     Rollback(SavedGame game, const EnginePreferences& preferences);
 
-    // The step loop's course (script/script_host.h).
+    // The step loop's course (script/script_host.h). A restart that is not a step back's (a
+    // load, back to the title) ends a replay: what runs next was not run before.
+    void scriptRestarts();
     void messageShown();
     void pageEnded();
     void choiceTaken(int32_t number);
@@ -73,6 +76,8 @@ class Rollback {
     std::deque<Page> ring_;
     // A message was shown since the last state was taken (or none is kept yet).
     bool due_ = true;
+    // A step back was made: the next restart is its own.
+    bool steppedBack_ = false;
     // While replaying: the messages still to be shown again and the choices still to be
     // met again, in order.
     uint32_t replayMessages_ = 0;

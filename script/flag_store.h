@@ -64,7 +64,6 @@ class FlagStore final : public VariableSource {
     // rollback replays ran their lines once already, and global values outlive a
     // playthrough, so they are neither taken back nor counted twice.
     void holdGlobals(bool held) { globalsHeld_ = held; }
-    bool globalsHeld() const { return globalsHeld_; }
     // The first record slot of this name becomes 1 ("flagdata.001" is marked for the next
     // flush when it was not 1 yet). No such slot: nothing.
     void markRecord(std::string_view name);

@@ -31,10 +31,12 @@ class ScriptHost {
     virtual void refreshTitle() = 0;
     virtual platform::Clock& clock() = 0;
 
-    // What the step loop tells of the story's course, for rollback (nothing by default): a
+    // What the step loop tells of the story's course, for rollback (nothing by default): the
+    // script starts again (from the top, or from a load's or a step back's positions); a
     // message was handed to the page display; the resume point moved at a page's end (a
     // message in the box layouts, a page break) or the story starts from the top of its
     // start script; the choice menu closed with a choice.
+    virtual void scriptRestarts() {}
     virtual void messageShown() {}
     virtual void pageEnded() {}
     virtual void choiceTaken(int32_t /*number*/) {}

@@ -76,6 +76,7 @@ bool ScriptRunner::run() {
 }
 
 bool ScriptRunner::prepare() {
+    host_.scriptRestarts();
     host_.refreshTitle();
     if (state_.restoreRecords().empty()) {
         state_.setChapterDate({});

@@ -199,6 +199,20 @@ TEST(Rollback, TheFirstPageIsAsFarBackAsItGoesAndPastTheFurthestPageGlobalsCount
     EXPECT_EQ(flag(run.engine, "通算"), 3);
 }
 
+TEST(Rollback, ALoadEndsAReplay) {
+    // Back from page 3 to page 2, then the quick save of page 2 loaded: the story runs on
+    // from a save as after any load, which runs page 2's lines again (a save holds the
+    // resume point before them), and page 3's count again too.
+    TempGame game;
+    addPicturePages(game);
+    RollbackRun run(game,
+                    "100 key r\n1000 click 5 5\n1500 key Insert\n2000 click 5 5\n"
+                    "3000 wheel 1\n4000 key Delete\n5000 click 5 5\n",
+                    6000);
+    EXPECT_EQ(run.shown().back().text, "頁3。");
+    EXPECT_EQ(flag(run.engine, "通算"), 5);
+}
+
 TEST(Rollback, OffTheWheelOpensTheHistoryAndBDoesNothing) {
     TempGame game;
     addPicturePages(game);
