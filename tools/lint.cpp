@@ -93,6 +93,7 @@
 #include "text/message_markup.h"
 #include "text/message_window.h"
 #include "text/speaker_colours.h"
+#include "tools/authored_texts.h"
 #include "tools/commands.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
@@ -272,25 +273,6 @@ class LintVariables final : public VariableSource {
   private:
     const FlagStore& flags_;
     int count_ = 0;
-};
-
-// Loose texts as an author writes them: converted as velmira-tool pack stores them and
-// velmira --dev reads them (UTF-8 to Shift-JIS, LF to CR LF). Pictures are read as they
-// stand.
-class AuthoredTexts final : public LooseFileConverter {
-  public:
-    bool converts(std::string_view name) const override { return isSourceTextName(name); }
-    bool convert(std::string_view, std::vector<uint8_t>& bytes,
-                 std::string& reason) const override {
-        SourceText text;
-        if (!convertSourceText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, text)) {
-            reason = text.problem(); // lintText reports it with its place
-            return false;
-        }
-        if (text.fromUtf8 || text.lineEndsMended)
-            bytes.assign(text.bytes.begin(), text.bytes.end());
-        return true;
-    }
 };
 
 class Linter {
