@@ -109,6 +109,11 @@ TEST(NewGame, RefusesWhatItCannotMake) {
         EXPECT_EQ(run.status, c.status) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     }
+    // A write that fails half way (a file-size limit fails it as a full disk does).
+    const CommandRun full = runCommand("ulimit -f 200; " + std::string(VELMIRA_TOOL_PATH) +
+                                       " new " + work.path() + "g 2>&1");
+    EXPECT_EQ(full.status, 1) << full.out;
+    EXPECT_NE(full.out.find("cannot write data/"), std::string::npos) << full.out;
     EXPECT_FALSE(std::filesystem::exists(work.path() + "g"));
     EXPECT_EQ(std::string(work.read("taken/notes.txt").size(), 'x'), "xxxx");
     // Nothing is left beside the folders: no half game, no scratch folder.
