@@ -126,7 +126,9 @@ void Engine::onEngineKey(int32_t code) {
         enginePreferences_.selfVoicing = voicing_.toggle();
     } else if (code == kEngineKeyRollback) {
         enginePreferences_.rollback = !enginePreferences_.rollback;
-        overlay_.post(enginePreferences_.rollback ? kRollbackOnNotice : kRollbackOffNotice);
+        const char* notice = enginePreferences_.rollback ? kRollbackOnNotice : kRollbackOffNotice;
+        overlay_.post(notice);
+        voicing_.announce(platform::sjisToUtf8(notice));
     } else {
         return;
     }

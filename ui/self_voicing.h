@@ -43,6 +43,8 @@ class SelfVoicing final : public EngineObserver {
     void setOn(bool on);
     // The player's key: turns it over and says so. Returns the new state.
     bool toggle();
+    // Says what another of the engine's own keys did (UTF-8), while self-voicing is on.
+    void announce(const std::string& wordsUtf8) { say(wordsUtf8); }
 
     // EngineObserver: passed on to inner, and read out where the player needs it.
     void lineRun(std::string_view name, uint32_t line) override { inner_.lineRun(name, line); }

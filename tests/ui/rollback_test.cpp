@@ -241,9 +241,14 @@ TEST(Rollback, RTurnsItOverInTheEnginesOwnFileAndTheRingKeepsAHundredPages) {
     ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
     EXPECT_TRUE(kept.rollback);
     EXPECT_FALSE(kept.selfVoicing);
-    { RollbackRun run(game, "100 key r\n", 1000); }
+    {
+        // Off again, said aloud to a player who has the game read aloud.
+        RollbackRun run(game, "50 key v\n100 key r\n", 1000);
+        EXPECT_TRUE(run.report.says("speak \"巻き戻し オフ\"")) << run.report.last();
+    }
     ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
     EXPECT_FALSE(kept.rollback);
+    EXPECT_TRUE(kept.selfVoicing);
 }
 
 } // namespace
