@@ -150,6 +150,10 @@ const char* menuShortcutCaption(int32_t action, Key* key, uint8_t* modifiers) {
     return nullptr;
 }
 
+bool isAuthorReloadKey(Key key, uint8_t modifiers) {
+    return key == static_cast<Key>('R') && modifiers == 0;
+}
+
 int32_t translateKey(InputContext context, Key key, uint8_t modifiers) {
     modifiers &= static_cast<uint8_t>(~ownModifier(key));
     if (const int32_t code = lookUp(kGlobal, key, modifiers)) return code;

@@ -169,6 +169,13 @@ class Engine final : private WindowOwner {
 
     // An author's run: the variables of --set, then the warp to --warp's label.
     void startAuthorsRun();
+    // An author's reload (R with --dev): the save sections kept in memory, every
+    // archive mounted again (loose files are read anew as they are opened), the
+    // configuration, the variables' definitions, the speakers' colours and the voice codes
+    // read again, then the sections loaded, so the step loop resumes where the player was.
+    // Each running script resumes at its line, the trace saying which changed; one that no
+    // longer has that line resumes at its first. False outside an author's run.
+    bool reloadGame();
     // Mounts "system.dat" alone and reads the settings that shape the window.
     EngineSettings readSystemDatSettings();
     void loadSettings();

@@ -115,7 +115,8 @@ void InputState::poll(InputContext context, bool active, platform::Pad* pad) {
         break;
     default:
         // The first input after a mode was entered only ends that mode.
-        if (playMode_ != PlayMode::Normal && pendingAction_ != 0) {
+        if (playMode_ != PlayMode::Normal && pendingAction_ != 0 &&
+            pendingAction_ != kAuthorActionReload) {
             playMode_ = PlayMode::Normal;
             pendingAction_ = 0;
         }
@@ -190,7 +191,7 @@ void InputState::translateRawCode(InputContext context) {
     else if (code >= kRawPad1 && code < kRawPad1 + 8)
         code = actions[static_cast<size_t>(kInputPad1 + (code - kRawPad1))];
     // Alt alone (35) and any code the preference file holds beyond the actions: nothing.
-    if (code >= kActionCount || code < 0) code = 0;
+    if ((code >= kActionCount || code < 0) && code != kAuthorActionReload) code = 0;
     pendingAction_ = code;
 }
 

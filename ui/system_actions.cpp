@@ -11,9 +11,9 @@ namespace velmira {
 
 SystemActions::SystemActions(ScreenHost& host, WindowActions& window, ScriptState& script,
                              SaveSlots& saves, SystemScreens& screens, Notices& notices,
-                             std::function<void()> showPopupMenu)
+                             std::function<void()> showPopupMenu, std::function<bool()> reload)
     : host_(host), window_(window), script_(script), saves_(saves), screens_(screens),
-      notices_(notices), showPopupMenu_(std::move(showPopupMenu)) {}
+      notices_(notices), showPopupMenu_(std::move(showPopupMenu)), reload_(std::move(reload)) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = script_.flags();
@@ -79,6 +79,8 @@ bool SystemActions::serve(InputContext context) {
         case kActionQuit:
             window_.requestClose();
             return true;
+        case kAuthorActionReload:
+            return reload_ && reload_();
         default:
             window_.serveScreenModeAction(action);
             return false;
