@@ -263,6 +263,8 @@ bool Engine::reloadGame() {
     std::vector<std::pair<std::string, std::shared_ptr<const ScriptFile>>> before;
     for (const ScriptContext* c = &scriptState_.root(); c; c = c->child.get())
         if (c->file) before.emplace_back(c->name, c->file);
+    // The band's errors were about the files as they were.
+    overlay_.clearErrors();
     // The flag files keep what the script assigned; the definitions are read again below.
     scriptState_.flags().flush();
     archives_.mountAll();
