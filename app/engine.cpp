@@ -1,6 +1,7 @@
 #include "app/engine.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/popup_menu.h"
 #include "graphics/blitter.h"
@@ -278,12 +279,14 @@ bool Engine::reloadGame() {
     // its first line.
     std::vector<RestoreRecord> records = scriptState_.restoreRecords();
     ScriptLibrary library(archives_);
+    std::set<std::string> told; // a script the chain runs twice changed once
     for (RestoreRecord& record : records) {
         const std::shared_ptr<const ScriptFile> now = library.load(record.name);
         const auto was = std::find_if(before.begin(), before.end(),
                                       [&](const auto& kept) { return kept.first == record.name; });
         if (!now) continue; // its reader traced why; the step loop says it too
-        if (was != before.end() && !sameLines(*was->second, *now))
+        if (was != before.end() && !sameLines(*was->second, *now) &&
+            told.insert(record.name).second)
             trace_.write("reload: script\\" + record.name + " changed\n");
         const auto count = static_cast<uint32_t>(now->lines.count());
         if (record.line >= count && record.line > 0) {

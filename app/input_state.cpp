@@ -115,10 +115,10 @@ void InputState::poll(InputContext context, bool active, platform::Pad* pad) {
         break;
     default:
         // The first input after a mode was entered only ends that mode.
-        if (playMode_ != PlayMode::Normal && pendingAction_ != 0 &&
-            pendingAction_ != kAuthorActionReload) {
+        if (playMode_ != PlayMode::Normal && pendingAction_ != 0) {
             playMode_ = PlayMode::Normal;
-            pendingAction_ = 0;
+            // An author's reload ends the mode and is served all the same.
+            if (pendingAction_ != kAuthorActionReload) pendingAction_ = 0;
         }
         break;
     }

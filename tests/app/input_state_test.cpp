@@ -228,6 +228,15 @@ TEST(InputState, PlayModesEndAtTheFirstInputWhichIsThenDropped) {
     input.poll(kChoice, true, nullptr);
     EXPECT_TRUE(input.isNormalMode());
     EXPECT_FALSE(input.isSkipping());
+
+    // An author's reload ends auto mode and stays pending, to be served.
+    input.setPendingAction(kActionAutoMode);
+    input.poll(kGame, true, nullptr);
+    input.clearPendingAction();
+    input.setPendingAction(kAuthorActionReload);
+    input.poll(kGame, true, nullptr);
+    EXPECT_TRUE(input.isNormalMode());
+    EXPECT_EQ(input.pendingAction(), kAuthorActionReload);
 }
 
 TEST(InputState, CtrlSkipsWhileHeldInTheActiveWindow) {

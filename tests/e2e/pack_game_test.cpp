@@ -129,6 +129,12 @@ TEST(PackGame, AFailedPackLeavesThePreviousOutputAsItWas) {
              fs::remove(out);
              fs::rename(game.dir() + "kept", out);
          }},
+        {"an archive named as the one the loose files become",
+         [&] {
+             game.addArchive("system.dat", 1, {{"a.txt", bytes("a"), 1}});
+         },
+         pack, "data/system.dat is an archive already",
+         [&] { fs::remove(game.dataFolder() + "system.dat"); }},
         {"an output inside the game's data", [] {},
          tool + " pack --game " + game.dir() + " " + game.dataFolder() + "out 2>&1",
          "cannot be the output folder", [] {}},
