@@ -258,6 +258,7 @@ bool sameLines(const ScriptFile& a, const ScriptFile& b) {
 
 bool Engine::reloadGame() {
     if (!author_.on || !game_) return false;
+    pump_.input().reloadServed();
     // Where the player is, as a save keeps it: the same sections, in memory.
     std::vector<uint8_t> sections = game_->saves.buildBody();
     // The running scripts' lines as they were read, to tell which of them changed.

@@ -27,12 +27,12 @@ bool EventPump::drain(const InputContext* context) {
     beginTurn();
     do {
         // An author's reload, pressed while the story runs (not on a system screen, where
-        // R may be typed into a memo), waits as the pending action for the next loop that
-        // serves the story's actions.
+        // R may be typed into a memo), is asked of the next loop that serves the story's
+        // actions (a page, a choice).
         if (authorKeys_ && (!context || *context != InputContext::SystemScreen) &&
             event.type == platform::EventType::KeyDown &&
             isAuthorReloadKey(event.key().key, event.key().modifiers)) {
-            input_.setPendingAction(kAuthorActionReload);
+            input_.requestReload();
             continue;
         }
         // A shortcut of the context is consumed as an action and goes no further; the

@@ -49,8 +49,8 @@ class EventPump {
           input_(preferences, buttons) {}
 
     bool quitSeen() const { return quitSeen_; }
-    // An author's run (velmira --dev): R becomes the pending reload action
-    // (ui/actions.h). Off: the key is an ordinary key, as for every player.
+    // An author's run (velmira --dev): R asks for a reload (InputState::requestReload).
+    // Off: the key is an ordinary key, as for every player.
     void setAuthorKeys(bool on) { authorKeys_ = on; }
     // What the player asked for; every dispatched event passes through it.
     InputState& input() { return input_; }

@@ -101,6 +101,8 @@ void InputState::poll(InputContext context, bool active, platform::Pad* pad) {
         leftDown_ = liveLeftDown_;
         if (pendingAction_ == 0) pendingAction_ = pollPad(pad);
     }
+    if (reloadRequested_ && pendingAction_ == 0 && context != InputContext::SystemScreen)
+        pendingAction_ = kAuthorActionReload;
     translateRawCode(context);
     if (context != InputContext::Game) playMode_ = PlayMode::Normal;
     switch (pendingAction_) {

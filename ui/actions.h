@@ -32,9 +32,10 @@ constexpr bool isEngineKey(int32_t code) {
 }
 
 // An author's run (velmira --dev) only: R reads the game's files again and resumes
-// where the player was. The pump makes it the pending action of whatever loop reads input
-// next; the story's waiting loops (a page, a choice) serve it as they serve a load, so the
-// step loop unwinds and resumes at the reloaded positions. Without --dev no key gives it.
+// where the player was. The pump asks for it (InputState::requestReload) and it is the
+// pending action of every poll outside the system screens until the story's waiting loops
+// (a page, a choice) serve it as they serve a load, so the step loop unwinds and resumes
+// at the reloaded positions. Without --dev no key gives it.
 inline constexpr int32_t kAuthorActionReload = 62;
 
 } // namespace velmira

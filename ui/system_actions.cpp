@@ -35,6 +35,11 @@ bool SystemActions::quickLoad() {
 }
 
 bool SystemActions::serve(InputContext context) {
+    // An author's reload is served in either display mode.
+    if (host_.pendingAction() == kAuthorActionReload) {
+        host_.clearPendingAction();
+        return reload_ && reload_();
+    }
     if (script_.scriptMode() == ScriptMode::System) return false;
     host_.buttons().arm(ButtonArming::None);
     while (host_.pendingAction() != 0) {
@@ -79,8 +84,6 @@ bool SystemActions::serve(InputContext context) {
         case kActionQuit:
             window_.requestClose();
             return true;
-        case kAuthorActionReload:
-            return reload_ && reload_();
         default:
             window_.serveScreenModeAction(action);
             return false;

@@ -229,14 +229,24 @@ TEST(InputState, PlayModesEndAtTheFirstInputWhichIsThenDropped) {
     EXPECT_TRUE(input.isNormalMode());
     EXPECT_FALSE(input.isSkipping());
 
-    // An author's reload ends auto mode and stays pending, to be served.
+    // An author's reload ends auto mode and stays pending, to be served; dropped by a
+    // wait, it is pending again at the next poll outside the system screens, until served.
     input.setPendingAction(kActionAutoMode);
     input.poll(kGame, true, nullptr);
     input.clearPendingAction();
-    input.setPendingAction(kAuthorActionReload);
+    input.requestReload();
     input.poll(kGame, true, nullptr);
     EXPECT_TRUE(input.isNormalMode());
     EXPECT_EQ(input.pendingAction(), kAuthorActionReload);
+    input.clearPendingAction();
+    input.poll(InputContext::SystemScreen, true, nullptr);
+    EXPECT_EQ(input.pendingAction(), 0);
+    input.poll(kChoice, true, nullptr);
+    EXPECT_EQ(input.pendingAction(), kAuthorActionReload);
+    input.clearPendingAction();
+    input.reloadServed();
+    input.poll(kGame, true, nullptr);
+    EXPECT_EQ(input.pendingAction(), 0);
 }
 
 TEST(InputState, CtrlSkipsWhileHeldInTheActiveWindow) {

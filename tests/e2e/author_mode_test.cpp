@@ -188,5 +188,21 @@ TEST(AuthorMode, TheReloadKeyResumesAtTheSamePageAfterAnEdit) {
     }
 }
 
+// R pressed during a wait, which drops what is pending, is served at the next page.
+TEST(AuthorMode, TheReloadKeyDuringAWaitIsServedAtTheNextPage) {
+    TempGame game;
+    addLooseGame(game);
+    game.writeFile("data/script/start.txt", "最初の頁。\n\n.wait 1000\n二番目の頁。\n\n");
+    game.writeFile("timeline.txt", "500 click 10 10\n800 key r\n2900 close\n");
+    const CommandRun run = play(game, "--dev --timeline " + game.dir() + "timeline.txt");
+    EXPECT_EQ(run.status, 0) << run.out;
+    const size_t second = run.out.find("message \"二番目の頁。\"");
+    const size_t reloaded = run.out.find("reload: the game's files were read again");
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_GT(reloaded, second) << run.out;
+    EXPECT_NE(reloaded, std::string::npos) << run.out;
+    EXPECT_EQ(count(run.out, "message \"二番目の頁。\""), 2u) << run.out;
+}
+
 } // namespace
 } // namespace velmira::test
