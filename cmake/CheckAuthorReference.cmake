@@ -10,8 +10,9 @@
 #     the font faces of [Define.Font] (kFace* in platform/fonts.h, by their comment);
 #   - every fixed file name the engine loads ("sys_box_normal.png", "_test.png",
 #     "se_020.ogg", ...: quoted *.png and *.ogg names in the sources).
-# The lists come from the sources of the engine's folders (tests, benchmarks and the
-# sample's art and sound generators are not scanned).
+# The lists come from the sources of the engine's folders (tests, benchmarks, the
+# sample's art and sound generators and velmira-tool new, which writes the sample's files
+# into a game, are not scanned).
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckAuthorReference.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -33,7 +34,7 @@ foreach(folder app audio graphics platform resource save script text tools ui)
   file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   list(APPEND sources ${found})
 endforeach()
-list(FILTER sources EXCLUDE REGEX "/tools/sample_(art|sound)/")
+list(FILTER sources EXCLUDE REGEX "/tools/sample_(art|sound)/|/tools/new_game\\.cpp$")
 # The tool's command table names the files an option writes ("OUT.png"), not files a game holds.
 list(FILTER sources EXCLUDE REGEX "/tools/velmira_tool\\.cpp$")
 

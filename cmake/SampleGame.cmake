@@ -4,12 +4,17 @@
 # gathers all of it in sample_game/ and packs that into data/system.dat beside the velmira
 # executable, so that running it without a game folder plays the sample. sample_game/ has
 # the layout of a game folder (data/ inside), so velmira-tool lint checks it as it stands.
-add_executable(make_sample_art ${CMAKE_SOURCE_DIR}/tools/sample_art/make_sample_art.cpp
-               ${CMAKE_SOURCE_DIR}/tools/sample_art/history_art.cpp
-               ${CMAKE_SOURCE_DIR}/tools/sample_art/save_art.cpp
-               ${CMAKE_SOURCE_DIR}/tools/sample_art/challenge_art.cpp)
+# The drawing is a library: make_sample_art writes every picture for the build, and
+# velmira-tool new draws a new game's share of them.
+add_library(velmira_sample_art STATIC ${CMAKE_SOURCE_DIR}/tools/sample_art/sample_pictures.cpp
+            ${CMAKE_SOURCE_DIR}/tools/sample_art/history_art.cpp
+            ${CMAKE_SOURCE_DIR}/tools/sample_art/save_art.cpp
+            ${CMAKE_SOURCE_DIR}/tools/sample_art/challenge_art.cpp)
 # The captions of the map choice are written with the engine's own text writer.
-target_link_libraries(make_sample_art PRIVATE velmira_core velmira_fonts PkgConfig::LIBPNG)
+target_link_libraries(velmira_sample_art PUBLIC velmira_core velmira_fonts PkgConfig::LIBPNG)
+add_executable(make_sample_art ${CMAKE_SOURCE_DIR}/tools/sample_art/make_sample_art.cpp)
+target_link_libraries(make_sample_art PRIVATE velmira_sample_art)
+target_link_libraries(velmira-tool PRIVATE velmira_sample_art)
 
 # The sounds are made once per build folder and kept in sample_sound/, so that editing a
 # script does not synthesise them again. The generator is a build tool: it is optimised
@@ -77,6 +82,28 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rename ${sample_movie}.part ${sample_movie}
   COMMENT "Making the sample game's movie"
   VERBATIM)
+
+# The sounds velmira-tool new puts into a game are the generator's own files, made above,
+# carried inside the tool: an object assembled from them here (outside the compiler
+# cache, which would not see a changed sound) and linked into velmira-tool
+# (tools/sample_sound/new_game_sounds.h).
+set(new_game_sounds_source ${CMAKE_BINARY_DIR}/new_game_sounds.s)
+set(new_game_sounds_object ${CMAKE_BINARY_DIR}/new_game_sounds.o)
+set(new_game_sound_music ${sample_sound_dir}/bgm/dusk.ogg)
+set(new_game_sound_effect ${sample_sound_dir}/se/bell.ogg)
+set(new_game_sound_voice ${sample_sound_dir}/voice/keeper/ro_001.ogg)
+set(new_game_sound_test ${sample_sound_dir}/bgm/sample.ogg)
+configure_file(${CMAKE_SOURCE_DIR}/tools/sample_sound/new_game_sounds.s.in ${new_game_sounds_source}
+               @ONLY)
+add_custom_command(
+  OUTPUT ${new_game_sounds_object}
+  COMMAND ${CMAKE_CXX_COMPILER} -c ${new_game_sounds_source} -o ${new_game_sounds_object}
+  DEPENDS ${new_game_sounds_source} ${sample_sound_stamp} ${new_game_sound_voice}
+  COMMENT "Putting the sample's sounds into velmira-tool new"
+  VERBATIM)
+set_source_files_properties(${new_game_sounds_object} PROPERTIES EXTERNAL_OBJECT TRUE
+                            GENERATED TRUE)
+target_sources(velmira-tool PRIVATE ${new_game_sounds_object})
 
 file(GLOB_RECURSE sample_game_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*)
 set(sample_game_dir ${CMAKE_BINARY_DIR}/sample_game/data)

@@ -38,5 +38,6 @@ int runUnpack(const Args& args);
 int runLint(const Args& args);
 int runSaveInfo(const Args& args);
 int runExplore(const Args& args);
+int runNew(const Args& args);
 
 } // namespace velmira::tool

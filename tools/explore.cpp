@@ -85,6 +85,7 @@
 #include "script/script_library.h"
 #include "script/script_structure.h"
 #include "script/statement.h"
+#include "tools/authored_texts.h"
 #include "tools/commands.h"
 #include "ui/report_lines.h"
 
@@ -400,8 +401,11 @@ class Explorer {
         fs::remove_all(work, ec);
         fs::create_directories(work, ec);
         const std::optional<Route> previous = route.previous();
-        std::vector<std::string> argv = {engine_, "--headless", "--max-ms",
-                                         std::to_string(budgetAfter(previous)), "--choose"};
+        // In author mode a game being written plays from its loose files as pack would
+        // store them; a packed game plays as it does for a player.
+        std::vector<std::string> argv = {
+            engine_,   "--headless", "--dev", "--max-ms", std::to_string(budgetAfter(previous)),
+            "--choose"};
         fs::path from;
         if (previous) {
             from = stateFolder(key) / "save";
@@ -469,7 +473,8 @@ class Explorer {
         std::string data = s_.gameDir;
         if (!data.empty() && data.back() != '/') data += '/';
         Trace silent;
-        ArchiveIndex archives(data + "data/", silent);
+        const AuthoredTexts authored;
+        ArchiveIndex archives(data + "data/", silent, &authored);
         archives.mountAll();
         for (const std::string& name : names) {
             ScriptFile script;

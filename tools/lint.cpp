@@ -37,7 +37,10 @@
 //   read it: sizes above the engine's limit for their kind, texts (scripts, configuration,
 //   layer definitions, maps) that are not Shift-JIS (saying when they are UTF-8) or whose
 //   lines end in LF alone, pictures the decoder refuses (with its reason), scripts nothing
-//   reaches;
+//   reaches. Loose texts are read as velmira-tool pack stores them and velmira --dev
+//   reads them: UTF-8 and LF line ends are the author's way of writing, and only a
+//   character Shift-JIS cannot spell is reported, at its place in the UTF-8 file (the
+//   conversion keeps lines, and a character stays one column);
 // - the pictures of the engine's own screens the game lacks, one finding per screen.
 //
 // A game with nothing to report gets one summary line:
@@ -54,6 +57,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -73,6 +78,7 @@
 #include "resource/save_folder.h"
 #include "resource/settings.h"
 #include "resource/sjis.h"
+#include "resource/source_text.h"
 #include "resource/text_lines.h"
 #include "resource/trace.h"
 #include "script/command_table.h"
@@ -87,6 +93,7 @@
 #include "text/message_markup.h"
 #include "text/message_window.h"
 #include "text/speaker_colours.h"
+#include "tools/authored_texts.h"
 #include "tools/commands.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
@@ -273,7 +280,7 @@ class Linter {
     Linter(const std::string& gameDir, Format format, platform::FontEngine& fonts)
         : gameFolder_(gameDir + (gameDir.empty() || gameDir.back() == '/' ? "" : "/")),
           dataFolder_(gameFolder_ + "data/"), format_(format), fonts_(fonts),
-          archives_(dataFolder_, silent_), saveFolder_(SaveFolder::none()),
+          archives_(dataFolder_, silent_, &authoredTexts_), saveFolder_(SaveFolder::none()),
           flags_(silent_, saveFolder_) {}
 
     int run() {
@@ -374,6 +381,8 @@ class Linter {
         ScriptFile script;
         if (!script.load(archives_, name)) {
             // Only the start script gets here unread; the others were checked when named.
+            // One that is there but cannot be read is reported as a file (lintText).
+            if (MemberStamp stamp; archives_.stamp("script", name, stamp)) return;
             report(1, finding::kMissingStartScript, "the start script is missing");
             return;
         }
@@ -588,11 +597,30 @@ class Linter {
                      "no CALL, LOAD or choice of the scripts from start.txt reaches this script");
     }
 
-    // A text must be Shift-JIS with CR LF line ends, as the engine reads it.
+    // A member must be Shift-JIS with CR LF line ends, as the engine reads it; a loose
+    // text must convert to it (UTF-8 and LF line ends are converted).
     void lintText(const std::string& name, std::string_view folder, std::string_view member) {
-        ArchiveReader reader(archives_);
         std::string raw;
-        if (!reader.open(folder, member) || !reader.readAll(raw, kMaxTextMemberBytes)) return;
+        if (const MemberLocation where = archives_.locate(folder, member);
+            where.kind == MemberLocation::Kind::HostFile) {
+            std::ifstream file(where.path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+            SourceText text;
+            if (!convertSourceText(bytes, text)) {
+                reportIn(name, text.line, text.column, finding::kNotShiftJis,
+                         text.problem() +
+                             ": the engine reads Shift-JIS, so neither velmira-tool pack nor "
+                             "velmira --dev can read this text; write the character otherwise");
+                return;
+            }
+            if (text.fromUtf8) return;
+            // Taken for Shift-JIS: its bytes as the engine gets them, line ends mended.
+            raw = std::move(text.bytes);
+        } else {
+            ArchiveReader reader(archives_);
+            if (!reader.open(folder, member) || !reader.readAll(raw, kMaxTextMemberBytes)) return;
+        }
         const RawLines lines(raw);
         // The line (as the engine counts them, at CR) and column of a byte.
         const auto placeOf = [&](size_t offset, bool utf8Columns) {
@@ -1214,6 +1242,12 @@ class Linter {
         checkCase(number, "script", file);
         TextLines probe;
         if (!probe.load(archives_, "script", file)) {
+            // A script that is there but cannot be read (a character Shift-JIS cannot
+            // spell, a size above the limit) is reported as a file, not as missing.
+            if (MemberStamp stamp; archives_.stamp("script", file, stamp)) {
+                visited_.insert(file);
+                return;
+            }
             report(number, finding::kMissingScript,
                    std::string(statement) + " of missing script '" + utf8(file) + "'");
             return;
@@ -1232,6 +1266,7 @@ class Linter {
     std::string dataFolder_;
     Format format_;
     platform::FontEngine& fonts_;
+    AuthoredTexts authoredTexts_;
     ArchiveIndex archives_;
     // Lint looks at flag names only: it reads and writes no save folder.
     SaveFolder saveFolder_;

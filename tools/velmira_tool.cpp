@@ -97,6 +97,10 @@ constexpr CommandOption kExploreOptions[] = {
      "read the json reports of shards given as operands and report them\n"
      "as one exploration"},
 };
+constexpr CommandOption kNewOptions[] = {
+    {"title", "T", "the game's title (default 新しいゲーム); blanks become full-width\nspaces"},
+    {"size", "800x600", "the frame's size: 800x600, the one the engine's screens fit"},
+};
 
 struct Command {
     const char* name;
@@ -154,6 +158,14 @@ constexpr Command kCommands[] = {
      "reached in and exploring a state once, and reports each route (or the route it\n"
      "joins), every failing line with the number of routes that met it, and the lines\n"
      "no route ran. Exit status 1 when a failing line was met.\n"},
+    {"new", velmira::tool::runNew, kNewOptions, "new [--title T] [--size 800x600] DIR",
+     "make a game that plays at once, to start writing from",
+     "Makes the folder DIR (new, or empty) holding a small game: its configuration, two\n"
+     "scripts in UTF-8 with a text choice and a map choice, a background, a character,\n"
+     "music, an effect, a voice and every picture of the engine's screens, and a\n"
+     "README.txt naming each file. 'velmira --dev DIR' plays it. The game is made beside\n"
+     "DIR and renamed to it when complete. Exit status 1 when DIR exists and is not\n"
+     "empty, or the game cannot be written.\n"},
 };
 
 constexpr char kToolName[] = "velmira-tool";

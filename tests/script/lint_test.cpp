@@ -272,6 +272,14 @@ TEST(LintTest, FindsEverySilentFailure) {
     const auto raw = [](std::string path, std::string bytes) {
         return [path, bytes](const TempDir& game) { game.write(path, bytes); };
     };
+    // A member of system.dat, stored as it is written.
+    const auto packed = [](std::string name, std::string bytes) {
+        return [name, bytes](const TempDir& game) {
+            ASSERT_TRUE(
+                writeArchiveFile(game.path() + "data/system.dat", 1,
+                                 {{name, std::vector<uint8_t>(bytes.begin(), bytes.end())}}));
+        };
+    };
     const auto system = [](std::string text) {
         return [text](const TempDir& game) { writeGameText(game, "data/config/system.txt", text); };
     };
@@ -285,15 +293,29 @@ TEST(LintTest, FindsEverySilentFailure) {
         const char* code;
         const char* says; // a part of the message
     } cases[] = {
-        {"a script saved as UTF-8", raw("data/script/start.txt", ".wait 0\r\n夜だ\r\n.wait 0\r\n"),
+        {"a script packed in UTF-8", packed("script\\start.txt", ".wait 0\r\n夜だ\r\n.wait 0\r\n"),
          "data/script/start.txt:2:1", "error", "not-shift-jis", "UTF-8"},
+        // Loose texts are read as pack stores them: UTF-8 (a byte-order mark and LF line
+        // ends too) is no finding, and places count the UTF-8 file's characters.
+        {"a loose UTF-8 script's finding, at its place in the UTF-8 line",
+         raw("data/script/start.txt",
+             "\xEF\xBB\xBF; 夜\n.SELECT\n  行く left\nStay\n.CASE 1\n.ENDSEL\n"),
+         "data/script/start.txt:3:5", "error", "choice-text-blank",
+         "reads 'left' as the condition"},
+        {"a loose UTF-8 text with a character Shift-JIS cannot spell",
+         raw("data/anime/cat.img", "Type=actor\n; café\n"), "data/anime/cat.img:2:6", "error",
+         "not-shift-jis", "U+00E9 (é) has no Shift-JIS spelling"},
+        {"a loose UTF-8 start script with a character Shift-JIS cannot spell",
+         raw("data/script/start.txt", ".wait 0\n; café\n"), "data/script/start.txt:2:6", "error",
+         "not-shift-jis", "U+00E9"},
         {"a byte Shift-JIS has no character for",
          raw("data/script/start.txt", "ab\xFD\r\n.wait 0\r\n"), "data/script/start.txt:1:3",
          "error", "not-shift-jis", "0xFD"},
-        {"a configuration file saved as UTF-8",
-         raw("data/config/system.txt", "[System.Info]\r\nTitle=夜\r\n"),
+        {"a configuration file packed in UTF-8",
+         packed("config\\system.txt", "[System.Info]\r\nTitle=夜\r\n"),
          "data/config/system.txt:2:7", "error", "not-shift-jis", "UTF-8"},
-        {"line ends of LF alone", raw("data/script/start.txt", ".wait 0\r\n.wait 1\n.wait 2\r\n"),
+        {"line ends of LF alone in a member",
+         packed("script\\start.txt", ".wait 0\r\n.wait 1\n.wait 2\r\n"),
          "data/script/start.txt:2:8", "error", "lf-line-ends", "CR LF"},
         {"a 16-bit picture", raw("data/img/deep.png", std::string(deep.begin(), deep.end())),
          "data/img/deep.png:1:1", "error", "picture-refused", "16 bits per sample"},
