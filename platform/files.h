@@ -55,6 +55,11 @@ std::string makeFolderBeside(const std::string& path, std::string* error = nullp
 // path then holds what it held, except after a failed sync of its folder.
 bool swapFolderInto(const std::string& built, const std::string& path,
                     std::string* error = nullptr);
+// Removes, with all they hold, the folders makeFolderBeside(path) made in processes that
+// no longer run (a pack killed on the way): folders of its name pattern beside path whose
+// process is gone. A link of that name, or a file, is left alone. Returns how many were
+// removed.
+size_t removeStaleFoldersBeside(const std::string& path);
 
 // This process may create and remove files in the folder path (its effective user and
 // groups, a read-only file system included): how a save folder is chosen without writing

@@ -329,6 +329,8 @@ int packGame(const fs::path& game, fs::path out, uint32_t revision, uint8_t key)
         return kExitFailure;
     }
 
+    // What a pack killed on the way left beside the output goes first.
+    platform::removeStaleFoldersBeside(out.string());
     std::string error;
     const std::string built = platform::makeFolderBeside(out.string(), &error);
     if (built.empty()) {

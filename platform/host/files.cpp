@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio> // renameat2
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -309,6 +310,27 @@ bool swapFolderInto(const std::string& built, const std::string& path, std::stri
     }
     if (::fsync(dir.get()) != 0) return fail(error, "cannot sync the folder of " + path);
     return true;
+}
+
+size_t removeStaleFoldersBeside(const std::string& path) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    if (!validPart(name)) return 0;
+    const std::string prefix = "." + name.substr(0, 200) + ".";
+    size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const std::optional<pid_t> pid = temporaryNamePid(entry);
+        if (!pid || !entry.starts_with(prefix) || it->is_symlink(ec) || !it->is_directory(ec))
+            continue;
+        // The name's process: still running (or another user's), its folder is in use.
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code gone;
+        if (std::filesystem::remove_all(it->path(), gone) > 0 && !gone) ++removed;
+    }
+    return removed;
 }
 
 bool folderCanBeWritten(const std::string& path) {

@@ -152,6 +152,8 @@ TEST(PackGame, AFailedPackLeavesThePreviousOutputAsItWas) {
     EXPECT_FALSE(fs::exists(game.dataFolder() + "out"));
 
     // A pack that succeeds replaces the whole folder: a file gone from the game is gone.
+    // What a pack killed on the way left beside it (its process gone) goes too.
+    fs::create_directories(game.dir() + ".release.999999999-0123456789abcdef.tmp/data");
     fs::remove(game.dir() + "movie/op.ogv");
     ASSERT_EQ(runTool("pack --game " + game.dir() + " " + out).status, 0);
     EXPECT_FALSE(fs::exists(out + "/movie/op.ogv"));
