@@ -41,10 +41,10 @@ constexpr std::array kGlobal = {
     Accelerator{Key::F10, 0, kRawF1 + 9},
     Accelerator{Key::F11, 0, kRawF1 + 10},
     Accelerator{Key::F12, 0, kRawF1 + 11},
-    // The engine's own: V turns self-voicing on and off, R rollback (letters the design
-    // leaves free).
+    // The engine's own: V turns self-voicing on and off, Shift+B rollback (letters the
+    // design leaves free; B alone goes back a page, kGame).
     Accelerator{static_cast<Key>('V'), 0, kEngineKeySelfVoicing},
-    Accelerator{static_cast<Key>('R'), 0, kEngineKeyRollback},
+    Accelerator{static_cast<Key>('B'), kModShift, kEngineKeyRollback},
 };
 
 // The script's and the choice menu's shortcuts to the system actions. Numpad + opens the
@@ -152,6 +152,10 @@ const char* menuShortcutCaption(int32_t action, Key* key, uint8_t* modifiers) {
             if (a.code == action && a.caption) return found(a);
     if (action == kWindowClose.code) return found(kWindowClose);
     return nullptr;
+}
+
+bool isAuthorReloadKey(Key key, uint8_t modifiers) {
+    return key == static_cast<Key>('R') && modifiers == 0;
 }
 
 int32_t translateKey(InputContext context, Key key, uint8_t modifiers) {

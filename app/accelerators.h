@@ -18,6 +18,10 @@ namespace velmira {
 // global table's "Alt alone" whether or not the system reports Alt as held.
 int32_t translateKey(InputContext context, platform::Key key, uint8_t modifiers);
 
+// The key of an author's reload (velmira --dev): R alone, which no table has. Not Ctrl+R:
+// Ctrl held is the forced skip, which would turn the pages before R arrived.
+bool isAuthorReloadKey(platform::Key key, uint8_t modifiers);
+
 // The key the right-click menu shows beside `action` (Shift-JIS: "INS", "Shift + HOME"),
 // from the shortcut that does it while the game plays, or null when the menu shows none.
 // `key` and `modifiers`, when given, get the shortcut's key. Quit's "Alt+F4" is the window

@@ -1,6 +1,7 @@
 #include "app/engine.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/popup_menu.h"
 #include "graphics/blitter.h"
@@ -44,8 +45,10 @@ Engine::Engine(platform::Platform& platform, EnginePaths paths, Trace& trace,
                      [this](int32_t action) { return window_.serveScreenModeAction(action); }),
       movieCommand_(screen_, pump_, window_, platform.clock(), soundChannels_, preferences_,
                     moviePlayer_, trace, gameFolder_) {
-    // An author sees the error lines in the band as well as wherever the trace went.
+    // An author sees the error lines in the band as well as wherever the trace went, and
+    // may read the game's files again with R.
     if (!author_.on) return;
+    pump_.setAuthorKeys(true);
     traceBefore_ = trace_.sink();
     trace_.setSink([this](std::string_view text) {
         if (traceBefore_) traceBefore_(text);
@@ -74,8 +77,10 @@ Engine::Game::Game(Engine& e)
                e.enginePreferences_),
       saveScreen(e.screenHost_, e.archives_, saves, e.platform_.fonts(), writerGlyphs, &memoEditor,
                  e.overlay_, e.voicing_),
-      systemActions(e.screenHost_, e.window_, e.scriptState_, saves, *this, e.overlay_,
-                    [&e] { showPopupMenu(e.platform_.popupMenu(), e.window_, e.pump_.input()); }),
+      systemActions(
+          e.screenHost_, e.window_, e.scriptState_, saves, *this, e.overlay_,
+          [&e] { showPopupMenu(e.platform_.popupMenu(), e.window_, e.pump_.input()); },
+          [&e] { return e.reloadGame(); }),
       messageDisplay(e.screenHost_, systemActions, messageWindow, e.history_, e.preferences_,
                      e.voicing_, &e.soundCommands_),
       choiceMenu(e.screenHost_, systemActions, e.archives_, messageWindow, e.scriptState_,
@@ -249,6 +254,63 @@ void Engine::startAuthorsRun() {
         return;
     }
     scriptState_.restore({RestoreRecord{script, static_cast<uint32_t>(line)}});
+}
+
+namespace {
+
+bool sameLines(const ScriptFile& a, const ScriptFile& b) {
+    if (a.lines.count() != b.lines.count()) return false;
+    for (int i = 0; i < a.lines.count(); ++i)
+        if (a.lines.view(i) != b.lines.view(i)) return false;
+    return true;
+}
+
+} // namespace
+
+bool Engine::reloadGame() {
+    if (!author_.on || !game_) return false;
+    pump_.input().reloadServed();
+    // Where the player is, as a save keeps it: the same sections, in memory.
+    std::vector<uint8_t> sections = game_->saves.buildBody();
+    // The running scripts' lines as they were read, to tell which of them changed.
+    std::vector<std::pair<std::string, std::shared_ptr<const ScriptFile>>> before;
+    for (const ScriptContext* c = &scriptState_.root(); c; c = c->child.get())
+        if (c->file) before.emplace_back(c->name, c->file);
+    // The band's errors were about the files as they were.
+    overlay_.clearErrors();
+    // The flag files keep what the script assigned; the definitions are read again below.
+    scriptState_.flags().flush();
+    archives_.mountAll();
+    loadSettings();
+    scriptState_.flags().load(config_);
+    game_->messageWindow.speakerColours().load(config_);
+    soundCommands_.loadVoiceCodes(config_);
+    game_->saves.loadBody(std::move(sections));
+
+    // Each script resumes at its line; one that is now shorter than that line resumes at
+    // its first line.
+    std::vector<RestoreRecord> records = scriptState_.restoreRecords();
+    ScriptLibrary library(archives_);
+    std::set<std::string> told; // a script the chain runs twice changed once
+    for (RestoreRecord& record : records) {
+        const std::shared_ptr<const ScriptFile> now = library.load(record.name);
+        const auto was = std::find_if(before.begin(), before.end(),
+                                      [&](const auto& kept) { return kept.first == record.name; });
+        if (!now) continue; // its reader traced why; the step loop says it too
+        if (was != before.end() && !sameLines(*was->second, *now) &&
+            told.insert(record.name).second)
+            trace_.write("reload: script\\" + record.name + " changed\n");
+        const auto count = static_cast<uint32_t>(now->lines.count());
+        if (record.line >= count && record.line > 0) {
+            trace_.write("reload: script\\" + record.name + " has no line " +
+                         std::to_string(record.line + 1) + " now (it has " + std::to_string(count) +
+                         "); it resumes at its first line\n");
+            record.line = 0;
+        }
+    }
+    scriptState_.restore(std::move(records));
+    trace_.write("reload: the game's files were read again\n");
+    return true;
 }
 
 bool Engine::mainLoop() {

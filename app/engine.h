@@ -175,6 +175,13 @@ class Engine final : private WindowOwner {
 
     // An author's run: the variables of --set, then the warp to --warp's label.
     void startAuthorsRun();
+    // An author's reload (R with --dev): the save sections kept in memory, every
+    // archive mounted again (loose files are read anew as they are opened), the
+    // configuration, the variables' definitions, the speakers' colours and the voice codes
+    // read again, then the sections loaded, so the step loop resumes where the player was.
+    // Each running script resumes at its line, the trace saying which changed; one that no
+    // longer has that line resumes at its first. False outside an author's run.
+    bool reloadGame();
     // Mounts "system.dat" alone and reads the settings that shape the window.
     EngineSettings readSystemDatSettings();
     void loadSettings();
@@ -206,7 +213,7 @@ class Engine final : private WindowOwner {
     // Has the platform make the settings dialog ahead of its first opening.
     void prepareSettings();
     // The engine's own keys, which the pump serves in every waiting loop: V turns
-    // self-voicing over, R rollback, and each keeps the choice in the engine's own
+    // self-voicing over, Shift+B rollback, and each keeps the choice in the engine's own
     // preferences.
     void onEngineKey(int32_t code);
 

@@ -26,6 +26,15 @@ bool EventPump::drain(const InputContext* context) {
     if (!events_.poll(event)) return true; // the common case: one cheap look per script line
     beginTurn();
     do {
+        // An author's reload, pressed while the story runs (not on a system screen, where
+        // R may be typed into a memo), is asked of the next loop that serves the story's
+        // actions (a page, a choice).
+        if (authorKeys_ && (!context || *context != InputContext::SystemScreen) &&
+            event.type == platform::EventType::KeyDown &&
+            isAuthorReloadKey(event.key().key, event.key().modifiers)) {
+            input_.requestReload();
+            continue;
+        }
         // A shortcut of the context is consumed as an action and goes no further; the
         // engine's own keys are served here and are no action of the loop.
         if (context && event.type == platform::EventType::KeyDown) {

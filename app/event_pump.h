@@ -52,6 +52,9 @@ class EventPump {
           input_(preferences, buttons, enginePreferences) {}
 
     bool quitSeen() const { return quitSeen_; }
+    // An author's run (velmira --dev): R asks for a reload (InputState::requestReload).
+    // Off: the key is an ordinary key, as for every player.
+    void setAuthorKeys(bool on) { authorKeys_ = on; }
     // What the player asked for; every dispatched event passes through it.
     InputState& input() { return input_; }
     const InputState& input() const { return input_; }
@@ -114,6 +117,7 @@ class EventPump {
     platform::Pad* pad_;
     const FrameOverlay* overlay_;
     std::function<void(PumpTurn)> turnHandler_;
+    bool authorKeys_ = false;
     std::function<void(int32_t)> engineKeys_;
     InputState input_;
     FramePacer pacer_;

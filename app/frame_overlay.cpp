@@ -54,12 +54,18 @@ void FrameOverlay::traced(std::string_view text) {
     if (++errorSerial_ == 0) errorSerial_ = 1;
 }
 
+void FrameOverlay::clearErrors() {
+    errorLines_.clear();
+    // The serial only grows, so the plate of the lines before is never taken for new ones.
+    if (++errorSerial_ == 0) errorSerial_ = 1;
+}
+
 FrameOverlay::Look FrameOverlay::lookAt(uint32_t now, PlayMode mode) const {
     Look look;
     if (noticeSerial_ != 0 && !platform::reached(now, noticeEnd_)) look.notice = noticeSerial_;
     if (mode == PlayMode::Skip) look.mark = Mark::Skip;
     if (mode == PlayMode::Auto) look.mark = Mark::Auto;
-    look.errors = errorSerial_;
+    look.errors = errorLines_.empty() ? 0 : errorSerial_;
     return look;
 }
 

@@ -68,6 +68,8 @@ class FrameOverlay final : public Notices {
     // A line of the trace (Shift-JIS): an error line goes to the band (its first line of
     // text), pushing out the oldest of three. Nothing without the band.
     void traced(std::string_view text);
+    // Empties the band (an author's reload: the lines were about the files read before).
+    void clearErrors();
 
     // The look at `now` while the play mode is `mode`.
     Look lookAt(uint32_t now, PlayMode mode) const;

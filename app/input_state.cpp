@@ -102,6 +102,8 @@ void InputState::poll(InputContext context, bool active, platform::Pad* pad) {
         leftDown_ = liveLeftDown_;
         if (pendingAction_ == 0) pendingAction_ = pollPad(pad);
     }
+    if (reloadRequested_ && pendingAction_ == 0 && context != InputContext::SystemScreen)
+        pendingAction_ = kAuthorActionReload;
     translateRawCode(context);
     if (context != InputContext::Game) playMode_ = PlayMode::Normal;
     switch (pendingAction_) {
@@ -118,7 +120,8 @@ void InputState::poll(InputContext context, bool active, platform::Pad* pad) {
         // The first input after a mode was entered only ends that mode.
         if (playMode_ != PlayMode::Normal && pendingAction_ != 0) {
             playMode_ = PlayMode::Normal;
-            pendingAction_ = 0;
+            // An author's reload ends the mode and is served all the same.
+            if (pendingAction_ != kAuthorActionReload) pendingAction_ = 0;
         }
         break;
     }
@@ -202,7 +205,7 @@ void InputState::translateRawCode(InputContext context) {
     else if (code >= kRawPad1 && code < kRawPad1 + 8)
         code = actions[static_cast<size_t>(kInputPad1 + (code - kRawPad1))];
     // Alt alone (35) and any code the preference file holds beyond the actions: nothing.
-    if (code >= kActionCount || code < 0) code = 0;
+    if ((code >= kActionCount || code < 0) && code != kAuthorActionReload) code = 0;
     pendingAction_ = code;
 }
 

@@ -58,6 +58,12 @@ class InputState {
     int32_t pendingAction() const { return pendingAction_; }
     int32_t pendingIndex() const { return pendingIndex_; }
     void setPendingAction(int32_t code) { pendingAction_ = code; }
+    // An author's reload asked for (velmira --dev, ui/actions.h): until it is served, every
+    // poll outside the system screens with nothing pending makes it the pending action,
+    // so the waits and effects before the next page or choice, which drop what is
+    // pending, do not lose it.
+    void requestReload() { reloadRequested_ = true; }
+    void reloadServed() { reloadRequested_ = false; }
     void clearPendingAction() {
         pendingAction_ = 0;
         pendingIndex_ = -1;
@@ -90,6 +96,7 @@ class InputState {
     const EnginePreferences* engine_;
     ButtonSets* buttonSets_;
     int32_t pendingAction_ = 0;
+    bool reloadRequested_ = false;
     int32_t pendingIndex_ = -1;
     mutable PlayMode playMode_ = PlayMode::Normal;
     bool controlHeld_ = false; // only while the window is active (cleared on deactivation)

@@ -44,8 +44,9 @@ constexpr platform::CommandOption kOptions[] = {
      "from (a tool for exploring routes)"},
     {"dev", "",
      "author mode: read the game's loose files as velmira-tool pack\n"
-     "would store them (UTF-8 texts, any PNG) and show the last\n"
-     "error lines in a band at the bottom of the window"},
+     "would store them (UTF-8 texts, any PNG), show the last error\n"
+     "lines in a band at the bottom of the window, and let R read the\n"
+     "files again and resume on the same page"},
     {"warp", "FILE[:LABEL]",
      "(with --dev) start at LABEL of the script FILE (its first line\n"
      "without LABEL) with fresh variables"},

@@ -40,6 +40,27 @@ bool replaceFileBelow(const std::string& root, const std::vector<std::string>& p
 size_t removeStaleTemporaryFiles(const std::string& root,
                                  const std::vector<std::string>& parts = {});
 
+// A folder written as a whole: the caller fills a fresh folder made beside path, then
+// puts it in path's place in one step, so that a failure on the way (a full disk, a file
+// that cannot be converted) leaves path as it was.
+// Makes an empty folder beside path (same folder, hidden name unique to this call, the
+// permissions a new folder gets); its path, or empty with a reason in error.
+std::string makeFolderBeside(const std::string& path, std::string* error = nullptr);
+// Puts built (made by makeFolderBeside(path)) in path's place. Nothing at path: built is
+// renamed to it. A folder at path: the two are exchanged at once (built then holds the old
+// folder, for the caller to remove); a file system that cannot exchange gets path renamed
+// aside, built renamed to path and the old folder moved to built (path renamed back should
+// the second step fail). A link at path is refused, not followed, and so is anything but a
+// folder. The folder holding path is synced afterwards. False with a reason in error;
+// path then holds what it held, except after a failed sync of its folder.
+bool swapFolderInto(const std::string& built, const std::string& path,
+                    std::string* error = nullptr);
+// Removes, with all they hold, the folders makeFolderBeside(path) made in processes that
+// no longer run (a pack killed on the way): folders of its name pattern beside path whose
+// process is gone. A link of that name, or a file, is left alone. Returns how many were
+// removed.
+size_t removeStaleFoldersBeside(const std::string& path);
+
 // This process may create and remove files in the folder path (its effective user and
 // groups, a read-only file system included): how a save folder is chosen without writing
 // into it. False also when path is missing or not a folder.

@@ -29,7 +29,7 @@ namespace velmira {
 
 struct EnginePreferences;
 
-// What the window's corner says as R turns rollback on or off (Shift-JIS): "巻き戻し オン",
+// What the window's corner says as Shift+B turns rollback on or off (Shift-JIS): "巻き戻し オン",
 // "巻き戻し オフ".
 inline constexpr char kRollbackOnNotice[] = "\x8a\xaa\x82\xab\x96\xdf\x82\xb5 \x83\x49\x83\x93";
 inline constexpr char kRollbackOffNotice[] = "\x8a\xaa\x82\xab\x96\xdf\x82\xb5 \x83\x49\x83\x74";

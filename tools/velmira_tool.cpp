@@ -54,9 +54,12 @@ namespace {
 using velmira::platform::CommandOption;
 
 constexpr CommandOption kPackOptions[] = {
+    {"game", "GAME_DIR",
+     "pack a whole game folder: the loose files of GAME_DIR/data/ into\n"
+     "OUT_DIR/data/system.dat, its archives and movie/ copied beside"},
     {"revision", "N",
-     "the archive's revision (required): of two archives holding a\n"
-     "member, the newer revision wins"},
+     "the archive's revision (required; with --game 1 by default): of\n"
+     "two archives holding a member, the newer revision wins"},
     {"key", "K", "scramble every member with key K, 0 to 255 (default 1; 0 stores\nit plain)"},
 };
 constexpr CommandOption kListOptions[] = {
@@ -110,13 +113,20 @@ struct Command {
 
 // Every command of the tool, with its options.
 constexpr Command kCommands[] = {
-    {"pack", velmira::tool::runPack, kPackOptions, "pack OUT.dat --revision N [--key K] DIR",
-     "pack the files below a folder into an archive",
+    {"pack", velmira::tool::runPack, kPackOptions,
+     "pack OUT.dat --revision N [--key K] DIR\n"
+     "       velmira-tool pack --game GAME_DIR [--revision N] [--key K] OUT_DIR",
+     "pack the files below a folder into an archive, or a whole game",
      "Packs every file below DIR into OUT.dat, each member named by its path below DIR\n"
      "(folders joined with a backslash, lower-cased). OUT.dat is replaced as a whole.\n"
      "Texts (.txt, .img) in UTF-8 are stored as Shift-JIS and LF line ends as CR LF;\n"
      "PNG pictures the engine cannot draw (16-bit, palette, interlaced) with 8 bits per\n"
-     "sample; each conversion is listed.\n"},
+     "sample; each conversion is listed.\n"
+     "With --game, the game folder GAME_DIR (as velmira --dev plays it) becomes the game\n"
+     "folder OUT_DIR a player plays: the loose files below GAME_DIR/data/ are packed into\n"
+     "OUT_DIR/data/system.dat, the archives of GAME_DIR/data/ and the movies of\n"
+     "GAME_DIR/movie/ are copied. OUT_DIR is replaced as a whole, and only when it holds\n"
+     "nothing but a previous pack's output; a link is not written through.\n"},
     {"list", velmira::tool::runList, kListOptions, "list [--format text|json] ARCHIVE",
      "print the members of an archive", "Prints the members of ARCHIVE in index order.\n"},
     {"unpack",

@@ -11,9 +11,9 @@ namespace velmira {
 
 SystemActions::SystemActions(ScreenHost& host, WindowActions& window, ScriptState& script,
                              SaveSlots& saves, SystemScreens& screens, Notices& notices,
-                             std::function<void()> showPopupMenu)
+                             std::function<void()> showPopupMenu, std::function<bool()> reload)
     : host_(host), window_(window), script_(script), saves_(saves), screens_(screens),
-      notices_(notices), showPopupMenu_(std::move(showPopupMenu)) {}
+      notices_(notices), showPopupMenu_(std::move(showPopupMenu)), reload_(std::move(reload)) {}
 
 bool SystemActions::replayingScene() {
     FlagStore& flags = script_.flags();
@@ -35,6 +35,11 @@ bool SystemActions::quickLoad() {
 }
 
 bool SystemActions::serve(InputContext context) {
+    // An author's reload is served in either display mode.
+    if (host_.pendingAction() == kAuthorActionReload) {
+        host_.clearPendingAction();
+        return reload_ && reload_();
+    }
     if (script_.scriptMode() == ScriptMode::System) return false;
     host_.buttons().arm(ButtonArming::None);
     while (host_.pendingAction() != 0) {

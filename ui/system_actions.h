@@ -46,10 +46,12 @@ class SystemActions final : public SystemActionServer {
     // the boss key, back to the title, quitting and the screen modes; screens: the
     // history, the save/load screen and the settings that actions 14, 20, 21 and 22 open; notices:
     // where the word after a quick save or quick load goes; showPopupMenu: shows the right-click
-    // popup menu, whose chosen item becomes the pending action (empty: the action does nothing).
+    // popup menu, whose chosen item becomes the pending action (empty: the action does nothing);
+    // reload: an author's reload (kAuthorActionReload), true when the game was read again
+    // and resumes from its reloaded positions (empty: the action does nothing).
     SystemActions(ScreenHost& host, WindowActions& window, ScriptState& script, SaveSlots& saves,
                   SystemScreens& screens, Notices& notices,
-                  std::function<void()> showPopupMenu = {});
+                  std::function<void()> showPopupMenu = {}, std::function<bool()> reload = {});
 
     // Serves the pending actions; true when the script position changed (a game loaded,
     // back to the title, a quit request). In the "system" display mode nothing is served.
@@ -76,6 +78,7 @@ class SystemActions final : public SystemActionServer {
     SystemScreens& screens_;
     Notices& notices_;
     std::function<void()> showPopupMenu_;
+    std::function<bool()> reload_;
 };
 
 } // namespace velmira

@@ -1,7 +1,10 @@
 #include "platform/headless/headless_platform.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
 namespace velmira::platform {
 
@@ -103,6 +106,17 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
                        ": this run shows no dialogs");
         }
         break;
+    case Kind::WaitFor: {
+        // Real time: the test that wrote the timeline changes files meanwhile.
+        std::error_code ec;
+        int tenths = 0;
+        for (; tenths < 600 && !std::filesystem::exists(entry.path, ec); ++tenths)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (tenths == 600)
+            log_.write("waitfor of timeline line " + std::to_string(entry.line) + ": " +
+                       entry.path + " did not appear within a minute");
+        break;
+    }
     case Kind::Input:
         break;
     }

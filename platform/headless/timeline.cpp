@@ -152,6 +152,10 @@ std::string parseEvent(const std::vector<std::string_view>& w, const std::string
         if (std::string e = needArgs(1); !e.empty()) return e;
         te.kind = TimelineEvent::Kind::Shot;
         te.path = w[2].starts_with('/') ? std::string(w[2]) : baseFolder + std::string(w[2]);
+    } else if (name == "waitfor") {
+        if (std::string e = needArgs(1); !e.empty()) return e;
+        te.kind = TimelineEvent::Kind::WaitFor;
+        te.path = w[2].starts_with('/') ? std::string(w[2]) : baseFolder + std::string(w[2]);
     } else if (name == "close") {
         if (std::string e = needArgs(0); !e.empty()) return e;
         te.events.push_back(Event{EventType::CloseRequest});

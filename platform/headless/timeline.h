@@ -13,7 +13,10 @@
 // text STRING (types STRING, the rest of the line after one blank, into the text field open
 // then; "#" still starts a comment), dialog set NAME VALUE | dialog press NAME | dialog ok |
 // dialog cancel (queued for the next form dialog: a control set to a value, a button
-// pressed, the dialog confirmed or cancelled).
+// pressed, the dialog confirmed or cancelled), waitfor FILE (relative to the timeline's
+// folder: the run stands still, in real time, until FILE exists - so a test can change
+// the game's files between two moments of a run - and goes on after a minute without it,
+// saying so).
 #pragma once
 
 #include <cstdint>
@@ -39,18 +42,19 @@ struct TimelineEvent {
         Kill,
         Choose,
         Text,
-        Dialog
+        Dialog,
+        WaitFor
     };
     enum class DialogStep : uint8_t { Set, Press, Ok, Cancel };
     uint32_t ms = 0;
     int line = 0; // 1-based line in the timeline file
     Kind kind = Kind::Input;
     std::vector<Event> events; // Input: what reaches the queue (a click is a press and a release)
-    std::string path;          // Shot: where the PNG goes; Text: what is typed (UTF-8)
-    bool yes = true;           // Answer
-    int32_t number = 0;   // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id; Choose
-    bool pressed = false; // PadButton
-    int32_t x = 0, y = 0; // PadAxis
+    std::string path;   // Shot: where the PNG goes; Text: what is typed (UTF-8); WaitFor: the file
+    bool yes = true;    // Answer
+    int32_t number = 0; // PadPlug: buttons; PadButton: 0-based button; MenuAnswer: id; Choose
+    bool pressed = false;             // PadButton
+    int32_t x = 0, y = 0;             // PadAxis
     DialogStep step = DialogStep::Ok; // Dialog
     std::string name;                 // Dialog: the control set or pressed
     int32_t value = 0;                // Dialog: the value set

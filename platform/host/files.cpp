@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio> // renameat2
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -256,6 +258,79 @@ bool replaceFileBelow(const std::string& root, const std::vector<std::string>& p
         dir = std::move(next);
     }
     return replaceIn(dir.get(), parts.back(), bytes, error) || failed(reason);
+}
+
+std::string makeFolderBeside(const std::string& path, std::string* error) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    if (!validPart(name)) return fail(error, "bad folder name '" + name + "'", EINVAL), "";
+    const Fd dir = openFolder(AT_FDCWD, folder.c_str(), 0);
+    if (!dir.valid()) return fail(error, "cannot open the folder " + folder), "";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = temporaryName(name);
+        if (::mkdirat(dir.get(), temporary.c_str(), 0777) == 0)
+            return path.find('/') == std::string::npos ? temporary : folder + temporary;
+        if (errno != EEXIST) return fail(error, "cannot create a folder in " + folder), "";
+    }
+    return fail(error, "cannot create a temporary folder for " + name), "";
+}
+
+bool swapFolderInto(const std::string& built, const std::string& path, std::string* error) {
+    std::string folder, name, builtFolder, builtName;
+    splitPath(path, folder, name);
+    splitPath(built, builtFolder, builtName);
+    if (!validPart(name) || !validPart(builtName))
+        return fail(error, "bad folder name '" + name + "'", EINVAL);
+    const Fd dir = openFolder(AT_FDCWD, folder.c_str(), 0);
+    if (!dir.valid()) return fail(error, "cannot open the folder " + folder);
+    struct stat old {};
+    if (::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return fail(error, "cannot look at " + path);
+        if (::renameat2(dir.get(), builtName.c_str(), dir.get(), name.c_str(), RENAME_NOREPLACE) !=
+            0)
+            return fail(error, "cannot rename " + built + " to " + path);
+    } else if (S_ISLNK(old.st_mode)) {
+        return fail(error, path + " is a link, which is not written through", ELOOP);
+    } else if (!S_ISDIR(old.st_mode)) {
+        return fail(error, path + " is not a folder", ENOTDIR);
+    } else if (::renameat2(dir.get(), builtName.c_str(), dir.get(), name.c_str(),
+                           RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return fail(error, "cannot exchange " + built + " and " + path);
+        const std::string aside = temporaryName(name);
+        if (::renameat(dir.get(), name.c_str(), dir.get(), aside.c_str()) != 0)
+            return fail(error, "cannot move " + path + " aside");
+        if (::renameat(dir.get(), builtName.c_str(), dir.get(), name.c_str()) != 0) {
+            const int code = errno;
+            ::renameat(dir.get(), aside.c_str(), dir.get(), name.c_str());
+            return fail(error, "cannot rename " + built + " to " + path, code);
+        }
+        // The old folder goes where the caller removes it from.
+        ::renameat(dir.get(), aside.c_str(), dir.get(), builtName.c_str());
+    }
+    if (::fsync(dir.get()) != 0) return fail(error, "cannot sync the folder of " + path);
+    return true;
+}
+
+size_t removeStaleFoldersBeside(const std::string& path) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    if (!validPart(name)) return 0;
+    const std::string prefix = "." + name.substr(0, 200) + ".";
+    size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const std::optional<pid_t> pid = temporaryNamePid(entry);
+        if (!pid || !entry.starts_with(prefix) || it->is_symlink(ec) || !it->is_directory(ec))
+            continue;
+        // The name's process: still running (or another user's), its folder is in use.
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code gone;
+        if (std::filesystem::remove_all(it->path(), gone) > 0 && !gone) ++removed;
+    }
+    return removed;
 }
 
 bool folderCanBeWritten(const std::string& path) {

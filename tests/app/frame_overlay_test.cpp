@@ -137,5 +137,23 @@ TEST(FrameOverlay, SkipAndAutoModeShowTheirMarkInTheTopLeftCornerWhileOn) {
     EXPECT_EQ(f.shown(), f.front());
 }
 
+// An author's reload empties the band; the lines that come after are drawn afresh, not
+// from the plate of the lines before.
+TEST(FrameOverlay, AClearedErrorBandShowsNothingUntilTheNextError) {
+    OverlayFixture f;
+    FrameOverlay band{f.platform.clock(), f.platform.fonts(), true};
+    band.traced("start.txt:3: reason\n");
+    const uint32_t first = band.lookAt(0, PlayMode::Normal).errors;
+    EXPECT_NE(first, 0u);
+    band.clearErrors();
+    EXPECT_TRUE(band.errorLines().empty());
+    EXPECT_EQ(band.lookAt(0, PlayMode::Normal).errors, 0u);
+    band.traced("start.txt:4: reason\n");
+    EXPECT_EQ(band.errorLines().size(), 1u);
+    const uint32_t second = band.lookAt(0, PlayMode::Normal).errors;
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+}
+
 } // namespace
 } // namespace velmira

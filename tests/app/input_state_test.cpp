@@ -228,6 +228,25 @@ TEST(InputState, PlayModesEndAtTheFirstInputWhichIsThenDropped) {
     input.poll(kChoice, true, nullptr);
     EXPECT_TRUE(input.isNormalMode());
     EXPECT_FALSE(input.isSkipping());
+
+    // An author's reload ends auto mode and stays pending, to be served; dropped by a
+    // wait, it is pending again at the next poll outside the system screens, until served.
+    input.setPendingAction(kActionAutoMode);
+    input.poll(kGame, true, nullptr);
+    input.clearPendingAction();
+    input.requestReload();
+    input.poll(kGame, true, nullptr);
+    EXPECT_TRUE(input.isNormalMode());
+    EXPECT_EQ(input.pendingAction(), kAuthorActionReload);
+    input.clearPendingAction();
+    input.poll(InputContext::SystemScreen, true, nullptr);
+    EXPECT_EQ(input.pendingAction(), 0);
+    input.poll(kChoice, true, nullptr);
+    EXPECT_EQ(input.pendingAction(), kAuthorActionReload);
+    input.clearPendingAction();
+    input.reloadServed();
+    input.poll(kGame, true, nullptr);
+    EXPECT_EQ(input.pendingAction(), 0);
 }
 
 TEST(InputState, CtrlSkipsWhileHeldInTheActiveWindow) {
@@ -498,7 +517,7 @@ TEST(InputState, TheReadmeKeyTableTellsWhatTheShortcutTablesDo) {
         {"Numpad *", {{Key::KpMultiply, 0}}},
         {"Numpad /", {{Key::KpDivide, 0}}},
         {"V", {{Key('V'), 0}}},
-        {"R", {{Key('R'), 0}}},
+        {"Shift+B", {{Key('B'), kModShift}}},
         {"B", {{Key('B'), 0}}},
     };
     // Inputs of the table that are not keyboard shortcuts.
@@ -604,7 +623,7 @@ TEST(InputState, TheManPageKeysDoWhatItSays) {
          {{Key::Return, kModAlt}},
          kActionToggleScreen},
         {"V turns self-voicing on and off", kGame, {{Key('V'), 0}}, kEngineKeySelfVoicing},
-        {"R turns rollback on and off", kGame, {{Key('R'), 0}}, kEngineKeyRollback},
+        {"Shift+B turns rollback on and off", kGame, {{Key('B'), kModShift}}, kEngineKeyRollback},
         {"the wheel away from you or B goes back one page",
          kGame,
          {{Key('B'), 0}},

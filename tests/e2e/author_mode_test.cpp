@@ -2,8 +2,12 @@
 // the error band over the frame, and the start at a label of any script.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/png_test_util.h"
@@ -126,6 +130,78 @@ TEST(AuthorMode, WarpStartsAtALabelOfAnyScriptWithVariablesSet) {
               std::string::npos)
         << missing.out;
     EXPECT_NE(missing.out.find("message \"最初の頁。\""), std::string::npos) << missing.out;
+}
+
+// R in an author's run reads the edited files and shows the page the player was on:
+// the run stands still (waitfor) on the second page while the test edits the script.
+TEST(AuthorMode, TheReloadKeyResumesAtTheSamePageAfterAnEdit) {
+    const std::string firstPage = "最初の頁。\n一行目。\n二行目。\n\n";
+    struct Case {
+        const char* what;
+        std::string options;
+        std::string edited;   // the script after the edit
+        std::string expected; // in the trace after the reload (none: no reload)
+        std::string resumed;  // the page shown next
+    };
+    const Case cases[] = {
+        {"a line rewritten", "--dev", firstPage + "書き直した頁。\n\n三番目の頁。\n\n",
+         "reload: script\\start.txt changed\n", "書き直した頁。"},
+        // The second page resumes from the blank line that ended the first, line 4.
+        {"the line gone", "--dev", "短い頁。\n\n",
+         "reload: script\\start.txt has no line 4 now (it has 2); it resumes at its first "
+         "line\n",
+         "短い頁。"},
+        // A player's game: R is no key; the next click turns the page as ever.
+        {"without --dev", "", firstPage + "書き直した頁。\n\n", "", "三番目の頁。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempGame game;
+        addLooseGame(game);
+        // Shift-JIS with CR LF: the player's game reads it as the author's does.
+        game.writeFile("data/script/start.txt",
+                       gameText(firstPage + "二番目の頁。\n\n三番目の頁。\n\n"));
+        game.writeFile("timeline.txt", "1000 click 10 10\n1500 shot page.png\n1600 waitfor go\n"
+                                       "1700 key r\n2500 click 10 10\n3000 close\n");
+        std::atomic<bool> done = false;
+        CommandRun run;
+        std::thread player([&] {
+            run = play(game, c.options + " --timeline " + game.dir() + "timeline.txt");
+            done = true;
+        });
+        // The second page is on the screen once its shot is written.
+        while (!done && !std::filesystem::exists(game.dir() + "page.png"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        game.writeFile("data/script/start.txt", gameText(c.edited));
+        game.writeFile("go", "");
+        player.join();
+
+        EXPECT_EQ(run.status, 0) << run.out;
+        const size_t second = run.out.find("message \"二番目の頁。\"");
+        ASSERT_NE(second, std::string::npos) << run.out;
+        const size_t reloaded = c.expected.empty() ? second : run.out.find(c.expected, second);
+        ASSERT_NE(reloaded, std::string::npos) << run.out;
+        if (c.expected.empty()) EXPECT_EQ(run.out.find("reload"), std::string::npos) << run.out;
+        const size_t next = run.out.find("message \"", reloaded + 1);
+        EXPECT_NE(next, std::string::npos) << run.out;
+        EXPECT_EQ(next, run.out.find("message \"" + c.resumed + "\"", reloaded + 1)) << run.out;
+    }
+}
+
+// R pressed during a wait, which drops what is pending, is served at the next page.
+TEST(AuthorMode, TheReloadKeyDuringAWaitIsServedAtTheNextPage) {
+    TempGame game;
+    addLooseGame(game);
+    game.writeFile("data/script/start.txt", "最初の頁。\n\n.wait 1000\n二番目の頁。\n\n");
+    game.writeFile("timeline.txt", "500 click 10 10\n800 key r\n2900 close\n");
+    const CommandRun run = play(game, "--dev --timeline " + game.dir() + "timeline.txt");
+    EXPECT_EQ(run.status, 0) << run.out;
+    const size_t second = run.out.find("message \"二番目の頁。\"");
+    const size_t reloaded = run.out.find("reload: the game's files were read again");
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_GT(reloaded, second) << run.out;
+    EXPECT_NE(reloaded, std::string::npos) << run.out;
+    EXPECT_EQ(count(run.out, "message \"二番目の頁。\""), 2u) << run.out;
 }
 
 } // namespace

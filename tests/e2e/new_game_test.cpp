@@ -21,8 +21,7 @@ CommandRun runTool(const std::string& arguments) {
 // everything below data/ into the one archive data/system.dat, which holds the
 // configuration as the engine's first reading needs.
 CommandRun packGame(const std::string& game, const std::string& packed) {
-    std::filesystem::create_directories(packed + "/data");
-    return runTool("pack " + packed + "/data/system.dat --revision 1 " + game + "/data");
+    return runTool("pack --game " + game + " " + packed);
 }
 
 // The headless report's lines ("headless N ms: ..."), without the trace's.

@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A kill ends the process as SIGKILL does, by design: such a timeline parsed, and
         // is not played here (it would end the fuzzer).
         if (e.kind == TimelineEvent::Kind::Kill) return 0;
+        // A waitfor stands still in real time until its file appears (a minute here, where
+        // none can): parsed, and not played either.
+        if (e.kind == TimelineEvent::Kind::WaitFor) return 0;
     }
     options.maxMs = last + 1;
     HeadlessPlatform platform(std::move(options));

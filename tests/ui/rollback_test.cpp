@@ -1,5 +1,5 @@
 // Rollback as a player meets it, on a small game of pictures and effects played headless:
-// R turns it on, the wheel away from the player (or B) goes back a page, and going forward
+// Shift+B turns it on, the wheel away from the player (or B) goes back a page, and going forward
 // again shows and sounds each page as it first did.
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(Rollback, TenPagesOnAndFiveBackShowAndSoundThePageAsItFirstWas) {
     // Page 1 shows at once; nine clicks reach page 10, each page shot once its picture's
     // cross-fade (half a second) is over. Then five notches of the wheel back, a second
     // apart: page 5 again, and a click forward to page 6.
-    std::string timeline = "100 key r\n";
+    std::string timeline = "100 key shift+b\n";
     for (int page = 2; page <= 10; ++page)
         timeline += std::to_string(page * 1000 - 1000) + " click 5 5\n" +
                     std::to_string(page * 1000 - 200) + " shot first" + std::to_string(page) +
@@ -157,7 +157,7 @@ TEST(Rollback, BackFromAMenuOrABranchAnotherChoiceTakesTheOtherBranch) {
     // Twelve clicks end page 12 and the menu opens; the wheel there goes back to page 12.
     // On to the menu again: Down to the first choice, Enter, "右へ。". Back with B to page
     // 12, on, and the second choice this time.
-    std::string timeline = "100 key r\n" + clicks(12) +
+    std::string timeline = "100 key shift+b\n" + clicks(12) +
                            "13000 wheel 1\n14000 click 5 5\n"
                            "15300 key Down\n15400 key Return\n"
                            "16000 key b\n17000 click 5 5\n"
@@ -206,7 +206,7 @@ TEST(Rollback, ALoadEndsAReplay) {
     TempGame game;
     addPicturePages(game);
     RollbackRun run(game,
-                    "100 key r\n1000 click 5 5\n1500 key Insert\n2000 click 5 5\n"
+                    "100 key shift+b\n1000 click 5 5\n1500 key Insert\n2000 click 5 5\n"
                     "3000 wheel 1\n4000 key Delete\n5000 click 5 5\n",
                     6000);
     EXPECT_EQ(run.shown().back().text, "頁3。");
@@ -233,7 +233,7 @@ TEST(Rollback, RTurnsItOverInTheEnginesOwnFileAndTheRingKeepsAHundredPages) {
     test::addGame(game, script + ".wait 1000000\n");
     {
         // On, then 120 pages (Ctrl held skips them).
-        RollbackRun run(game, "100 key r\n200 keydown Control_L\n", 10000);
+        RollbackRun run(game, "100 key shift+b\n200 keydown Control_L\n", 10000);
         EXPECT_EQ(run.engine.rollback()->pages(), Rollback::kPages);
         EXPECT_GT(run.engine.rollback()->bytes(), 0u);
     }
@@ -243,7 +243,7 @@ TEST(Rollback, RTurnsItOverInTheEnginesOwnFileAndTheRingKeepsAHundredPages) {
     EXPECT_FALSE(kept.selfVoicing);
     {
         // Off again, said aloud to a player who has the game read aloud.
-        RollbackRun run(game, "50 key v\n100 key r\n", 1000);
+        RollbackRun run(game, "50 key v\n100 key shift+b\n", 1000);
         EXPECT_TRUE(run.report.says("speak \"巻き戻し オフ\"")) << run.report.last();
     }
     ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
