@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "resource/member_limits.h"
 #include "resource/sjis.h"
+#include "save/memory_sections.h"
 #include "script/flag_store.h"
 #include "script/script_context.h"
 #include "script/script_library.h"
@@ -72,9 +73,7 @@ Engine::Game::Game(Engine& e)
             SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.history_,
                       e.screen_.frames().scene, &e.readMarks_},
             e.observer_),
-      rollback(SavedGame{e.scriptState_, e.soundChannels_, e.screen_.layers(), e.history_,
-                         e.screen_.frames().scene},
-               e.enginePreferences_),
+      rollback(e.heldGame(), e.enginePreferences_),
       saveScreen(e.screenHost_, e.archives_, saves, e.platform_.fonts(), writerGlyphs, &memoEditor,
                  e.overlay_, e.voicing_),
       systemActions(
@@ -89,6 +88,11 @@ Engine::Game::Game(Engine& e)
                      e.scriptState_.flags(), e.preferences_, e.trace_, e.observer_),
       script(e.pump_, e.window_, e.platform_.clock(), e.scriptState_, e.archives_, e.trace_,
              e.preferences_, messageDisplay, choiceMenu, e.readMarks_, e.observer_, rollback) {}
+
+SavedGame Engine::heldGame() {
+    return SavedGame{scriptState_, soundChannels_, screen_.layers(), history_,
+                     screen_.frames().scene};
+}
 
 EngineSettings Engine::readSystemDatSettings() {
     // Only "system.dat" is mounted while the settings that shape the window are read.
@@ -270,8 +274,10 @@ bool sameLines(const ScriptFile& a, const ScriptFile& b) {
 bool Engine::reloadGame() {
     if (!author_.on || !game_) return false;
     pump_.input().reloadServed();
-    // Where the player is, as a save keeps it: the same sections, in memory.
-    std::vector<uint8_t> sections = game_->saves.buildBody();
+    // Where the player is, as a save keeps it: the same sections, in memory, with the play
+    // time as it runs and the music where it is.
+    SavedGame game = heldGame();
+    MemorySections held = takeSections(game);
     // The running scripts' lines as they were read, to tell which of them changed.
     std::vector<std::pair<std::string, std::shared_ptr<const ScriptFile>>> before;
     for (const ScriptContext* c = &scriptState_.root(); c; c = c->child.get())
@@ -285,7 +291,7 @@ bool Engine::reloadGame() {
     scriptState_.flags().load(config_);
     game_->messageWindow.speakerColours().load(config_);
     soundCommands_.loadVoiceCodes(config_);
-    game_->saves.loadBody(std::move(sections));
+    applySections(game, std::move(held));
 
     // Each script resumes at its line; one that is now shorter than that line resumes at
     // its first line.

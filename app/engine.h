@@ -175,7 +175,11 @@ class Engine final : private WindowOwner {
 
     // An author's run: the variables of --set, then the warp to --warp's label.
     void startAuthorsRun();
-    // An author's reload (R with --dev): the save sections kept in memory, every
+    // The owners of what a save keeps, for the states kept in memory (rollback, reload):
+    // without the read marks, which only a save to disk writes.
+    SavedGame heldGame();
+    // An author's reload (R with --dev): the save sections kept in memory (the play time
+    // going on, the music and ambient sound where they were), every
     // archive mounted again (loose files are read anew as they are opened), the
     // configuration, the variables' definitions, the speakers' colours and the voice codes
     // read again, then the sections loaded, so the step loop resumes where the player was.

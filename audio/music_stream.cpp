@@ -16,7 +16,7 @@ MusicStream::~MusicStream() {
     close();
 }
 
-bool MusicStream::start(std::string_view name, bool loop) {
+bool MusicStream::start(std::string_view name, bool loop, int64_t from) {
     stop();
     if (!device_ || !device_->available()) return false;
     if (!decoder_.open("bgm", name)) {
@@ -24,6 +24,7 @@ bool MusicStream::start(std::string_view name, bool loop) {
         return false;
     }
     decoder_.setLoop(loop);
+    if (from > 0) decoder_.seek(from);
 
     const PcmFormat format{decoder_.channels(), decoder_.rate()};
     // The ring's size is the engine's; only the file's format can be refused.
@@ -42,8 +43,10 @@ bool MusicStream::start(std::string_view name, bool loop) {
         buffer_.reset();
         return false;
     }
-    decoder_.decode(first.data, first.bytes);
-    decoder_.decode(second.data, second.bytes);
+    // The ring is not playing: locked in place, it is one region. Each half is decoded on
+    // its own, so that each has its map.
+    fillHalf(0, first.data, kHalfBytes);
+    fillHalf(1, first.data + kHalfBytes, kHalfBytes);
     buffer_->unlock();
 
     buffer_->setVolume(volumeToAttenuation(volume_.load()));
@@ -63,6 +66,24 @@ bool MusicStream::start(std::string_view name, bool loop) {
         return false;
     }
     return true;
+}
+
+void MusicStream::fillHalf(int half, uint8_t* data, uint32_t bytes) {
+    OggDecoder::Span span;
+    decoder_.decode(data, bytes, &span);
+    const std::lock_guard<std::mutex> hold(halvesMutex_);
+    halves_[static_cast<size_t>(half)] = span;
+}
+
+int64_t MusicStream::position() const {
+    if (!buffer_) return -1;
+    uint32_t play = 0, write = 0;
+    if (!buffer_->currentPosition(play, write)) return -1;
+    const int half = write >= kHalfBytes ? 1 : 0;
+    const auto offset =
+        (write - (half ? kHalfBytes : 0)) / static_cast<uint32_t>(buffer_->format().blockAlign());
+    const std::lock_guard<std::mutex> hold(halvesMutex_);
+    return halves_[static_cast<size_t>(half)].frameAt(offset);
 }
 
 void MusicStream::stop() {
@@ -127,17 +148,15 @@ void MusicStream::refill() {
     if (half == lastHalf_) return;
     lastHalf_ = half;
     // The half the write cursor has just left is free to rewrite.
+    // A half does not wrap: it is the first region, whole.
     SoundBuffer::Region first, second;
     if (!buffer_->lock(half ? 0 : kHalfBytes, kHalfBytes, first, second)) return;
-    for (const SoundBuffer::Region& region : {first, second}) {
-        if (!region.data || region.bytes == 0) continue;
-        // A refill under way when stop() clears the flag ends with silence instead of
-        // decoding on: stop() is waiting for this thread.
-        if (streaming_.load())
-            decoder_.decode(region.data, region.bytes);
-        else
-            std::memset(region.data, 0, region.bytes);
-    }
+    // A refill under way when stop() clears the flag ends with silence instead of decoding
+    // on: stop() is waiting for this thread.
+    if (streaming_.load())
+        fillHalf(half ? 0 : 1, first.data, first.bytes);
+    else
+        std::memset(first.data, 0, first.bytes);
     buffer_->unlock();
 }
 

@@ -10,13 +10,17 @@
 // only locks, unlocks, reads the cursors, sets the volume and stops the buffer. The two
 // share atomic flags and nothing else; the main thread clears `streaming`, joins the
 // thread (at most one refill and one 100 ms sleep) and only then releases the buffer or
-// reopens the decoder. The thread's sleeps go through the clock on that thread, so a
+// reopens the decoder. Each half's map of where its bytes came from in the file (halves_)
+// is written by whichever thread fills the half and read by position(), under a mutex of
+// its own. The thread's sleeps go through the clock on that thread, so a
 // headless run schedules it on its virtual time.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "audio/ogg_decoder.h"
@@ -45,7 +49,13 @@ class MusicStream {
     // (nothing plays, no thread runs) when the file cannot be opened, the buffer cannot be
     // made or played, or no thread can be started; a file that opens in a format the
     // device refuses also leaves a line on the trace.
-    bool start(std::string_view name, bool loop);
+    //
+    // from: the file's sample frame to start at (a position() taken earlier), 0 for its
+    // beginning.
+    bool start(std::string_view name, bool loop, int64_t from = 0);
+    // The file's sample frame the ring plays next (the first one not yet mixed), as the
+    // loop points moved it; -1 while stopped. Where start(name, loop, position()) goes on.
+    int64_t position() const;
     // Ends the fade and the streaming thread (waiting for it), then stops and releases
     // the buffer. The decoder stays open until the next start() or close().
     void stop();
@@ -73,6 +83,8 @@ class MusicStream {
     void run();      // the streaming thread's body
     void refill();   // one poll: the fade step, then the half behind the write cursor
     void fadeStep(); // one step of the fade: set the level or stop the buffer
+    // Decodes the half `half` (0 or 1) at data and keeps its map.
+    void fillHalf(int half, uint8_t* data, uint32_t bytes);
 
     SoundDevice* device_;
     platform::Clock& clock_;
@@ -82,6 +94,8 @@ class MusicStream {
     std::unique_ptr<SoundBuffer> buffer_;
     std::unique_ptr<platform::Thread> thread_;
     bool lastHalf_ = false; // the write cursor was last seen in the second half
+    mutable std::mutex halvesMutex_;
+    std::array<OggDecoder::Span, 2> halves_{};
     std::atomic<bool> streaming_{false};
     std::atomic<bool> fade_{false};
     std::atomic<uint32_t> fadeStart_{0}; // clock milliseconds

@@ -249,11 +249,30 @@ int64_t OggDecoder::totalFrames() {
     return total > 0 ? total : 0;
 }
 
-bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount) {
+int64_t OggDecoder::Span::frameAt(int64_t offset) const {
+    offset = std::clamp<int64_t>(offset, 0, filled);
+    if (jumpedAt < 0 || offset < jumpedAt) return from + offset;
+    return loopStart + (offset - jumpedAt);
+}
+
+bool OggDecoder::seek(int64_t frame) {
+    if (!open_) return false;
+    int64_t end = totalFrames();
+    if (loopEnd_ != 0) end = std::min<int64_t>(end, loopEnd_);
+    return ov_pcm_seek(&file_->vf, std::clamp<int64_t>(frame, 0, end)) == 0;
+}
+
+bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount, Span* span) {
+    if (span) *span = Span{};
     if (!destination || byteCount < 1) return false;
     if (!open_) {
         std::memset(destination, 0, byteCount);
         return false;
+    }
+    if (span) {
+        const int64_t tell = ov_pcm_tell(&file_->vf);
+        span->from = tell < 0 ? 0 : tell;
+        span->loopStart = loopStart_;
     }
 
     const int64_t frameBytes = int64_t{channels_} * 2;
@@ -289,6 +308,7 @@ bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount) {
             }
             ov_pcm_seek(&file_->vf, loopStart_);
             jumped = true;
+            if (span) span->jumpedAt = done / frameBytes;
             continue;
         }
         left -= static_cast<uint32_t>(n);
@@ -297,6 +317,7 @@ bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount) {
     // What the stream did not fill is silence (filled last: clearing all of it first would
     // write every byte twice).
     std::memset(destination + done, 0, byteCount - done);
+    if (span) span->filled = done / frameBytes;
     return whole;
 }
 

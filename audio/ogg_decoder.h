@@ -88,7 +88,22 @@ class OggDecoder {
     // Fills exactly byteCount bytes at destination: decoded PCM, silence where no sound is
     // left. True when all of it came from the stream. False, with destination silent, when
     // destination is null, byteCount is 0 or nothing is open.
-    bool decode(uint8_t* destination, uint32_t byteCount);
+    //
+    // span, when given, tells where the bytes came from, so that the frame heard at any
+    // point of them can be found again (framesAt).
+    struct Span {
+        int64_t from = 0;      // the stream frame of the first byte
+        int64_t jumpedAt = -1; // frames into the request where the loop start followed
+        int64_t filled = 0;    // frames that came from the stream; silence after them
+        int64_t loopStart = 0;
+        // The stream frame of the request's frame `offset`; past what was filled, the frame
+        // after the last one that was.
+        int64_t frameAt(int64_t offset) const;
+    };
+    bool decode(uint8_t* destination, uint32_t byteCount, Span* span = nullptr);
+    // Moves to the stream frame `frame` (exact to the frame; clamped to the stream, and to
+    // the loop end when there is one). False when nothing is open or the library refuses.
+    bool seek(int64_t frame);
     // Sample frames of the whole stream (all bitstreams); 0 when closed or unknown.
     int64_t totalFrames();
     void close();

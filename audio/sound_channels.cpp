@@ -122,7 +122,8 @@ int32_t SoundChannels::channelVolume(SoundChannel channel) const {
     return c ? c->volume : music_.volume();
 }
 
-bool SoundChannels::playStatic(StaticChannel& channel, std::string_view name, bool looping) {
+bool SoundChannels::playStatic(StaticChannel& channel, std::string_view name, bool looping,
+                               int64_t from) {
     channel.buffer.reset();
     if (!available()) return false;
     OggDecoder decoder(archives_);
@@ -138,6 +139,9 @@ bool SoundChannels::playStatic(StaticChannel& channel, std::string_view name, bo
         return false;
     }
     channel.buffer->setVolume(volumeToAttenuation(channel.volume));
+    const int64_t offset = from * channel.buffer->format().blockAlign();
+    if (from > 0 && offset < channel.buffer->size())
+        channel.buffer->setCurrentPosition(static_cast<uint32_t>(offset));
     return channel.buffer->play(looping);
 }
 
@@ -205,22 +209,32 @@ void SoundChannels::stopBgm(KeepName keep) {
     if (keep == KeepName::No) nameBgm_.clear();
 }
 
-void SoundChannels::resumeEnv() {
+void SoundChannels::resumeEnv(int64_t from) {
     if (nameEnv_.empty()) {
         stopEnv(KeepName::No);
         return;
     }
-    const std::string name = nameEnv_; // playEnv replaces nameEnv_
-    playEnv(name);
+    if (from <= 0 || isPlaying(env_)) {
+        const std::string name = nameEnv_; // playEnv replaces nameEnv_
+        playEnv(name);
+        return;
+    }
+    stopStatic(env_);
+    if (env_.on) playStatic(env_, nameEnv_, true, from);
 }
 
-void SoundChannels::resumeBgm() {
+void SoundChannels::resumeBgm(int64_t from) {
     if (nameBgm_.empty()) {
         stopBgm(KeepName::No);
         return;
     }
-    const std::string name = nameBgm_;
-    playBgm(name, loopBgm_);
+    if (from <= 0 || music_.playing()) {
+        const std::string name = nameBgm_;
+        playBgm(name, loopBgm_);
+        return;
+    }
+    music_.stop();
+    if (bgmOn_) music_.start(nameBgm_, loopBgm_, from);
 }
 
 void SoundChannels::restoreNames(const SoundState& state) {
@@ -279,9 +293,19 @@ void SoundChannels::record(RecordContainer& section) {
     uint8_t loop = loopBgm_ ? 1 : 0;
     if (section.u8("LoopBGM", loop)) loopBgm_ = loop != 0;
     if (reading) {
+        if (std::exchange(holdNextRead_, false)) return;
         resumeEnv();
         resumeBgm();
     }
+}
+
+SoundPositions SoundChannels::positions() const {
+    SoundPositions at;
+    uint32_t play = 0, write = 0;
+    if (isPlaying(env_) && env_.buffer->currentPosition(play, write))
+        at.env = write / static_cast<uint32_t>(env_.buffer->format().blockAlign());
+    if (music_.playing()) at.bgm = music_.position();
+    return at;
 }
 
 } // namespace velmira

@@ -53,6 +53,16 @@ struct SoundState {
     friend bool operator==(const SoundState&, const SoundState&) = default;
 };
 
+// Where the ambient sound and the music are in their files, in sample frames (-1: nothing
+// plays). Never saved: a save keeps the names only, and a load starts both from their
+// beginning; the engine keeps these in memory beside the sections it takes for going back
+// (save/memory_sections.h), so that the sound goes on where it was.
+struct SoundPositions {
+    int64_t env = -1; // the frame of the ambient sound's buffer mixed next
+    int64_t bgm = -1; // MusicStream::position()
+    friend bool operator==(const SoundPositions&, const SoundPositions&) = default;
+};
+
 // Decodes what `decoder` has open, whole, into a new static buffer of the device. The
 // PCM goes straight into the buffer's own memory (there is no second copy of it), piece
 // by piece until the stream ends; the rest of the buffer is the silence it was made
@@ -105,8 +115,11 @@ class SoundChannels {
     void stopBgm(KeepName keep);
     // Plays the remembered sound again unless it still plays; with no name remembered,
     // stops the channel.
-    void resumeEnv();
-    void resumeBgm();
+    // from: a sample frame of positions() to start at instead of the beginning (an
+    // ambient position past its sound's end starts it from the beginning, a music position
+    // past its end is its end); a sound still playing goes on undisturbed.
+    void resumeEnv(int64_t from = 0);
+    void resumeBgm(int64_t from = 0);
     // Takes back the ambient and music names (and the music's loop flag) of `state`, as
     // they were before something else played on those channels (the settings dialog's
     // sound test): a channel that plays another sound is stopped. Nothing is resumed;
@@ -135,6 +148,12 @@ class SoundChannels {
     // takes the stored state, then resumes the ambient sound and the music; effects and
     // voices are not brought back.
     void record(RecordContainer& section);
+    // Where the ambient sound and the music are now.
+    SoundPositions positions() const;
+    // The next record() that reads takes the names but leaves the ambient sound and the
+    // music stopped (once), for the caller to start them where they were with
+    // resumeEnv/resumeBgm.
+    void holdNextRead() { holdNextRead_ = true; }
 
     const std::string& nameEnv() const { return nameEnv_; }
     const std::string& nameBgm() const { return nameBgm_; }
@@ -157,7 +176,7 @@ class SoundChannels {
     StaticChannel* staticChannel(SoundChannel channel) {
         return const_cast<StaticChannel*>(std::as_const(*this).staticChannel(channel));
     }
-    bool playStatic(StaticChannel& channel, std::string_view name, bool looping);
+    bool playStatic(StaticChannel& channel, std::string_view name, bool looping, int64_t from = 0);
     static void stopStatic(StaticChannel& channel);
     static bool isPlaying(const StaticChannel& channel);
 
@@ -173,6 +192,7 @@ class SoundChannels {
     std::string nameBgm_;
     std::string pathVo_;
     bool loopBgm_ = true;
+    bool holdNextRead_ = false;
 };
 
 } // namespace velmira

@@ -6,18 +6,23 @@
 
 namespace velmira {
 
-std::vector<uint8_t> takeSections(SavedGame& game) {
+MemorySections takeSections(SavedGame& game) {
     const PlayTime time = game.script.playTime();
     RecordContainer body;
     recordSavedGame(body, game);
     game.script.setPlayTime(time);
-    return body.bytes();
+    return MemorySections{body.bytes(), game.sound.positions()};
 }
 
-void applySections(SavedGame& game, std::vector<uint8_t> sections) {
+void applySections(SavedGame& game, MemorySections state, SoundStart start) {
     const PlayTime time = game.script.playTime();
-    RecordContainer body = RecordContainer::forReading(std::move(sections));
+    RecordContainer body = RecordContainer::forReading(std::move(state.sections));
+    game.sound.holdNextRead();
     recordSavedGame(body, game);
+    if (start == SoundStart::Now) {
+        game.sound.resumeEnv(state.sound.env);
+        game.sound.resumeBgm(state.sound.bgm);
+    }
     game.script.setPlayTime(time);
 }
 

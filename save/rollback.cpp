@@ -16,16 +16,32 @@ bool Rollback::on() const {
 size_t Rollback::bytes() const {
     size_t total = 0;
     for (const Page& p : ring_)
-        total += p.sections.capacity() + p.choices.capacity() * sizeof(int32_t);
+        total += sizeof(SoundPositions) + p.state.sections.capacity() +
+                 p.choices.capacity() * sizeof(int32_t);
     return total;
 }
 
 void Rollback::scriptRestarts() {
-    if (!steppedBack_) endReplay();
+    if (!steppedBack_) {
+        endReplay();
+        // A load or the title: the sound is theirs now.
+        soundHeld_ = false;
+    }
     steppedBack_ = false;
 }
 
 void Rollback::messageShown() {
+    if (!ring_.empty()) {
+        Page& page = ring_.back();
+        if (soundHeld_) {
+            soundHeld_ = false;
+            game_.sound.resumeEnv(page.state.sound.env);
+            game_.sound.resumeBgm(page.state.sound.bgm);
+        } else if (!page.shown) {
+            page.state.sound = game_.sound.positions();
+            page.shown = true;
+        }
+    }
     due_ = true;
     if (!ring_.empty()) ++ring_.back().messages;
     // The page the player went back from is shown again: the lines after it never ran.
@@ -53,7 +69,7 @@ void Rollback::pageEnded() {
     // One state a page; a load or a step back is unwinding the script (its positions are
     // not the resume point any more).
     if (!due_ || game_.script.restartRequested()) return;
-    ring_.push_back(Page{takeSections(game_), 0, {}});
+    ring_.push_back(Page{takeSections(game_), false, 0, {}});
     if (ring_.size() > kPages) ring_.pop_front();
     due_ = false;
 }
@@ -73,7 +89,9 @@ bool Rollback::stepBack() {
     before.messages = 0;
     before.choices.clear();
     ring_.pop_back();
-    applySections(game_, ring_.back().sections);
+    const Page& target = ring_.back();
+    applySections(game_, target.state, target.shown ? SoundStart::Held : SoundStart::Now);
+    soundHeld_ = target.shown;
     due_ = false;
     steppedBack_ = true;
     game_.script.flags().holdGlobals(replayMessages_ > 0);

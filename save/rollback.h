@@ -1,7 +1,8 @@
 // Rollback: the last pages' states in memory, so that a player who read past a line too
 // fast goes back to it and reads it again as it was.
 //
-// A page state is the save sections (save/memory_sections.h), taken where the resume point
+// A page state is the save sections with the music's and the ambient sound's positions
+// (save/memory_sections.h), taken where the resume point
 // moves at the end of a page (ScriptHost::pageEnded), once per page: loading it resumes the
 // script at the lines that lead to the next page, over the pictures, sounds, local flags and
 // history as they stood, so going back one page restores the state before the current one
@@ -9,6 +10,13 @@
 // on from there, as it does after a load; a different choice takes the other branch, and
 // the states after it are gone already. At most kPages states are kept, the oldest giving
 // way.
+//
+// The music and the ambient sound are taken where they stood as the page the state leads
+// to was first shown (the message handed to the page display), and a step back starts
+// them there as that page is shown again: what sounds from the page on is what sounded
+// the first time, whatever time the script took to unwind and run up to it. A state that
+// leads to a choice menu instead of a message has the positions of its page's end, and
+// starts them as it is applied.
 //
 // What outlives a playthrough is not taken back: read marks are a set (marking a line
 // again changes nothing), and global flags are held (FlagStore::holdGlobals) while the
@@ -23,6 +31,7 @@
 #include <deque>
 #include <vector>
 
+#include "save/memory_sections.h"
 #include "save/save_slots.h"
 
 namespace velmira {
@@ -62,7 +71,10 @@ class Rollback {
 
   private:
     struct Page {
-        std::vector<uint8_t> sections;
+        // The positions are those of the music and ambient sound as the page the state leads
+        // to was shown (as the state was taken, until then).
+        MemorySections state;
+        bool shown = false;
         // What happened after the state was taken, until the next one: the messages shown
         // and the choices taken, which a replay meets again.
         uint32_t messages = 0;
@@ -82,6 +94,8 @@ class Rollback {
     // met again, in order.
     uint32_t replayMessages_ = 0;
     std::deque<int32_t> replayChoices_;
+    // A step back left the music and the ambient sound silent until its page shows.
+    bool soundHeld_ = false;
 };
 
 } // namespace velmira

@@ -150,6 +150,51 @@ TEST_F(OggDecoderTest, LoopPointsJumpFromEndToStart) {
               slice(reference, 88200, played.size() - 882000 - loopBytes));
 }
 
+TEST_F(OggDecoderTest, TheSpanNamesEachFrameAndASeekThereGoesOnExactly) {
+    // The looping file above, played in pieces through its loop end; for a
+    // frame of the output, before, at and after the jump back and in the silence-free
+    // halves that follow, the span names a frame of the file, and a decoder that seeks
+    // there plays on exactly what the first one played from that point.
+    const Bytes& file = toneFile("loop", tone(12 * 44100, {{"start", "44100"}, {"end", "441000"}}));
+    OggDecoder decoder(archives_);
+    ASSERT_TRUE(decoder.openBytes(file.data(), file.size()));
+    decoder.setLoop(true);
+    Bytes played;
+    std::vector<OggDecoder::Span> spans;
+    Bytes piece(300000);
+    for (int i = 0; i < 4; ++i) {
+        OggDecoder::Span span;
+        ASSERT_TRUE(decoder.decode(piece.data(), static_cast<uint32_t>(piece.size()), &span));
+        spans.push_back(span);
+        played.insert(played.end(), piece.begin(), piece.end());
+    }
+    // 150000 frames a piece; the loop end (441000) falls 141000 frames into the third.
+    EXPECT_EQ(spans[1].jumpedAt, -1);
+    EXPECT_EQ(spans[2].jumpedAt, 141000);
+    EXPECT_EQ(spans[3].from, 53100);
+    const struct {
+        size_t piece;
+        int64_t offset;
+        int64_t frame; // of the file
+    } cases[] = {
+        {0, 0, 0},          {0, 12345, 12345},  {2, 140999, 440999},
+        {2, 141000, 44100}, {2, 142000, 45100}, {3, 7, 53107},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(spans[c.piece].frameAt(c.offset), c.frame);
+        OggDecoder again(archives_);
+        ASSERT_TRUE(again.openBytes(file.data(), file.size()));
+        again.setLoop(true);
+        ASSERT_TRUE(again.seek(c.frame));
+        Bytes on(20000);
+        ASSERT_TRUE(again.decode(on.data(), static_cast<uint32_t>(on.size())));
+        const size_t at = (c.piece * 150000 + static_cast<size_t>(c.offset)) * 2;
+        ASSERT_LE(at + on.size(), played.size());
+        EXPECT_EQ(on, slice(played, at, on.size()));
+    }
+}
+
 TEST_F(OggDecoderTest, WithoutCommentsALoopGoesFromTheEndToTheStart) {
     const Bytes& file = toneFile("1s", tone(44100));
     const Bytes reference = test::decodeOggReference(file);

@@ -11,6 +11,7 @@
 
 #include "graphics/png_test_util.h"
 #include "platform/encoding.h"
+#include "platform/headless/headless_audio_output.h"
 #include "resource/engine_preferences.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
@@ -29,11 +30,28 @@ constexpr int kPages = 12;
 
 // Twelve pages, each with a background of its own and an effect of its own pitch; each
 // steps a local and a global counter. A choice after the twelfth leads to "右へ。" (the
-// global counter steps by 1000) or "左へ。" (by 100).
-void addPicturePages(const TempGame& game) {
+// global counter steps by 1000) or "左へ。" (by 100). With music, a looping ambient sound
+// of 3 s and a music of 6 s looping from 1 s to 4.4 s play from the first page on: a page
+// shown a second after the one before meets both at another point, and page 5 (4 s in)
+// hears the music go back to its loop start.
+void addPicturePages(const TempGame& game, bool music = false) {
     test::GameSetup setup;
     setup.size(640, 480).config("[Define.Flag]\nL000=頁\nG000=通算\n");
     std::string script;
+    if (music) {
+        test::OggTone song;
+        song.frames = 6 * 44100;
+        song.hz = 330.0;
+        song.channels = 2;
+        song.comments = {{"start", "44100"}, {"end", "194040"}};
+        setup.member("bgm\\song.ogg", test::encodeOggTone(song));
+        test::OggTone sea;
+        sea.frames = 3 * 44100;
+        sea.hz = 97.0;
+        sea.noise = 0.1;
+        setup.member("env\\sea.ogg", test::encodeOggTone(sea));
+        script += ".bgm song.ogg\n.env sea.ogg\n";
+    }
     for (int i = 1; i <= kPages; ++i) {
         const std::string n = std::to_string(i);
         const auto shade = static_cast<uint8_t>(i * 20);
@@ -102,7 +120,7 @@ int32_t flag(Engine& engine, const char* utf8) {
 
 TEST(Rollback, TenPagesOnAndFiveBackShowAndSoundThePageAsItFirstWas) {
     TempGame game;
-    addPicturePages(game);
+    addPicturePages(game, true);
     // Page 1 shows at once; nine clicks reach page 10, each page shot once its picture's
     // cross-fade (half a second) is over. Then five notches of the wheel back, a second
     // apart: page 5 again, and a click forward to page 6.
@@ -134,17 +152,24 @@ TEST(Rollback, TenPagesOnAndFiveBackShowAndSoundThePageAsItFirstWas) {
     EXPECT_EQ(flag(run.engine, "頁"), 6);
     EXPECT_EQ(flag(run.engine, "通算"), 10);
 
-    // What sounds from page 5's second showing is what sounded from its first (its
-    // effect, started by its lines as they ran again), for the 900 ms it waited.
+    // What sounds from page 5's second showing is what sounded from its first, for the 900
+    // ms it waited: its effect, started by its lines as they ran again, over the music and
+    // the ambient sound going on from where they were (the music through its loop end).
     test::WavFile wav;
     std::string why;
     ASSERT_TRUE(test::readWav(game.dir() + "out.wav", wav, &why)) << why;
+    // Every sound of the page starts at the millisecond it shows (its effect, the music and
+    // the ambient sound going on there), so its first output frame is that millisecond's
+    // whatever part of a frame the two showings lie apart. What is heard in the output's
+    // latency after it was mixed before the page showed: the music leading into the page
+    // the first time, the silence after the step back the second.
     const uint32_t first = pages[4].ms, again = pages[14].ms;
-    ASSERT_EQ((again - first) % 10, 0u) << "the two showings lie apart by a part of a frame";
-    const size_t length = 900 * 441 / 10, a = first * 441 / 10, b = again * 441 / 10;
+    const size_t latency = platform::HeadlessAudioOutput::kLatencyFrames;
+    const size_t length = 900 * 441 / 10 - latency, a = first * 441 / 10 + latency,
+                 b = again * 441 / 10 + latency;
     ASSERT_LE(b + length, wav.frames());
     EXPECT_EQ(std::memcmp(&wav.samples[a * 2], &wav.samples[b * 2], length * 4), 0);
-    // And it is the page's effect, not silence.
+    // And it is sound, not silence.
     int32_t peak = 0;
     for (size_t f = b; f < b + length; ++f)
         peak = std::max(peak, std::abs(int32_t{wav.left(f)}));
