@@ -85,13 +85,14 @@ struct RollbackRun {
     test::RecordingObserver events{platform};
     Engine engine;
 
-    RollbackRun(const TempGame& game, const std::string& timeline, uint32_t maxMs)
+    RollbackRun(const TempGame& game, const std::string& timeline, uint32_t maxMs,
+                AuthorMode author = {})
         : platform(report.options(
               platform::HeadlessOptions{.timeline = test::timeline(timeline, game.dir()),
                                         .maxMs = maxMs,
                                         .audioOutPath = game.dir() + "out.wav"})),
           engine(platform, EnginePaths{game.dataFolder(), game.saveFolder(), game.dir()}, trace,
-                 events) {
+                 events, std::move(author)) {
         engine.run();
         std::string error;
         EXPECT_TRUE(platform.finishAudioOut(error)) << error;
@@ -274,6 +275,18 @@ TEST(Rollback, RTurnsItOverInTheEnginesOwnFileAndTheRingKeepsAHundredPages) {
     ASSERT_TRUE(kept.load(SaveFolder(game.saveFolder())));
     EXPECT_FALSE(kept.rollback);
     EXPECT_TRUE(kept.selfVoicing);
+}
+
+TEST(Rollback, TheAuthorsReloadKeepsTheGameAsAStepBackDoesWithThePlayTimeRunning) {
+    // R 110 s in, on the first page: the play time goes on from 1 min 50 s (2 min at 125
+    // s), where a save's body would have kept 1 min and started it again from there.
+    TempGame game;
+    test::addGame(game, "頁。\n\n次の頁。\n\n.wait 1000000\n");
+    AuthorMode author;
+    author.on = true;
+    RollbackRun run(game, "110000 key r\n", 125000, author);
+    ASSERT_EQ(run.shown().size(), 2u); // the first page, and again after the reload
+    EXPECT_EQ(run.engine.scriptState().playTime().minutes(run.platform.clock().now()), 2u);
 }
 
 } // namespace
