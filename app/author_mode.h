@@ -1,5 +1,5 @@
 // What an author's run (velmira --dev) changes: the game's loose files are read as the
-// packing tool stores them (app/authored_files.h), the trace's error lines show in a band
+// packing tool stores them (graphics/authored_files.h), the trace's error lines show in a band
 // over the frame (app/frame_overlay.h), and the run may start at a label of any script
 // with variables set first.
 #pragma once

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/author_mode.h"
-#include "app/authored_files.h"
 #include "app/engine_screen_host.h"
 #include "app/engine_script_host.h"
 #include "app/event_pump.h"
@@ -25,6 +24,7 @@
 #include "app/sound_commands.h"
 #include "audio/sound_channels.h"
 #include "audio/sound_device.h"
+#include "graphics/authored_files.h"
 #include "graphics/picture_cache.h"
 #include "graphics/surface.h"
 #include "platform/platform.h"

@@ -75,6 +75,7 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/authored_files.h"
 #include "platform/encoding.h"
 #include "platform/host_facts.h"
 #include "platform/process.h"
@@ -85,7 +86,6 @@
 #include "script/script_library.h"
 #include "script/script_structure.h"
 #include "script/statement.h"
-#include "tools/authored_texts.h"
 #include "tools/commands.h"
 #include "ui/report_lines.h"
 
@@ -473,7 +473,7 @@ class Explorer {
         std::string data = s_.gameDir;
         if (!data.empty() && data.back() != '/') data += '/';
         Trace silent;
-        const AuthoredTexts authored;
+        const AuthoredFiles authored;
         ArchiveIndex archives(data + "data/", silent, &authored);
         archives.mountAll();
         for (const std::string& name : names) {

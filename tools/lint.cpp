@@ -37,10 +37,12 @@
 //   read it: sizes above the engine's limit for their kind, texts (scripts, configuration,
 //   layer definitions, maps) that are not Shift-JIS (saying when they are UTF-8) or whose
 //   lines end in LF alone, pictures the decoder refuses (with its reason), scripts nothing
-//   reaches. Loose texts are read as velmira-tool pack stores them and velmira --dev
-//   reads them: UTF-8 and LF line ends are the author's way of writing, and only a
-//   character Shift-JIS cannot spell is reported, at its place in the UTF-8 file (the
-//   conversion keeps lines, and a character stays one column);
+//   reaches. Loose files are read as velmira-tool pack stores them and velmira --dev
+//   reads them (graphics/authored_files.h): UTF-8 and LF line ends are the author's way
+//   of writing, and only a character Shift-JIS cannot spell is reported, at its place in
+//   the UTF-8 file (the conversion keeps lines, and a character stays one column); a
+//   picture libpng converts (16 bits, a palette, interlaced) is no finding, one it cannot
+//   convert is;
 // - the pictures of the engine's own screens the game lacks, one finding per screen.
 //
 // A game with nothing to report gets one summary line:
@@ -66,6 +68,7 @@
 #include <vector>
 
 #include "audio/ogg_decoder.h"
+#include "graphics/authored_files.h"
 #include "graphics/layers.h"
 #include "graphics/named_colours.h"
 #include "graphics/png_decoder.h"
@@ -93,7 +96,6 @@
 #include "text/message_markup.h"
 #include "text/message_window.h"
 #include "text/speaker_colours.h"
-#include "tools/authored_texts.h"
 #include "tools/commands.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
@@ -280,7 +282,7 @@ class Linter {
     Linter(const std::string& gameDir, Format format, platform::FontEngine& fonts)
         : gameFolder_(gameDir + (gameDir.empty() || gameDir.back() == '/' ? "" : "/")),
           dataFolder_(gameFolder_ + "data/"), format_(format), fonts_(fonts),
-          archives_(dataFolder_, silent_, &authoredTexts_), saveFolder_(SaveFolder::none()),
+          archives_(dataFolder_, silent_, &authoredFiles_), saveFolder_(SaveFolder::none()),
           flags_(silent_, saveFolder_) {}
 
     int run() {
@@ -662,15 +664,41 @@ class Linter {
         }
     }
 
-    // A picture the engine's decoder refuses, with its reason.
+    // A picture the engine's decoder refuses, with its reason. A loose picture is judged
+    // as velmira-tool pack stores it and velmira --dev reads it, through the same routine:
+    // one that libpng writes again with 8 bits per sample is the author's way of saving
+    // pictures and no finding; one it cannot convert (unreadable, or beyond the decoder's
+    // limits) is, with libpng's reason too. A member of an archive is a player's game,
+    // read as it is.
     void lintPicture(const std::string& name, std::string_view member) {
-        if (const char* why = whyPictureIsRefused(member))
-            reportIn(name, 1, 1, finding::kPictureRefused,
-                     std::string("the engine cannot show this picture: ") + why);
+        std::vector<uint8_t> data;
+        std::string unconverted; // why libpng could not convert a refused loose picture
+        if (const MemberLocation where = archives_.locate("img", member);
+            where.kind == MemberLocation::Kind::HostFile) {
+            std::ifstream file(where.path, std::ios::binary);
+            if (!file) return;
+            data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            if (file.bad()) return;
+            const AuthoredPicture stored = storeAuthoredPicture(data);
+            if (stored.refusal && !stored.converted) unconverted = stored.error;
+        } else {
+            ArchiveReader reader(archives_);
+            if (!reader.open("img", member) || !reader.readAll(data, kMaxPictureFileBytes)) return;
+        }
+        OwnedSurface surface;
+        const char* why = nullptr;
+        if (decodePng(data.data(), data.size(), surface, &why)) return;
+        std::string message = std::string("the engine cannot show this picture: ") +
+                              (why ? why : "it cannot be decoded");
+        if (!unconverted.empty())
+            message += "; libpng cannot convert it either (" + unconverted +
+                       "), so velmira-tool pack stores it as it is";
+        reportIn(name, 1, 1, finding::kPictureRefused, message);
     }
 
-    // Why the engine's decoder refuses the picture "img\<member>"; null when it shows it
-    // (or cannot read it: that is reported where it is named).
+    // Why the engine's decoder refuses the picture "img\<member>" as it is read (a name
+    // that is not *.png is never converted); null when it shows it (or cannot read it:
+    // that is reported where it is named).
     const char* whyPictureIsRefused(std::string_view member) {
         ArchiveReader reader(archives_);
         std::vector<uint8_t> data;
@@ -1266,7 +1294,7 @@ class Linter {
     std::string dataFolder_;
     Format format_;
     platform::FontEngine& fonts_;
-    AuthoredTexts authoredTexts_;
+    AuthoredFiles authoredFiles_;
     ArchiveIndex archives_;
     // Lint looks at flag names only: it reads and writes no save folder.
     SaveFolder saveFolder_;

@@ -4,18 +4,20 @@
 // sounds are the sample's sound generator's own files (tools/sample_sound/new_game_sounds.h).
 //
 // The game is made in a hidden folder beside DIR and renamed to DIR only when it is
-// complete, so a failed run leaves no half game behind.
+// complete, so a failed run leaves no half game behind; the hidden folder a run killed on
+// the way left is removed by the next run.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "platform/calendar.h"
+#include "platform/files.h"
 #include "resource/source_text.h"
 #include "tools/commands.h"
 #include "tools/sample_art/sample_pictures.h"
@@ -27,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kDefaultTitle[] = "新しいゲーム";
+// The maker's name until the author writes theirs (README.txt says where).
+constexpr char kDefaultVendor[] = "作者名";
 // The engine's own screens are laid out for this frame: at any other size the message box
 // lies outside it.
 constexpr char kScreenSize[] = "800x600";
@@ -44,16 +48,22 @@ bool isNewGamePicture(std::string_view name) {
 
 // The game's texts. A value of the configuration is one word: the title's blanks become
 // full-width spaces (see blanksToFullWidth).
-std::string systemText(const std::string& title, const std::string& productId) {
+std::string systemText(const std::string& title, const std::string& vendor, const std::string& date,
+                       const std::string& productId) {
     return "; system.txt: the game's title and screen. A value is one word: write a blank\n"
-           "; inside it as a full-width space.\n"
+           "; inside it as a full-width space. Vendor (you, or your circle), Version and Date\n"
+           "; show on the version page of the settings dialog.\n"
            "[System.Info]\n"
            "Title=" +
            title +
            "\n"
-           "Vendor=\n"
+           "Vendor=" +
+           vendor +
+           "\n"
            "Version=0.1\n"
-           "Date=\n"
+           "Date=" +
+           date +
+           "\n"
            "\n"
            "; The engine's screens (message box, choices, history, save and load) are laid\n"
            "; out for 800 x 600. ProductID tells this game from others (its saves and window).\n"
@@ -179,7 +189,7 @@ constexpr char kTower[] =
     "おしまい。\n"
     ".\n";
 
-std::string readme(const std::string& title) {
+std::string readme(const std::string& title, const std::string& vendor) {
     return "# " + title +
            "\n"
            "\n"
@@ -189,16 +199,20 @@ std::string readme(const std::string& title) {
            "    velmira-tool lint .          # every script, picture and sound it names\n"
            "    velmira-tool explore .       # every route of choices, played headless\n"
            "\n"
-           "A player's game is its archives: pack everything below data/ into the data/system.dat\n"
-           "of a new folder, which `velmira FOLDER` plays:\n"
+           "A player's game is its archives: pack --game packs everything below data/ into the\n"
+           "data/system.dat of a new folder, which `velmira FOLDER` plays:\n"
            "\n"
-           "    mkdir -p ../packed/data\n"
-           "    velmira-tool pack ../packed/data/system.dat --revision 1 data\n"
+           "    velmira-tool pack --game . ../packed\n"
            "\n"
            "Texts are UTF-8 with LF line ends, as editors write them: `velmira --dev` reads\n"
            "them so and `velmira-tool pack` stores them as the engine reads them (Shift-JIS\n"
            "with CR LF). Keep `config/` in the archive `data/system.dat`. File names are lower\n"
            "case. The author's guide and reference are in the engine's docs/authoring/.\n"
+           "\n"
+           "The settings dialog's version page shows the maker (Vendor=, now \"" +
+           vendor +
+           "\"), the\n"
+           "Version and the Date of data/config/system.txt: write yours there.\n"
            "\n"
            "## Files\n"
            "\n"
@@ -260,18 +274,18 @@ std::string productIdFor(const fs::path& dir) {
     return "velmira.game." + (name.empty() ? std::string("new") : name);
 }
 
-// Why a title cannot stand in the configuration, or empty.
-std::string titleProblem(const std::string& title) {
-    if (title.empty()) return "a title of one character or more";
-    for (char c : title)
+// Why a value (the title, the maker's name) cannot stand in the configuration, or empty.
+std::string valueProblem(const std::string& value, const std::string& what) {
+    if (value.empty()) return "a " + what + " of one character or more";
+    for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-            return "a title on one line, without control characters";
-    const bool ascii = std::all_of(title.begin(), title.end(),
+            return "a " + what + " on one line, without control characters";
+    const bool ascii = std::all_of(value.begin(), value.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii && !isUtf8SourceText(title)) return "a title in UTF-8";
+    if (!ascii && !isUtf8SourceText(value)) return "a " + what + " in UTF-8";
     SourceText converted;
-    if (!convertSourceText(title, converted))
-        return "a title Shift-JIS can spell (" + converted.problem() + ")";
+    if (!convertSourceText(value, converted))
+        return "a " + what + " Shift-JIS can spell (" + converted.problem() + ")";
     return {};
 }
 
@@ -316,11 +330,21 @@ class GameWriter {
     int pictures_ = 0;
 };
 
-bool writeGame(GameWriter& out, const std::string& title, const std::string& productId) {
+// What the configuration says of the game.
+struct GameInfo {
+    std::string title;
+    std::string vendor;
+    std::string date; // "2026/12/14", as a slot shows its date
+    std::string productId;
+};
+
+bool writeGame(GameWriter& out, const GameInfo& info) {
     const NewGameSounds sounds = newGameSounds();
     bool ok =
-        out.text("README.txt", readme(title)) && out.text("data/config/config.txt", kConfigList) &&
-        out.text("data/config/system.txt", systemText(title, productId)) &&
+        out.text("README.txt", readme(info.title, info.vendor)) &&
+        out.text("data/config/config.txt", kConfigList) &&
+        out.text("data/config/system.txt",
+                 systemText(info.title, info.vendor, info.date, info.productId)) &&
         out.text("data/config/flags.txt", kFlags) &&
         out.text("data/config/speakers.txt", kSpeakers) &&
         out.text("data/script/start.txt", kStart) && out.text("data/script/tower.txt", kTower) &&
@@ -336,24 +360,6 @@ bool writeGame(GameWriter& out, const std::string& title, const std::string& pro
     return true;
 }
 
-// A folder in parent, beside the game's, that no one else uses.
-bool makeScratchFolder(const fs::path& parent, const fs::path& name, fs::path& scratch) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string hidden = ".";
-        hidden += name.string();
-        hidden += ".new-";
-        hidden += suffix;
-        scratch = parent / hidden;
-        std::error_code ec;
-        if (fs::create_directory(scratch, ec)) return true;
-        if (ec) return false;
-    }
-    return false;
-}
-
 int failure(const std::string& what) {
     std::fprintf(stderr, "velmira-tool new: %s\n", what.c_str());
     return kExitFailure;
@@ -362,15 +368,18 @@ int failure(const std::string& what) {
 } // namespace
 
 int runNew(const Args& args) {
-    std::string title = kDefaultTitle;
+    GameInfo info{kDefaultTitle, kDefaultVendor, {}, {}};
     for (const platform::GivenOption& given : args.options) {
         if (given.name == "size" && given.value != kScreenSize)
             return badValue("new", given.name, given.value,
                             "800x600, the frame the engine's screens are laid out for (at any "
                             "other size the message box lies outside it)");
-        if (given.name == "title") {
-            title = blanksToFullWidth(given.value);
-            if (const std::string problem = titleProblem(title); !problem.empty())
+        if (given.name == "title" || given.name == "vendor") {
+            std::string& value = given.name == "title" ? info.title : info.vendor;
+            value = blanksToFullWidth(given.value);
+            if (const std::string problem =
+                    valueProblem(value, given.name == "title" ? "title" : "name");
+                !problem.empty())
                 return badValue("new", given.name, given.value, problem);
         }
     }
@@ -396,13 +405,20 @@ int runNew(const Args& args) {
                            "empty one");
     }
     fs::create_directories(parent, ec);
-    fs::path scratch;
-    if (ec || !makeScratchFolder(parent, dir.filename(), scratch))
-        return failure("cannot make a folder in " + parent.string() + ": " +
-                       (ec ? ec.message() : "no free name"));
+    if (ec) return failure("cannot make a folder in " + parent.string() + ": " + ec.message());
+    // What a new killed on the way left beside the folder goes first.
+    platform::removeStaleFoldersBeside(dir.string());
+    std::string error;
+    const fs::path scratch = platform::makeFolderBeside(dir.string(), &error);
+    if (scratch.empty()) return failure(error);
 
+    const platform::LocalTime today = platform::hostLocalTime();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d", today.year, today.month, today.day);
+    info.date = date;
+    info.productId = productIdFor(dir);
     GameWriter writer(scratch);
-    const bool written = writeGame(writer, title, productIdFor(dir));
+    const bool written = writeGame(writer, info);
     if (written) fs::rename(scratch, dir, ec);
     if (!written || ec) {
         const std::string why = written ? "cannot make " + dir.string() + ": " + ec.message()
@@ -414,7 +430,7 @@ int runNew(const Args& args) {
                 "  play it:   velmira --dev %s\n"
                 "  check it:  velmira-tool lint %s\n"
                 "%s/README.txt names every file.\n",
-                title.c_str(), dir.string().c_str(), writer.pictures(), dir.string().c_str(),
+                info.title.c_str(), dir.string().c_str(), writer.pictures(), dir.string().c_str(),
                 dir.string().c_str(), dir.string().c_str());
     return kExitOk;
 }

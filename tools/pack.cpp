@@ -15,7 +15,7 @@
 //      converted script/start.txt: UTF-8 -> Shift-JIS, LF -> CR LF
 //  - pictures (.png) the engine's decoder refuses for their layout - 16 bits per sample,
 //    a palette, fewer than 8 bits, interlaced - are written again by libpng with 8 bits per
-//    sample (platform/png_conversion.h):
+//    sample (graphics/authored_files.h, the routine velmira --dev and lint read them by):
 //      converted img/bg.png: a palette picture -> 8-bit RGBA
 //    A picture libpng cannot read either is stored as it is, with a warning on standard
 //    error (velmira-tool lint names it too).
@@ -42,10 +42,9 @@
 #include <system_error>
 #include <vector>
 
-#include "graphics/png_decoder.h"
+#include "graphics/authored_files.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "platform/png_conversion.h"
 #include "resource/archive.h"
 #include "resource/archive_writer.h"
 #include "resource/sjis.h"
@@ -105,22 +104,16 @@ bool storeAsTheEngineReads(const fs::path& relative, std::vector<uint8_t>& data,
         return true;
     }
     if (!sjis::endsWithIgnoringCase(name, ".png")) return true;
-    const char* refusal = pngHeaderRefusal(data.data(), data.size());
-    if (!refusal) return true;
-    std::vector<uint8_t> converted;
-    std::string description;
-    std::string error;
-    if (!platform::convertPngToPlain(data.data(), data.size(), {kMaxPictureSide, kMaxPictureBytes},
-                                     converted, description, error)) {
+    const AuthoredPicture stored = storeAuthoredPicture(data);
+    if (stored.converted) {
+        conversions.push_back("converted " + name + ": " + withoutAdvice(stored.refusal) + " -> " +
+                              stored.description);
+    } else if (stored.refusal) {
         std::fprintf(stderr,
                      "velmira-tool pack: warning: %s is stored as it is: the engine cannot draw "
                      "it (%s) and libpng cannot convert it (%s)\n",
-                     name.c_str(), refusal, error.c_str());
-        return true;
+                     name.c_str(), stored.refusal, stored.error.c_str());
     }
-    conversions.push_back("converted " + name + ": " + withoutAdvice(refusal) + " -> " +
-                          description);
-    data = std::move(converted);
     return true;
 }
 

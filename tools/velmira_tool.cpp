@@ -100,6 +100,8 @@ constexpr CommandOption kExploreOptions[] = {
 constexpr CommandOption kNewOptions[] = {
     {"title", "T", "the game's title (default 新しいゲーム); blanks become full-width\nspaces"},
     {"size", "800x600", "the frame's size: 800x600, the one the engine's screens fit"},
+    {"vendor", "V",
+     "the maker named on the version page (default 作者名); blanks become\nfull-width spaces"},
 };
 
 struct Command {
@@ -158,7 +160,7 @@ constexpr Command kCommands[] = {
      "reached in and exploring a state once, and reports each route (or the route it\n"
      "joins), every failing line with the number of routes that met it, and the lines\n"
      "no route ran. Exit status 1 when a failing line was met.\n"},
-    {"new", velmira::tool::runNew, kNewOptions, "new [--title T] [--size 800x600] DIR",
+    {"new", velmira::tool::runNew, kNewOptions, "new [--title T] [--vendor V] [--size 800x600] DIR",
      "make a game that plays at once, to start writing from",
      "Makes the folder DIR (new, or empty) holding a small game: its configuration, two\n"
      "scripts in UTF-8 with a text choice and a map choice, a background, a character,\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -36,8 +37,14 @@ std::string reportLines(const std::string& output) {
 TEST(NewGame, PlaysAtOnceAndPackedAsItPlayedUnpacked) {
     TempDir work;
     const std::string game = work.path() + "first";
-    const CommandRun made = runTool("new --title 'Night Station' " + game);
+    const CommandRun made = runTool("new --title 'Night Station' --vendor 'Night Owl' " + game);
     ASSERT_EQ(made.status, 0) << made.out;
+    // The version page's maker as given, and today's date as a slot shows dates.
+    const std::vector<uint8_t> file = work.read("first/data/config/system.txt");
+    const std::string system(file.begin(), file.end());
+    EXPECT_NE(system.find("\nVendor=Night　Owl\n"), std::string::npos) << system;
+    EXPECT_TRUE(std::regex_search(system, std::regex("\nDate=[0-9]{4}/[0-9]{2}/[0-9]{2}\n")))
+        << system;
 
     const CommandRun lint = runTool("lint " + game);
     EXPECT_EQ(lint.status, 0) << lint.out;
@@ -97,6 +104,7 @@ TEST(NewGame, RefusesWhatItCannotMake) {
         {"--size 800 " + work.path() + "g", 2, "--size 800: 800x600"},
         {"--title café " + work.path() + "g", 2, "U+00E9 (é) has no Shift-JIS spelling"},
         {"--title '' " + work.path() + "g", 2, "--title : a title of one character"},
+        {"--vendor 'a\tb\nc' " + work.path() + "g", 2, "a name on one line"},
         {"", 2, "no folder given"},
         {work.path() + "g " + work.path() + "h", 2, "one folder, not more"},
         {work.path() + "taken", 1, "taken exists and is not empty"},
@@ -120,9 +128,13 @@ TEST(NewGame, RefusesWhatItCannotMake) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work.path()))
         ++entries;
     EXPECT_EQ(entries, 3u);
-    // An empty folder is taken.
+    // An empty folder is taken; what a new killed on the way left beside it (its process
+    // gone) goes.
+    const std::string stale = work.path() + ".empty.999999999-0123456789abcdef.tmp";
+    std::filesystem::create_directories(stale + "/data/img");
     EXPECT_EQ(runTool("new " + work.path() + "empty").status, 0);
     EXPECT_TRUE(std::filesystem::exists(work.path() + "empty/data/script/start.txt"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/png_decoder.h"
 #include "graphics/png_test_util.h"
 #include "platform/encoding.h"
 #include "resource/archive_writer.h"
@@ -283,12 +284,20 @@ TEST(LintTest, FindsEverySilentFailure) {
     const auto system = [](std::string text) {
         return [text](const TempDir& game) { writeGameText(game, "data/config/system.txt", text); };
     };
-    std::vector<uint8_t> deep = makePng({1, 1, 16, 2}, zlibCompress(std::vector<uint8_t>(7)));
-    std::vector<uint8_t> palette = makePng({1, 1, 8, 3}, zlibCompress({0, 0}));
+    // Pictures the decoder refuses as they stand: 16 bits per sample and a palette (which
+    // libpng converts) and one wider than the decoder allows (which stays refused).
+    const std::string suite = std::string(VELMIRA_TEST_DATA_DIR) + "/pngsuite/";
+    const std::vector<uint8_t> palette = readFile(suite + "basn3p08.png");
+    const auto text = [](const std::vector<uint8_t>& file) {
+        return std::string(file.begin(), file.end());
+    };
+    const std::string deep = text(readFile(suite + "basn2c16.png"));
+    const std::string wide =
+        text(makePng({kMaxPictureSide + 1, 1, 8, 2}, zlibCompress(std::vector<uint8_t>(7))));
     struct Case {
         const char* what;
         Setup setup;
-        const char* place; // path:line:column
+        const char* place; // path:line:column; null: a clean game
         const char* severity;
         const char* code;
         const char* says; // a part of the message
@@ -317,14 +326,19 @@ TEST(LintTest, FindsEverySilentFailure) {
         {"line ends of LF alone in a member",
          packed("script\\start.txt", ".wait 0\r\n.wait 1\n.wait 2\r\n"),
          "data/script/start.txt:2:8", "error", "lf-line-ends", "CR LF"},
-        {"a 16-bit picture", raw("data/img/deep.png", std::string(deep.begin(), deep.end())),
-         "data/img/deep.png:1:1", "error", "picture-refused", "16 bits per sample"},
+        // Loose pictures are judged as pack stores them: what libpng converts is no
+        // finding; a member of an archive is a player's game and is not converted.
+        {"a loose 16-bit picture", raw("data/img/deep.png", deep), nullptr},
+        {"a loose palette picture", raw("data/img/palette.png", text(palette)), nullptr},
         {"a palette picture packed in an archive",
          [&](const TempDir& game) {
              ASSERT_TRUE(writeArchiveFile(game.path() + "data/pictures.dat", 1,
                                           {{"img\\palette.png", palette, 5}}));
          },
          "data/img/palette.png:1:1", "error", "picture-refused", "palette"},
+        {"a loose picture beyond the engine's size, which no conversion helps",
+         raw("data/img/wide.png", wide), "data/img/wide.png:1:1", "error", "picture-refused",
+         "libpng cannot convert it either"},
         {"a picture of another kind that a script shows",
          [](const TempDir& game) {
              game.write("data/img/bg.jpg", std::string("\xff\xd8\xff"));
@@ -419,6 +433,11 @@ TEST(LintTest, FindsEverySilentFailure) {
         writeGameText(game, "data/script/start.txt", ".wait 0\n");
         c.setup(game);
         const CommandRun run = runTool("lint " + game.path());
+        if (!c.place) {
+            EXPECT_NE(run.out.find(": no problems\n"), std::string::npos) << run.out;
+            EXPECT_EQ(run.status, 0);
+            continue;
+        }
         const std::string prefix = std::string(c.place) + ": " + c.severity + ": ";
         const std::string suffix = std::string(" [") + c.code + "]\n";
         EXPECT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;

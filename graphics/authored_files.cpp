@@ -1,6 +1,7 @@
-#include "app/authored_files.h"
+#include "graphics/authored_files.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "graphics/png_decoder.h"
 #include "platform/png_conversion.h"
@@ -8,6 +9,20 @@
 #include "resource/source_text.h"
 
 namespace velmira {
+
+AuthoredPicture storeAuthoredPicture(std::vector<uint8_t>& bytes) {
+    AuthoredPicture picture;
+    picture.refusal = pngHeaderRefusal(bytes.data(), bytes.size());
+    if (!picture.refusal) return picture;
+    std::vector<uint8_t> converted;
+    if (!platform::convertPngToPlain(bytes.data(), bytes.size(),
+                                     {kMaxPictureSide, kMaxPictureBytes}, converted,
+                                     picture.description, picture.error))
+        return picture;
+    picture.converted = true;
+    bytes = std::move(converted);
+    return picture;
+}
 
 bool AuthoredFiles::converts(std::string_view name) const {
     return isSourceTextName(name) || sjis::endsWithIgnoringCase(name, ".png");
@@ -36,14 +51,7 @@ bool AuthoredFiles::convert(std::string_view name, std::vector<uint8_t>& bytes,
             bytes.assign(text.bytes.begin(), text.bytes.end());
         return true;
     }
-    if (!pngHeaderRefusal(bytes.data(), bytes.size())) return true;
-    std::vector<uint8_t> converted;
-    std::string description;
-    std::string error;
-    // A picture libpng cannot read either keeps its bytes: the decoder gives the reason.
-    if (platform::convertPngToPlain(bytes.data(), bytes.size(), {kMaxPictureSide, kMaxPictureBytes},
-                                    converted, description, error))
-        bytes = std::move(converted);
+    storeAuthoredPicture(bytes);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/authored_files.h"
+#include "graphics/authored_files.h"
 #include "graphics/png_decoder.h"
 #include "graphics/png_test_util.h"
 #include "graphics/surface.h"
