@@ -145,8 +145,8 @@ class SoundChannels {
     // A save's section "Data_Sound", written and read by this routine: the texts
     // "NameENV", "NameBGM", "PathVO" and the byte "LoopBGM" (any value but 0 loops).
     // Reading first stops voice, SE, music and ambient sound (forgetting their names),
-    // takes the stored state, then resumes the ambient sound and the music; effects and
-    // voices are not brought back.
+    // takes the stored state, then resumes the ambient sound and the music (unless
+    // holdNextRead asked otherwise); effects and voices are not brought back.
     void record(RecordContainer& section);
     // Where the ambient sound and the music are now.
     SoundPositions positions() const;
