@@ -76,9 +76,13 @@ TEST(Threads, MusicStreamsOnItsThreadWhileTheSoundCardMixesIt) {
         SoundChannels channels(&device, archives, preferences, clock, threads);
         channels.applyPreferences();
         ASSERT_TRUE(channels.playBgm("tune.ogg", true));
-        // The main thread's own doings meanwhile: effects, volumes, a fade.
+        // The main thread's own doings meanwhile: effects, volumes, where the music is (as
+        // going back a page takes it), a fade.
         for (int i = 0; i < 20; ++i) {
             EXPECT_TRUE(channels.playSe("click.ogg"));
+            const int64_t at = channels.positions().bgm;
+            EXPECT_GE(at, 0);
+            EXPECT_LE(at, tune.frames);
             channels.setChannel(SoundChannel::Bgm, true, 30 + i);
             std::this_thread::sleep_for(40ms);
             channels.releaseEffectsAndVoice();
