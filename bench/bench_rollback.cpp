@@ -8,8 +8,6 @@
 // it went. The counters say how many the ring holds
 // (at most 100), their bytes, and the largest.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,44 +16,27 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "bench/played_sample.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/engine_preferences.h"
 #include "resource/save_folder.h"
 #include "resource/trace.h"
 #include "save/rollback.h"
-#include "ui/engine_observer.h"
 
 namespace velmira {
 namespace {
 
-struct PlayedEngine {
-    std::string saveDir;
-    platform::HeadlessPlatform platform;
-    Trace trace;
-    EngineObserver observer;
-    std::unique_ptr<Engine> engine;
+struct PlayedEngine : bench::PlayedSample {
     size_t pages = 0, bytes = 0;
 
-    PlayedEngine() : saveDir(temporaryFolder()), platform(options()) {
-        EnginePreferences on;
-        on.rollback = true;
-        if (!on.save(SaveFolder(saveDir))) throw std::runtime_error("cannot write engine.cfg");
-        const std::string game = VELMIRA_SAMPLE_GAME_DIR "/";
-        engine = std::make_unique<Engine>(platform, EnginePaths{game + "data/", saveDir, game},
-                                          trace, observer);
-        engine->run();
+    PlayedEngine() : PlayedSample(VELMIRA_SAMPLE_GAME_DIR "/", options(), turnRollbackOn) {
         pages = engine->rollback()->pages();
         bytes = engine->rollback()->bytes();
     }
-    ~PlayedEngine() {
-        engine.reset();
-        std::filesystem::remove_all(saveDir);
-    }
-    static std::string temporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velmira-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        return pattern + "/";
+    static void turnRollbackOn(const std::string& saveDir) {
+        EnginePreferences on;
+        on.rollback = true;
+        if (!on.save(SaveFolder(saveDir))) throw std::runtime_error("cannot write engine.cfg");
     }
     static platform::HeadlessOptions options() {
         // Ctrl held skips the pages; Down and Enter every 300 ms take the first choice of

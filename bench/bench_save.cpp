@@ -10,8 +10,6 @@
 // release build's folder), played headless to its first page in the dusk scene, then
 // closed; every benchmark works on that engine. Saves go to a temporary folder.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,39 +18,24 @@
 
 #include "app/engine.h"
 #include "app/screen.h"
+#include "bench/played_sample.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/trace.h"
 #include "save/save_slots.h"
-#include "ui/engine_observer.h"
 #include "ui/save_screen.h"
 
 namespace velmira {
 namespace {
 
-struct PlayedEngine {
-    std::string saveDir;
-    platform::HeadlessPlatform platform;
-    Trace trace;
-    EngineObserver observer;
-    std::unique_ptr<Engine> engine;
-
-    PlayedEngine() : platform(options()) {
+struct PlayedEngine : bench::PlayedSample {
+    PlayedEngine() : PlayedSample(gameFolder(), options()) {}
+    static std::string gameFolder() {
         const char* env = std::getenv("VELMIRA_GAME_DIR");
         const std::string game =
             env ? std::string(env) + "/" : VELMIRA_SOURCE_DIR "/build/release/";
         if (!std::filesystem::exists(game + "data/system.dat"))
             throw std::runtime_error("no sample game at " + game + " (set VELMIRA_GAME_DIR)");
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velmira-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        saveDir = pattern + "/";
-        engine = std::make_unique<Engine>(platform, EnginePaths{game + "data/", saveDir, game},
-                                          trace, observer);
-        engine->run();
-    }
-    ~PlayedEngine() {
-        engine.reset();
-        std::filesystem::remove_all(saveDir);
+        return game;
     }
     static platform::HeadlessOptions options() {
         platform::HeadlessOptions o;
