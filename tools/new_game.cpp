@@ -419,11 +419,13 @@ int runNew(const Args& args) {
     info.productId = productIdFor(dir);
     GameWriter writer(scratch);
     const bool written = writeGame(writer, info);
-    if (written) fs::rename(scratch, dir, ec);
-    if (!written || ec) {
-        const std::string why = written ? "cannot make " + dir.string() + ": " + ec.message()
+    // Put in place as pack puts its output: an empty DIR is exchanged whole, its folder
+    // synced. The scratch path then holds the empty folder of before, or nothing.
+    const bool placed = written && platform::swapFolderInto(scratch.string(), dir.string(), &error);
+    fs::remove_all(scratch, ec);
+    if (!placed) {
+        const std::string why = written ? "cannot make " + dir.string() + ": " + error
                                         : "cannot write " + writer.failed();
-        fs::remove_all(scratch, ec);
         return failure(why + "; no game was made");
     }
     std::printf("velmira-tool new: made the game \"%s\" in %s: 2 scripts, %d pictures, 7 sounds\n"
