@@ -599,15 +599,27 @@ class Linter {
                      "no CALL, LOAD or choice of the scripts from start.txt reaches this script");
     }
 
+    // A loose file whole, when it is no larger than limit (a larger one is reported by its
+    // size, and is not read into memory here); false when it is larger or cannot be read.
+    template <typename Bytes>
+    static bool readLooseFile(const std::string& path, uint32_t limit, Bytes& out) {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (ec || size > limit) return false;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return false;
+        out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return !file.bad();
+    }
+
     // A member must be Shift-JIS with CR LF line ends, as the engine reads it; a loose
     // text must convert to it (UTF-8 and LF line ends are converted).
     void lintText(const std::string& name, std::string_view folder, std::string_view member) {
         std::string raw;
         if (const MemberLocation where = archives_.locate(folder, member);
             where.kind == MemberLocation::Kind::HostFile) {
-            std::ifstream file(where.path, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
+            std::string bytes;
+            if (!readLooseFile(where.path, kMaxTextMemberBytes, bytes)) return;
             SourceText text;
             if (!convertSourceText(bytes, text)) {
                 reportIn(name, text.line, text.column, finding::kNotShiftJis,
@@ -675,10 +687,7 @@ class Linter {
         std::string unconverted; // why libpng could not convert a refused loose picture
         if (const MemberLocation where = archives_.locate("img", member);
             where.kind == MemberLocation::Kind::HostFile) {
-            std::ifstream file(where.path, std::ios::binary);
-            if (!file) return;
-            data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            if (file.bad()) return;
+            if (!readLooseFile(where.path, kMaxPictureFileBytes, data)) return;
             const AuthoredPicture stored = storeAuthoredPicture(data);
             if (stored.refusal && !stored.converted) unconverted = stored.error;
         } else {
