@@ -19,6 +19,26 @@ int64_t fixedPoint(double value, double scale) {
     return std::llround(v);
 }
 
+int64_t floorDiv(int64_t a, int64_t b) { // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The columns x of a row whose source coordinate p + ((f0 + x * d) >> 10) lies in
+// [0, size): an interval [first, last] (empty when last < first), exact.
+void columnsInside(int64_t f0, int64_t d, int64_t p, int64_t size, int64_t& first, int64_t& last) {
+    // (f >> 10) + p in [0, size)  <=>  f in [lo, hi]
+    const int64_t lo = -p * 1024, hi = (size - p) * 1024 - 1;
+    if (d == 0) {
+        if (f0 < lo || f0 > hi) last = first - 1;
+        return;
+    }
+    const int64_t a = d > 0 ? lo - f0 : f0 - hi;
+    const int64_t b = d > 0 ? hi - f0 : f0 - lo;
+    const int64_t step = d > 0 ? d : -d;
+    first = std::max(first, -floorDiv(-a, step)); // ceil(a / step)
+    last = std::min(last, floorDiv(b, step));
+}
+
 } // namespace
 
 bool drawRotated(Surface& destination, const Surface& source, int32_t centreX, int32_t centreY,
@@ -40,10 +60,17 @@ bool drawRotated(Surface& destination, const Surface& source, int32_t centreX, i
     std::vector<uint8_t> gathered(static_cast<size_t>(destination.width()) * sb);
     for (int32_t y = 0; y < destination.height(); ++y) {
         // The source position of column 0; each column further adds (cs, sn).
-        int64_t u = cs * -cx - sn * (y - cy);
-        int64_t v = sn * -cx + cs * (y - cy);
+        const int64_t u0 = cs * -cx - sn * (y - cy);
+        const int64_t v0 = sn * -cx + cs * (y - cy);
+        // Only the columns whose source position lies inside the source are visited.
+        int64_t from = 0, to = destination.width() - 1;
+        columnsInside(u0, cs, px, sw, from, to);
+        columnsInside(v0, sn, py, sh, from, to);
+        if (to < from) continue;
+        int64_t u = u0 + cs * from;
+        int64_t v = v0 + sn * from;
         int32_t first = 0, count = 0;
-        for (int32_t x = 0; x < destination.width(); ++x, u += cs, v += sn) {
+        for (auto x = static_cast<int32_t>(from); x <= to; ++x, u += cs, v += sn) {
             const int64_t sx = px + (u >> 10);
             const int64_t sy = py + (v >> 10);
             if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) {

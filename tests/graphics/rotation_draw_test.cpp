@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -111,6 +112,52 @@ TEST(RotationDraw, PlacesThePivotOnTheCentreTurnedAndScaled) {
     OwnedSurface empty;
     EXPECT_FALSE(drawRotated(dst, empty, 0, 0, 0, 0, 0.0));
     EXPECT_FALSE(drawRotated(empty, source, 0, 0, 0, 0, 0.0));
+}
+
+// The drawing visits only the columns whose source position lies inside the source; every
+// destination pixel must still be the formula's, whatever the turn, scale and placement:
+// edges, rows that miss the source, a source partly or wholly off the destination.
+TEST(RotationDraw, EveryPixelIsTheFormulasAtAnyTurnAndPlacement) {
+    OwnedSurface source;
+    ASSERT_TRUE(source.create(PixelFormat::Gray8, 7, 5));
+    for (int32_t i = 0; i < 35; ++i)
+        source.pixels()[i] = static_cast<uint8_t>(i + 1);
+    const auto formula = [&](int32_t cx, int32_t cy, int32_t px, int32_t py, double turns,
+                             double scale) {
+        const double angle = 2.0 * 3.14159265358979323846 * turns;
+        const int64_t sn = std::llround(std::sin(angle) * 1024.0 / scale);
+        const int64_t cs = std::llround(std::cos(angle) * 1024.0 / scale);
+        std::vector<Bytes> rows(20, Bytes(23, 0));
+        for (int32_t y = 0; y < 20; ++y) {
+            for (int32_t x = 0; x < 23; ++x) {
+                const int64_t sx = px + ((cs * (x - cx) - sn * (y - cy)) >> 10);
+                const int64_t sy = py + ((sn * (x - cx) + cs * (y - cy)) >> 10);
+                if (sx >= 0 && sy >= 0 && sx < 7 && sy < 5)
+                    rows[y][x] = source.pixels()[sy * 7 + sx];
+            }
+        }
+        return rows;
+    };
+    struct Placement {
+        int32_t cx, cy, px, py;
+    };
+    const Placement placements[] = {{11, 10, 3, 2}, {0, 0, 0, 0},   {22, 19, 6, 4},
+                                    {-4, 8, 3, 2},  {11, 25, 0, 4}, {40, -30, 3, 2}};
+    const double scales[] = {1.0, 0.37, 2.5};
+    for (const Placement& p : placements) {
+        for (const double scale : scales) {
+            for (int step = 0; step < 48; ++step) {
+                const double turns = step / 48.0 + 0.003;
+                SCOPED_TRACE(testing::Message()
+                             << "centre " << p.cx << "," << p.cy << " pivot " << p.px << "," << p.py
+                             << " scale " << scale << " turns " << turns);
+                OwnedSurface dst;
+                ASSERT_TRUE(dst.create(PixelFormat::Gray8, 23, 20));
+                ASSERT_TRUE(drawRotated(dst, source, p.cx, p.cy, p.px, p.py, turns, scale));
+                ASSERT_EQ(grid(dst), formula(p.cx, p.cy, p.px, p.py, turns, scale));
+            }
+        }
+    }
 }
 
 // One source pixel drawn over one destination pixel, for every pair of formats.
