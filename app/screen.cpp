@@ -44,6 +44,15 @@ void Screen::present() {
     presentWithOverlay(look, nullptr);
 }
 
+void Screen::showFrame() {
+    const uint64_t before = frames_.frontVersion;
+    transitions_.updateScene();
+    if (const std::vector<platform::FrameRect>* moved = transitions_.frontMovedSince(before))
+        presentRects(before, *moved);
+    else
+        present();
+}
+
 void Screen::presentRects(uint64_t since, std::span<const platform::FrameRect> changed) {
     if (movie_ && movie_->playing()) return;
     if (presentedVersion_ != since) {

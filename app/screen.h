@@ -45,11 +45,9 @@ class Screen final : public EffectHost {
     Transitions& transitions() { return transitions_; }
     ScreenSize size() const { return frames_.size; }
 
-    // Update scene, then present: one frame of a waiting loop.
-    void showFrame() {
-        transitions_.updateScene();
-        present();
-    }
+    // Update scene, then present: one frame of a waiting loop. A scene that moved only in
+    // some rectangles presents only those.
+    void showFrame();
     // When the scene next looks different unless an event comes: at every turn while it
     // moves (a cross-fade, an animated layer, a system screen's animation), never while
     // it is still.

@@ -257,8 +257,12 @@ void parseLayerDefinition(Layer& layer, int32_t frame, uint32_t now, ScreenSize 
 
 // ---- animation -----------------------------------------------------------------------------
 
-void runProgram(const Layer& layer, AnimationVariables& variables, double elapsedMs,
-                Surface& scene) {
+namespace {
+
+// Runs the program; each "draw" of a slot picture goes to draw(picture, x, y).
+template <typename Draw>
+void runInstructions(const Layer& layer, AnimationVariables& variables, double elapsedMs,
+                     Draw&& draw) {
     constexpr int kAddressable = 26; // a to z
     auto read = [&](const Operand& o) -> int32_t {
         if (o.kind == Operand::Kind::Constant) return o.value;
@@ -279,7 +283,7 @@ void runProgram(const Layer& layer, AnimationVariables& variables, double elapse
             break;
         case Instruction::kDraw:
             if (a >= 0 && a <= 9)
-                copy(scene, layer.slots[a].picture, addPosition(static_cast<int32_t>(b), layer.x),
+                draw(layer.slots[a].picture, addPosition(static_cast<int32_t>(b), layer.x),
                      addPosition(static_cast<int32_t>(c), layer.y));
             continue;
         case Instruction::kAdd:
@@ -320,6 +324,40 @@ void runProgram(const Layer& layer, AnimationVariables& variables, double elapse
         }
         if (v >= 0) variables[v] = result;
     }
+}
+
+// The part of the w x h block at (x, y) that lies inside area; false when none does.
+bool blockInside(const platform::FrameRect& area, int32_t x, int32_t y, int32_t w, int32_t h,
+                 platform::FrameRect& inside) {
+    const int64_t left = std::max<int64_t>(x, area.x);
+    const int64_t top = std::max<int64_t>(y, area.y);
+    const int64_t right = std::min(int64_t{x} + w, int64_t{area.x} + area.width);
+    const int64_t bottom = std::min(int64_t{y} + h, int64_t{area.y} + area.height);
+    if (left >= right || top >= bottom) return false;
+    inside = {static_cast<int32_t>(left), static_cast<int32_t>(top),
+              static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+    return true;
+}
+
+bool overlap(const platform::FrameRect& a, const platform::FrameRect& b) {
+    platform::FrameRect common;
+    return blockInside(a, b.x, b.y, b.width, b.height, common);
+}
+
+platform::FrameRect boundingBox(const platform::FrameRect& a, const platform::FrameRect& b) {
+    const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int32_t right = std::max(a.x + a.width, b.x + b.width);
+    const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace
+
+void runProgram(const Layer& layer, AnimationVariables& variables, double elapsedMs,
+                Surface& scene) {
+    runInstructions(layer, variables, elapsedMs, [&](const Image& picture, int32_t x, int32_t y) {
+        copy(scene, picture, x, y);
+    });
 }
 
 // ---- the stack -----------------------------------------------------------------------------
@@ -478,21 +516,7 @@ void LayerStack::record(RecordContainer& section) {
     if (section.reading()) recompose_ = true;
 }
 
-void LayerStack::compose(Surface& scene) {
-    // The scene starts black, unless what is drawn first covers all of it anyway (an
-    // opaque background at full size, a colour): a frame of a moving scene then writes
-    // the screen once less.
-    bool started = false;
-    const auto start = [&](const Image* first, int32_t x, int32_t y) {
-        if (started) return;
-        started = true;
-        const bool covers = first != nullptr && !hasAlpha(first->format()) && x <= 0 && y <= 0 &&
-                            scene.width() == screen_.width && scene.height() == screen_.height &&
-                            int64_t{x} + first->width() >= scene.width() &&
-                            int64_t{y} + first->height() >= scene.height();
-        if (!covers) fillScreen(scene, Rgb{}, screen_);
-    };
-    const uint32_t now = clock_.now();
+void LayerStack::loadPictures() {
     for (int32_t n = 0; n < kLayerCount; ++n) {
         Layer& layer = layers_[n];
         // An empty name leaves a picture as it is; an unchanged name is not read again. A
@@ -508,14 +532,103 @@ void LayerStack::compose(Surface& scene) {
         for (LayerSlot& slot : layer.slots)
             load(slot.picture, slot.name);
         if (!withinBudget) empty(n);
+    }
+}
 
+void LayerStack::compose(Surface& scene) {
+    loadPictures();
+    draws_.clear();
+    draw(scene, nullptr, &draws_);
+    composedPixels_ = scene.pixels();
+    recompose_ = false;
+}
+
+bool LayerStack::composeMoved(Surface& scene, std::vector<platform::FrameRect>& changed) {
+    if (recompose_ || composedPixels_ == nullptr || scene.pixels() != composedPixels_ ||
+        scene.format() != PixelFormat::Bgr24 || scene.width() != screen_.width ||
+        scene.height() != screen_.height)
+        return false;
+    loadPictures();
+    if (recompose_) return false; // a picture emptied its layer
+    // Where the animations draw now; the rest of the scene stands still.
+    drawsNow_.clear();
+    const uint32_t now = clock_.now();
+    for (const Layer& layer : layers_) {
+        if (layer.type != LayerType::Movie) continue;
+        variables_.fill(0);
+        runInstructions(layer, variables_, platform::elapsed(layer.timerBase, now),
+                        [&](const Image& picture, int32_t x, int32_t y) {
+                            if (!picture.empty()) drawsNow_.push_back({&picture, x, y});
+                        });
+    }
+    if (drawsNow_ == draws_) return true;
+    // The scene changes where the animations drew last time and where they draw now. Areas
+    // that overlap are drawn as one, so that no pixel is drawn twice.
+    areas_.clear();
+    for (const std::vector<Draw>* draws : {&draws_, &drawsNow_}) {
+        for (const Draw& d : *draws) {
+            platform::FrameRect area;
+            if (!blockInside({0, 0, screen_.width, screen_.height}, d.x, d.y, d.picture->width(),
+                             d.picture->height(), area))
+                continue;
+            for (size_t i = 0; i < areas_.size();) {
+                if (overlap(areas_[i], area)) {
+                    area = boundingBox(areas_[i], area);
+                    areas_.erase(areas_.begin() + static_cast<std::ptrdiff_t>(i));
+                    i = 0; // the grown area may now meet one already passed
+                } else {
+                    ++i;
+                }
+            }
+            areas_.push_back(area);
+        }
+    }
+    for (const platform::FrameRect& area : areas_)
+        draw(scene, &area, nullptr);
+    draws_.swap(drawsNow_);
+    changed.insert(changed.end(), areas_.begin(), areas_.end());
+    return true;
+}
+
+void LayerStack::draw(Surface& scene, const platform::FrameRect* area, std::vector<Draw>* draws) {
+    // Every drawing goes through these: the whole of it, or only its part inside area.
+    const auto place = [&](const Image& picture, int32_t x, int32_t y) {
+        platform::FrameRect r;
+        if (!area)
+            copy(scene, picture, x, y);
+        else if (blockInside(*area, x, y, picture.width(), picture.height(), r))
+            copyRect(scene, picture, r.x, r.y, r.width, r.height,
+                     static_cast<int32_t>(int64_t{r.x} - x),
+                     static_cast<int32_t>(int64_t{r.y} - y));
+    };
+    const auto fill = [&](Rgb colour) {
+        if (area)
+            fillRect(scene, colour, area->x, area->y, area->width, area->height);
+        else
+            fillScreen(scene, colour, screen_);
+    };
+    // The scene starts black, unless what is drawn first covers all of it anyway (an
+    // opaque background at full size, a colour): a frame of a moving scene then writes
+    // the screen once less.
+    bool started = false;
+    const auto start = [&](const Image* first, int32_t x, int32_t y) {
+        if (started) return;
+        started = true;
+        const bool covers = first != nullptr && !hasAlpha(first->format()) && x <= 0 && y <= 0 &&
+                            scene.width() == screen_.width && scene.height() == screen_.height &&
+                            int64_t{x} + first->width() >= scene.width() &&
+                            int64_t{y} + first->height() >= scene.height();
+        if (!covers) fill(Rgb{});
+    };
+    const uint32_t now = clock_.now();
+    for (Layer& layer : layers_) {
         const int32_t x = saturate(int64_t{layer.x} - layer.posX);
         const int32_t y = saturate(int64_t{layer.y} - layer.posY);
         // What the layer draws first: its base where it has one.
         const auto drawBase = [&] {
             if (layer.base.empty()) return;
             start(&layer.base, x, y);
-            copy(scene, layer.base, x, y);
+            place(layer.base, x, y);
         };
         switch (layer.type) {
         case LayerType::Picture:
@@ -524,20 +637,24 @@ void LayerStack::compose(Surface& scene) {
             break;
         case LayerType::Colour:
             started = true; // covers the screen
-            fillScreen(scene, layer.colour, screen_);
+            fill(layer.colour);
             break;
         case LayerType::Actor:
             drawBase();
             if (!layer.face.empty()) {
                 start(nullptr, 0, 0);
-                copy(scene, layer.face, addPosition(x, layer.faceX), addPosition(y, layer.faceY));
+                place(layer.face, addPosition(x, layer.faceX), addPosition(y, layer.faceY));
             }
             break;
         case LayerType::Movie:
             variables_.fill(0);
             drawBase();
             start(nullptr, 0, 0);
-            runProgram(layer, variables_, platform::elapsed(layer.timerBase, now), scene);
+            runInstructions(layer, variables_, platform::elapsed(layer.timerBase, now),
+                            [&](const Image& picture, int32_t px, int32_t py) {
+                                place(picture, px, py);
+                                if (draws && !picture.empty()) draws->push_back({&picture, px, py});
+                            });
             break;
         case LayerType::Empty:
             break;
@@ -549,13 +666,16 @@ void LayerStack::compose(Surface& scene) {
         if (layer.type != LayerType::Back) continue;
         for (const LayerSlot& slot : layer.slots) {
             if (slot.picture.empty() || slot.mode == BlendMode::None) continue;
+            platform::FrameRect r{0, 0, slot.picture.width(), slot.picture.height()};
+            if (area && !blockInside(*area, 0, 0, r.width, r.height, r)) continue;
             if (slot.mode == BlendMode::Normal)
-                copyWithOpacity(scene, slot.picture, 0, 0, slot.alpha);
+                copyRectWithOpacity(scene, slot.picture, r.x, r.y, r.width, r.height, r.x, r.y,
+                                    slot.alpha);
             else
-                blend(scene, slot.picture, slot.mode, 0, 0, slot.alpha);
+                blendRect(scene, slot.picture, slot.mode, r.x, r.y, r.width, r.height, r.x, r.y,
+                          slot.alpha);
         }
     }
-    recompose_ = false;
 }
 
 } // namespace velmira

@@ -19,6 +19,7 @@
 #include "graphics/scene_source.h"
 #include "graphics/surface.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "resource/text_lines.h"
 
 namespace velmira {
@@ -147,6 +148,9 @@ class LayerStack final : public SceneSource {
     // SceneSource
     bool needsRecomposition() const override { return recompose_; }
     void compose(Surface& scene) override;
+    // The animations' draws are what moves: the areas they covered at the last compose and
+    // the areas they cover now are drawn again, every layer inside them as compose draws it.
+    bool composeMoved(Surface& scene, std::vector<platform::FrameRect>& changed) override;
     bool animatedBackground() const override { return layers_[0].type == LayerType::Movie; }
 
     // What tests observe. n must be 0..9.
@@ -157,6 +161,19 @@ class LayerStack final : public SceneSource {
     uint64_t pictureBytes() const;
 
   private:
+    // A slot picture an animation drew, and where.
+    struct Draw {
+        const Image* picture = nullptr;
+        int32_t x = 0, y = 0;
+        friend bool operator==(const Draw&, const Draw&) = default;
+    };
+
+    // Loads what the layers name and do not hold yet; a layer whose picture is over the
+    // budget is emptied (and the scene marked for recomposition).
+    void loadPictures();
+    // Draws the layers into the screen-sized scene: all of it (area null) or only what lies
+    // inside area. draws (when given) receives the animations' draws.
+    void draw(Surface& scene, const platform::FrameRect* area, std::vector<Draw>* draws);
     // Image::load of one of layer n's pictures within the budget. False when the picture
     // cannot be loaded or would pass the budget (traced); an empty name leaves the
     // picture alone.
@@ -175,6 +192,11 @@ class LayerStack final : public SceneSource {
     std::array<Layer, kLayerCount> layers_;
     AnimationVariables variables_{};
     bool recompose_ = true;
+    // The pixels of the scene last composed whole (null: none yet) and the animations'
+    // draws it shows; the others are scratch of composeMoved.
+    const uint8_t* composedPixels_ = nullptr;
+    std::vector<Draw> draws_, drawsNow_;
+    std::vector<platform::FrameRect> areas_;
 };
 
 } // namespace velmira

@@ -57,6 +57,7 @@ void Transitions::setNextCrossFade(int32_t ms) {
 void Transitions::presentNow() {
     scene_.compose(frames_.scene);
     frontIsScene_ = false;
+    sceneRedrawn_ = true;
     currentDuration_ = 0;
 }
 
@@ -65,13 +66,33 @@ void Transitions::presentNow() {
 // buffer only when something changed since the last copy - a compose, a cross-fade frame,
 // or anyone else drawing on the front buffer (the message window, the effects), which
 // every writer announces through FrameBuffers::frontChanged(). The version left by our
-// own copy tells the two apart, and presenting an unchanged version is cheap too.
+// own copy tells the two apart, and presenting an unchanged version is cheap too. A scene
+// that only moved where its animations draw is copied only there, when the front buffer
+// still holds it as it was; the frame still counts as a new one.
 void Transitions::showScene() {
     if (frontIsScene_ && frames_.frontVersion == sceneCopyVersion_) return;
-    if (!copyFrame(frames_.front, frames_.scene, frames_.size)) return;
-    frames_.frontChanged();
+    if (!sceneRedrawn_ && frames_.frontVersion == sceneCopyVersion_) {
+        for (const platform::FrameRect& r : sceneMoved_)
+            copyRect(frames_.front, frames_.scene, r.x, r.y, r.width, r.height, r.x, r.y);
+        frontMovedFrom_ = frames_.frontVersion;
+        frames_.frontChanged();
+        frontMovedTo_ = frames_.frontVersion;
+        frontMoved_.swap(sceneMoved_);
+        frontMovedValid_ = true;
+    } else {
+        if (!copyFrame(frames_.front, frames_.scene, frames_.size)) return;
+        frames_.frontChanged();
+    }
     sceneCopyVersion_ = frames_.frontVersion;
     frontIsScene_ = true;
+    sceneRedrawn_ = false;
+    sceneMoved_.clear();
+}
+
+const std::vector<platform::FrameRect>* Transitions::frontMovedSince(uint64_t since) const {
+    const bool moved =
+        frontMovedValid_ && frontMovedFrom_ == since && frontMovedTo_ == frames_.frontVersion;
+    return moved ? &frontMoved_ : nullptr;
 }
 
 bool Transitions::sceneSettled() const {
@@ -79,7 +100,7 @@ bool Transitions::sceneSettled() const {
            host_.sceneMode() != SceneMode::System && !scene_.animatedBackground();
 }
 
-void Transitions::updateScene() {
+void Transitions::composeScene() {
     const SceneMode mode = host_.sceneMode();
     if (scene_.needsRecomposition()) {
         currentDuration_ = pendingDuration_ >= 0 ? pendingDuration_ : kDefaultCrossFadeMs;
@@ -87,16 +108,42 @@ void Transitions::updateScene() {
         copyFrame(frames_.previous, frames_.scene, frames_.size);
         scene_.compose(frames_.scene);
         frontIsScene_ = false;
+        sceneRedrawn_ = true;
         fadeStart_ = clock_.now();
     } else if (mode == SceneMode::System || scene_.animatedBackground()) {
         // The animation runs on; a cross-fade in progress continues toward the fresh scene.
-        scene_.compose(frames_.scene);
+        if (!scene_.composeMoved(frames_.scene, sceneMoved_)) {
+            scene_.compose(frames_.scene);
+            sceneRedrawn_ = true;
+        }
         frontIsScene_ = false;
     }
     if (mode != SceneMode::System && mode != SceneMode::Demo &&
         (!host_.effectsOn() || host_.skipping()))
         currentDuration_ = 0;
+}
 
+void Transitions::updateScene() {
+    frontMovedValid_ = false;
+    composeScene();
+    showFrame();
+}
+
+bool Transitions::updateSceneUnder(std::vector<platform::FrameRect>& moved) {
+    frontMovedValid_ = false;
+    composeScene();
+    if (currentDuration_ > 0 || sceneRedrawn_) {
+        showFrame();
+        return false;
+    }
+    // The screen puts these back on the front buffer: from now on the scene differs from
+    // what the front buffer was given only by what moves next.
+    moved.swap(sceneMoved_);
+    sceneMoved_.clear();
+    return true;
+}
+
+void Transitions::showFrame() {
     if (currentDuration_ <= 0) {
         showScene();
         return;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "graphics/frame_buffers.h"
 #include "graphics/pixel.h"
@@ -55,6 +56,18 @@ class Transitions {
     void presentNow();
     // One frame of the automatic transition (does not present).
     void updateScene();
+    // When the last updateScene brought the front buffer from version `since` to the scene
+    // by copying only the rectangles where the scene moved, those rectangles (perhaps none:
+    // a frame of a moving scene where nothing visible moved); otherwise null.
+    const std::vector<platform::FrameRect>* frontMovedSince(uint64_t since) const;
+    // One frame as updateScene, for a screen that keeps its own picture over the scene on
+    // the front buffer and drew it over the scene this class last gave the front buffer
+    // (nobody drew on it since). When no cross-fade runs and the scene moved only inside
+    // some rectangles since then, the front buffer is left alone and true returns with them
+    // in moved (perhaps none): the screen puts the scene back inside each (copying from the
+    // scene buffer) and draws its picture there. Otherwise it does what updateScene does
+    // and gives false: the front buffer shows the scene, whole or cross-fading.
+    bool updateSceneUnder(std::vector<platform::FrameRect>& moved);
     // True when updateScene would only show the scene the front buffer was last given:
     // nothing to recompose, no animation running and no cross-fade in progress. Loops that
     // draw over the scene (the message window) skip frames that would look the same.
@@ -73,7 +86,13 @@ class Transitions {
     int32_t currentDuration() const { return currentDuration_; }
 
   private:
-    // Copies the scene to the front buffer unless it shows it already.
+    // The first half of a frame: composes the scene when it changed or moves, and settles
+    // the cross-fade's length.
+    void composeScene();
+    // The second half: the cross-fade's frame, or the scene shown.
+    void showFrame();
+    // Copies the scene to the front buffer unless it shows it already: only the
+    // rectangles that moved when the front buffer holds the scene as it was.
     void showScene();
     // Marks the front buffer as drawn by an effect and presents it.
     void presentFront();
@@ -99,6 +118,14 @@ class Transitions {
     // buffer; frontIsScene_ turns false on every compose.
     uint64_t sceneCopyVersion_ = 0;
     bool frontIsScene_ = false;
+    // How the scene differs from what the front buffer was last given of it: wholly
+    // (sceneRedrawn_), or only inside the rectangles of sceneMoved_.
+    bool sceneRedrawn_ = true;
+    std::vector<platform::FrameRect> sceneMoved_;
+    // The last copy of only the moved rectangles: from which front version to which.
+    std::vector<platform::FrameRect> frontMoved_;
+    uint64_t frontMovedFrom_ = 0, frontMovedTo_ = 0;
+    bool frontMovedValid_ = false;
     // "_test.png", kept loaded between demonstrations.
     Image testPicture_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "graphics/blitter.h"
 #include "graphics/transitions.h"
 #include "resource/preferences.h"
 #include "resource/sjis.h"
@@ -211,6 +212,9 @@ void MessageDisplay::showFrame(bool waiting) {
     // A typing frame changes only when a token was laid out (or the scene moves, or
     // someone else drew): the others are not drawn, nor presented.
     const FrameLook typingLook{static_cast<int32_t>(window_.tokensRevealed()), {}, false, 0};
+    // Whether this frame already updated the scene (a frame of only what moved that could
+    // not be had).
+    bool sceneUpdated = false;
     if (!waiting) {
         if (!typingGate_.needed(host_, typingLook)) return;
         // Over a still scene that nobody drew on since the last typing frame, the new
@@ -222,6 +226,14 @@ void MessageDisplay::showFrame(bool waiting) {
             typingGate_.drawn(host_, typingLook);
             return;
         }
+        // Over a moving scene only what moved is drawn again, and the new characters.
+        if (onlyCharacters && typingGate_.onlyCellOrSceneChanged(host_, typingLook)) {
+            if (redrawMoved(&typed, false, now)) {
+                typingGate_.drawn(host_, typingLook);
+                return;
+            }
+            sceneUpdated = true;
+        }
     } else {
         if (!waitingGate_.needed(host_, look)) return;
         // When only the icon's cell changed, only the icon is drawn and presented.
@@ -229,9 +241,18 @@ void MessageDisplay::showFrame(bool waiting) {
             waitingGate_.drawn(host_, look);
             return;
         }
+        // Over a moving scene only what moved is drawn again, and the icon; not when the
+        // buttons were drawn (over the icon and the scene).
+        if (iconUnderlay_.valid() && waitingGate_.onlyCellOrSceneChanged(host_, look)) {
+            if (redrawMoved(nullptr, true, now)) {
+                waitingGate_.drawn(host_, look);
+                return;
+            }
+            sceneUpdated = true;
+        }
     }
 
-    host_.transitions().updateScene();
+    if (!sceneUpdated) host_.transitions().updateScene();
     paintFront(host_, [&](Surface& front) {
         window_.draw(front, false, now);
         if (!waiting) return;
@@ -269,6 +290,50 @@ bool MessageDisplay::redrawCharacters(const LayoutRect& typed) {
                         scene.row(y) + static_cast<size_t>(left) * 3, rowBytes);
         window_.drawRect(surface, {left, top, right, bottom});
     });
+    return true;
+}
+
+void MessageDisplay::restoreUnderWindow(const platform::FrameRect& area) {
+    FrameBuffers& frames = host_.frames();
+    copyRect(frames.front, frames.scene, area.x, area.y, area.width, area.height, area.x, area.y);
+    window_.drawRect(frames.front, {area.x, area.y, area.x + area.width, area.y + area.height});
+}
+
+bool MessageDisplay::redrawMoved(const LayoutRect* typed, bool icon, uint32_t now) {
+    FrameBuffers& frames = host_.frames();
+    Surface& front = frames.front;
+    const Surface& scene = frames.scene;
+    if (scene.format() != PixelFormat::Bgr24 || front.format() != PixelFormat::Bgr24 ||
+        scene.width() != front.width() || scene.height() != front.height())
+        return false;
+    const uint64_t shown = frames.frontVersion;
+    moved_.clear();
+    if (!host_.transitions().updateSceneUnder(moved_)) return false;
+    // Each rectangle is put back and drawn over in turn, so that where two overlap the
+    // window's part is drawn once over the scene, as a whole frame has it.
+    for (const platform::FrameRect& area : moved_)
+        restoreUnderWindow(area);
+    const auto redraw = [&](const LayoutRect& r) {
+        const platform::FrameRect area =
+            platform::clipToFrame({r.left, r.top, static_cast<int32_t>(int64_t{r.right} - r.left),
+                                   static_cast<int32_t>(int64_t{r.bottom} - r.top)},
+                                  front.width(), front.height());
+        if (area.width == 0 || area.height == 0) return false;
+        restoreUnderWindow(area);
+        moved_.push_back(area);
+        return true;
+    };
+    if (typed) redraw(*typed);
+    if (icon) {
+        // The icon is small: it is drawn anew whether its cell changed or the scene moved
+        // under it or neither.
+        const LayoutRect at = window_.waitIconRect();
+        redraw(at);
+        iconUnderlay_.keep(front, at.left, at.top, at.right - at.left, at.bottom - at.top);
+        window_.drawWaitIcon(front, now);
+    }
+    frames.frontChanged();
+    host_.presentRects(shown, moved_);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "graphics/saved_area.h"
 #include "script/message_sink.h"
@@ -90,6 +91,15 @@ class MessageDisplay final : public MessageSink {
     // that frame: typed is their box on the frame. False when the frame cannot be had so
     // (the buffers are not the screen's plain pictures).
     bool redrawCharacters(const LayoutRect& typed);
+    // A frame over a scene that moves, drawn over the last frame where nobody drew since:
+    // the scene is updated, and only where it moved (and where typed characters lie, and
+    // the icon when its cell changed or the scene moved under it) is it put back with the
+    // window's part over it and presented. False when the scene cannot be had so (a
+    // cross-fade, a new scene): updated whole, it waits for a whole frame.
+    bool redrawMoved(const LayoutRect* typed, bool icon, uint32_t now);
+    // Puts the scene back inside the rectangle of the front buffer and draws the window's
+    // part over it.
+    void restoreUnderWindow(const platform::FrameRect& area);
     bool voicePlaying() const { return voice_ && voice_->voicePlaying(); }
     void stopVoiceOnPage();
 
@@ -111,6 +121,8 @@ class MessageDisplay final : public MessageSink {
     // Where the last waiting frame's icon lies on the front buffer and the pixels it
     // covers there; valid only while nothing was drawn over the icon.
     SavedArea iconUnderlay_;
+    // Scratch of redrawMoved: the rectangles presented.
+    std::vector<platform::FrameRect> moved_;
 };
 
 } // namespace velmira

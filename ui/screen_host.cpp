@@ -16,6 +16,12 @@ bool RedrawGate::onlyCellChanged(ScreenHost& host, const FrameLook& look) const 
            host.transitions().sceneSettled();
 }
 
+bool RedrawGate::onlyCellOrSceneChanged(ScreenHost& host, const FrameLook& look) const {
+    FrameLook sameCell = look;
+    sameCell.cell = look_.cell;
+    return drawn_ && sameCell == look_ && host.frames().frontVersion == frontVersion_;
+}
+
 void RedrawGate::drawn(ScreenHost& host, const FrameLook& look) {
     drawn_ = true;
     look_ = look;

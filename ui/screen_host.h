@@ -128,6 +128,10 @@ class RedrawGate {
     // (same mouse and state, nobody drew since, the scene settled): a screen may then
     // redraw just the animated part.
     bool onlyCellChanged(ScreenHost& host, const FrameLook& look) const;
+    // True when the frame of look may differ from the last one only in its animation cell
+    // and where the scene behind moved (same mouse and state, nobody drew since): a screen
+    // may then redraw just those parts.
+    bool onlyCellOrSceneChanged(ScreenHost& host, const FrameLook& look) const;
     // After drawing the frame of look (and presenting it).
     void drawn(ScreenHost& host, const FrameLook& look);
 

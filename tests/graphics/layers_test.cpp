@@ -235,6 +235,22 @@ class LayerStackTest : public ::testing::Test {
                 {"img\\dot.png", solid(2, 2, kDot)},
                 {"img\\sign.png", solid(6, 6, kSign)},
                 {"img\\broken.png", {1, 2, 3}},
+                // A translucent sprite with a hole and its second look, for the moving
+                // scenes.
+                {"img\\ghost.png", test::rgbaPng(12, 9,
+                                                 [](int x, int y) {
+                                                     return Rgba{uint8_t(20 * x), uint8_t(25 * y),
+                                                                 90,
+                                                                 uint8_t(x == 5 ? 0 : 40 + 15 * y)};
+                                                 })},
+                {"img\\ghost2.png", solid(7, 13, kSign)},
+                {"anime\\drift.img", text("Type=movie\nImg0=ghost.png\nImg1=ghost2.png\n"
+                                          "x: 60\nmove.x: 23 0\ny: 20\nsin.y: 40 30 0\n"
+                                          "a: 0\nmove.a: 3 0\nmod.a: a 2\n"
+                                          "draw: a x y\ndraw: 0 y x\n")},
+                {"anime\\rise.img", text("Type=movie\nImg0=ghost.png\n"
+                                         "x: 30\nmove.x: -17 0\ny: 50\nmove.y: -29 0\n"
+                                         "draw: 0 x y\n")},
                 {"anime\\actor.img", text("Type=actor\nBase=body.png\nFace=face.png\n"
                                           "PosX=5\nPosY=20\nFaceX=3\nFaceY=2\n")},
                 {"anime\\back.img", text("Type=back\nBase=bg.png\n"
@@ -450,6 +466,62 @@ TEST_F(LayerStackTest, MovieLayerRunsItsProgramOnTheClockAcrossTheWrap) {
     compose(stack, screen);
     EXPECT_EQ(pixel(13, 42), kDot);
     EXPECT_EQ(stack.layer(0).frame, 1);
+}
+
+// A moving scene redrawn only where its animations drew before and draw now must be,
+// frame after frame, the scene composed whole: sprites leaving the screen on every side,
+// switching pictures, overlapping each other and passing under a later layer and over the
+// back layer's blended overlays. Every pixel that changed lies in a rectangle it gives.
+TEST_F(LayerStackTest, AMovingSceneRedrawnWhereItMovedIsTheWholeScene) {
+    const ScreenSize screen{96, 64};
+    const auto build = [&](LayerStack& stack) {
+        ASSERT_TRUE(stack.load(0, "back.img"));
+        ASSERT_TRUE(stack.load(3, "drift.img"));
+        ASSERT_TRUE(stack.load(5, "actor.img"));
+        ASSERT_TRUE(stack.load(6, "rise.img"));
+        ASSERT_TRUE(stack.setX(6, 4));
+    };
+    LayerStack moved(archives_, clock_, screen), whole(archives_, clock_, screen);
+    build(moved);
+    build(whole);
+    OwnedSurface reference;
+    ASSERT_TRUE(reference.createScreen(PixelFormat::Bgr24, screen));
+    std::vector<platform::FrameRect> changed;
+    EXPECT_FALSE(moved.composeMoved(scene_, changed)) << "never composed";
+    compose(moved, screen);
+    std::vector<uint8_t> before(scene_.pixels(), scene_.pixels() + scene_.byteCount());
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        clock_.advance(frame % 7 == 3 ? 0 : 16 + frame % 5 * 19);
+        changed.clear();
+        ASSERT_TRUE(moved.composeMoved(scene_, changed));
+        whole.compose(reference);
+        const std::vector<uint8_t> now(scene_.pixels(), scene_.pixels() + scene_.byteCount());
+        ASSERT_EQ(now, std::vector<uint8_t>(reference.pixels(),
+                                            reference.pixels() + reference.byteCount()));
+        EXPECT_EQ(moved.variables(), whole.variables());
+        for (int32_t y = 0; y < screen.height; ++y) {
+            for (int32_t x = 0; x < screen.width; ++x) {
+                const size_t at = (static_cast<size_t>(y) * screen.width + x) * 3;
+                if (std::equal(now.begin() + at, now.begin() + at + 3, before.begin() + at))
+                    continue;
+                EXPECT_TRUE(std::any_of(changed.begin(), changed.end(),
+                                        [&](const auto& r) {
+                                            return x >= r.x && x < r.x + r.width && y >= r.y &&
+                                                   y < r.y + r.height;
+                                        }))
+                    << "(" << x << ", " << y << ") changed outside the rectangles";
+            }
+        }
+        before = now;
+    }
+
+    // After any change of the layers, or into another surface, it cannot tell.
+    ASSERT_TRUE(moved.setY(5, 30));
+    EXPECT_FALSE(moved.composeMoved(scene_, changed));
+    compose(moved, screen);
+    EXPECT_TRUE(moved.composeMoved(scene_, changed));
+    EXPECT_FALSE(moved.composeMoved(reference, changed));
 }
 
 TEST_F(LayerStackTest, PicturesOverTheBudgetLeaveTheirLayerEmpty) {
