@@ -176,6 +176,37 @@ TEST(TextPages, AnIconCellDrawnAloneIsTheFrameAWholeRedrawGives) {
     }
 }
 
+TEST(TextPages, OverAMovingScenePagesLookAsTheirReferences) {
+    // Over an animated scene a page draws again only where the animation drew and draws
+    // now (the scene put back, the window's part over it), the new characters and the
+    // wait icon. The references are frames composed and drawn whole: the picture wanders
+    // through the box, under the text and the icon, then under a novel page that dims
+    // the whole screen.
+    TempGame game;
+    test::addGame(
+        game,
+        ".fade 0\n.img 0 sea.img\n.wait 10\n老人:灯りを守る。夜明けまで。\n"
+        ".mode novel\n夜は長い。波の音だけが、塔の壁を打っていた。\n.wait 100000\n",
+        test::GameSetup()
+            .title("頁")
+            .member("img\\sys_box_normal.png",
+                    framedPng(800, 200, {0, 0, 0, 0}, {20, 24, 60, 200}, 40))
+            .member("img\\sys_box_prompt.png", promptPng())
+            .member("img\\sky.png",
+                    framedPng(800, 600, {40, 90, 160, 255}, {60, 120, 200, 255}, 100))
+            .member("img\\beam.png",
+                    framedPng(300, 150, {255, 230, 140, 90}, {255, 250, 200, 170}, 30))
+            .member("anime\\sea.img", bytes(gameText("Type=movie\nBase=sky.png\nImg0=beam.png\n"
+                                                     "x: 250\nsin.x: 20 200 0\ny: 300\n"
+                                                     "sin.y: 27 250 250\ndraw: 0 x y\n"))));
+    expectFrames(game,
+                 "300 shot moving_typing.png\n1500 shot moving_box.png\n"
+                 "2900 shot moving_icon.png\n3000 click 10 10\n"
+                 "3400 shot moving_novel_typing.png\n5200 shot moving_novel.png\n",
+                 {"moving_typing.png", "moving_box.png", "moving_icon.png",
+                  "moving_novel_typing.png", "moving_novel.png"});
+}
+
 TEST(TextPages, TypingPresentsItsCharactersAndAWaitingPageOnlyTheIconsCell) {
     // Typing presents a frame only when a character appeared, not at every turn (the mouse
     // moves make turns of their own), and over the still scene only the new characters'
