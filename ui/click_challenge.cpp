@@ -63,16 +63,17 @@ void ClickChallenge::drawMoving(Surface& front, double timeLeft) const {
 void ClickChallenge::drawFrame(double timeLeft) {
     FrameBuffers& frames = host_.frames();
     // Nothing else drew on the front buffer since the last frame, and the scene stands
-    // still: the moving area alone is drawn again.
-    if (under_.valid() && frames.frontVersion == drawnVersion_ &&
-        host_.transitions().sceneSettled()) {
+    // still: the moving area alone is drawn again; over a moving scene, also where it moved.
+    const bool overLast = under_.valid() && frames.frontVersion == drawnVersion_;
+    bool sceneUpdated = false;
+    if (overLast && host_.transitions().sceneSettled()) {
         paintFrontRect(host_, under_.left(), under_.top(), under_.width(), under_.height(),
                        [&](Surface& front) {
                            under_.restore(front);
                            drawMoving(front, timeLeft);
                        });
-    } else {
-        host_.transitions().updateScene();
+    } else if (!overLast || !drawMovedFrame(timeLeft, sceneUpdated)) {
+        if (!sceneUpdated) host_.transitions().updateScene();
         paintFront(host_, [&](Surface& front) {
             window_.draw(front, false, host_.clock().now());
             const platform::FrameRect area = movingArea();
@@ -81,6 +82,45 @@ void ClickChallenge::drawFrame(double timeLeft) {
         });
     }
     drawnVersion_ = frames.frontVersion;
+}
+
+bool ClickChallenge::drawMovedFrame(double timeLeft, bool& sceneUpdated) {
+    FrameBuffers& frames = host_.frames();
+    Surface& front = frames.front;
+    const Surface& scene = frames.scene;
+    if (scene.format() != PixelFormat::Bgr24 || front.format() != PixelFormat::Bgr24 ||
+        scene.width() != front.width() || scene.height() != front.height())
+        return false;
+    const uint64_t shown = frames.frontVersion;
+    moved_.clear();
+    sceneUpdated = true;
+    if (!host_.transitions().updateSceneUnder(moved_)) return false;
+    // Each rectangle in turn gets the scene back and the window over it, as a whole frame
+    // has them there.
+    const auto restore = [&](const platform::FrameRect& r) {
+        copyRect(front, scene, r.x, r.y, r.width, r.height, r.x, r.y);
+        window_.drawRect(front, {r.x, r.y, r.x + r.width, r.y + r.height});
+    };
+    bool underMoved = false;
+    for (const platform::FrameRect& r : moved_) {
+        restore(r);
+        underMoved =
+            underMoved || (r.x < under_.left() + under_.width() && under_.left() < r.x + r.width &&
+                           r.y < under_.top() + under_.height() && under_.top() < r.y + r.height);
+    }
+    // What lies under the clock is kept anew where the scene moved beneath it.
+    const platform::FrameRect area{under_.left(), under_.top(), under_.width(), under_.height()};
+    if (underMoved) {
+        restore(area);
+        under_.keep(front, area.x, area.y, area.width, area.height);
+    } else {
+        under_.restore(front);
+    }
+    drawMoving(front, timeLeft);
+    moved_.push_back(area);
+    frames.frontChanged();
+    host_.presentRects(shown, moved_);
+    return true;
 }
 
 ChallengeEvent ClickChallenge::run(std::string_view resultVariable,

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "graphics/saved_area.h"
 #include "graphics/surface.h"
@@ -80,6 +81,11 @@ class ClickChallenge {
     // One frame: the scene, the message window, the clock and the flash for the fraction
     // of time left.
     void drawFrame(double timeLeft);
+    // A frame over a scene that moves, drawn over the last frame where nobody drew since:
+    // only where the scene moved (the scene put back, the window's part over it) and the
+    // moving area are drawn again and presented. False when the frame cannot be had so
+    // (sceneUpdated tells whether the scene was updated whole then): a whole frame follows.
+    bool drawMovedFrame(double timeLeft, bool& sceneUpdated);
     // The clock and the flash alone.
     void drawMoving(Surface& front, double timeLeft) const;
     // The rectangle the clock may cover at any angle, joined with the flash's.
@@ -100,6 +106,8 @@ class ClickChallenge {
     // frame, and the front buffer's version after the last frame drawn.
     SavedArea under_;
     uint64_t drawnVersion_ = 0;
+    // Scratch of drawMovedFrame: the rectangles presented.
+    std::vector<platform::FrameRect> moved_;
 };
 
 } // namespace velmira

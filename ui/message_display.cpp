@@ -228,11 +228,10 @@ void MessageDisplay::showFrame(bool waiting) {
         }
         // Over a moving scene only what moved is drawn again, and the new characters.
         if (onlyCharacters && typingGate_.onlyCellOrSceneChanged(host_, typingLook)) {
-            if (redrawMoved(&typed, false, now)) {
+            if (redrawMoved(&typed, false, now, sceneUpdated)) {
                 typingGate_.drawn(host_, typingLook);
                 return;
             }
-            sceneUpdated = true;
         }
     } else {
         if (!waitingGate_.needed(host_, look)) return;
@@ -244,11 +243,10 @@ void MessageDisplay::showFrame(bool waiting) {
         // Over a moving scene only what moved is drawn again, and the icon; not when the
         // buttons were drawn (over the icon and the scene).
         if (iconUnderlay_.valid() && waitingGate_.onlyCellOrSceneChanged(host_, look)) {
-            if (redrawMoved(nullptr, true, now)) {
+            if (redrawMoved(nullptr, true, now, sceneUpdated)) {
                 waitingGate_.drawn(host_, look);
                 return;
             }
-            sceneUpdated = true;
         }
     }
 
@@ -299,7 +297,8 @@ void MessageDisplay::restoreUnderWindow(const platform::FrameRect& area) {
     window_.drawRect(frames.front, {area.x, area.y, area.x + area.width, area.y + area.height});
 }
 
-bool MessageDisplay::redrawMoved(const LayoutRect* typed, bool icon, uint32_t now) {
+bool MessageDisplay::redrawMoved(const LayoutRect* typed, bool icon, uint32_t now,
+                                 bool& sceneUpdated) {
     FrameBuffers& frames = host_.frames();
     Surface& front = frames.front;
     const Surface& scene = frames.scene;
@@ -308,6 +307,7 @@ bool MessageDisplay::redrawMoved(const LayoutRect* typed, bool icon, uint32_t no
         return false;
     const uint64_t shown = frames.frontVersion;
     moved_.clear();
+    sceneUpdated = true;
     if (!host_.transitions().updateSceneUnder(moved_)) return false;
     // Each rectangle is put back and drawn over in turn, so that where two overlap the
     // window's part is drawn once over the scene, as a whole frame has it.

@@ -94,9 +94,10 @@ class MessageDisplay final : public MessageSink {
     // A frame over a scene that moves, drawn over the last frame where nobody drew since:
     // the scene is updated, and only where it moved (and where typed characters lie, and
     // the icon when its cell changed or the scene moved under it) is it put back with the
-    // window's part over it and presented. False when the scene cannot be had so (a
-    // cross-fade, a new scene): updated whole, it waits for a whole frame.
-    bool redrawMoved(const LayoutRect* typed, bool icon, uint32_t now);
+    // window's part over it and presented. False when the frame cannot be had so (a
+    // cross-fade, a new scene; sceneUpdated tells whether the scene was updated whole
+    // then): a whole frame follows.
+    bool redrawMoved(const LayoutRect* typed, bool icon, uint32_t now, bool& sceneUpdated);
     // Puts the scene back inside the rectangle of the front buffer and draws the window's
     // part over it.
     void restoreUnderWindow(const platform::FrameRect& area);

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "graphics/png_decoder.h"
 #include "graphics/png_test_util.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
@@ -265,6 +268,74 @@ TEST(ClickChallenge, MidWayTheClockHasTurnedAndTheFlashHasFaded) {
     EXPECT_NEAR(flash[0], expected, 3);
     EXPECT_NEAR(flash[0], 100, 6);
     EXPECT_EQ(flash[0], flash[1]);
+}
+
+TEST(ClickChallenge, OverAMovingSceneItsFramesLookAsTheirReferences) {
+    // Over an animated scene the challenge draws again only where the animation drew and
+    // draws now (the scene put back, the window's part over it) and the clock's area. The
+    // references are frames composed and drawn whole: the picture wanders through the
+    // clock's area and the message box. VELMIRA_UPDATE_GOLDENS=1 writes this run's shots
+    // as the references.
+    TempGame game;
+    test::GameSetup setup;
+    setup.config("[Define.Flag]\nL000=反応\nL001=許可\n")
+        .member("img\\sys_box_clock_c.png", clockPng())
+        .member("img\\sys_box_flash.png", flashPng())
+        .member("img\\sky.png",
+                test::rgbaPng(
+                    800, 600,
+                    [](int x, int y) {
+                        return test::Rgba{uint8_t(40 + y / 8), 90, uint8_t(120 + x / 10), 255};
+                    }))
+        .member("img\\beam.png",
+                test::rgbaPng(
+                    200, 100,
+                    [](int x, int y) {
+                        return test::Rgba{255, 230, 140, uint8_t(x < 20 || y < 10 ? 90 : 170)};
+                    }))
+        .member("anime\\sea.img", bytes(test::gameText("Type=movie\nBase=sky.png\n"
+                                                       "Img0=beam.png\nx: 550\n"
+                                                       "sin.x: 20 150 0\ny: 420\n"
+                                                       "sin.y: 27 120 250\ndraw: 0 x y\n")));
+    test::addGame(game,
+                  "?許可 = 1\n.fade 0\n.img 0 sea.img\n.wait 10\n.custom 反応 許可\n"
+                  ".wait 100000\n",
+                  setup);
+    const std::vector<std::string> shots = {"moving_challenge_1.png", "moving_challenge_2.png",
+                                            "moving_challenge_3.png"};
+    ChallengeRun run(game,
+                     "900 shot moving_challenge_1.png\n1900 shot moving_challenge_2.png\n"
+                     "3300 shot moving_challenge_3.png\n",
+                     6000);
+    const platform::FrameRecorder& window = run.platform.window();
+    uint32_t frames = 0, whole = 0;
+    run.events.onChallenge = [&](ChallengeEvent event) {
+        const int sign = event == Event::Started ? -1 : 1;
+        frames += sign * window.framesPresented();
+        whole += sign * window.wholeFramesPresented();
+    };
+    run.run();
+    ASSERT_EQ(run.kinds(), (std::vector<Event>{Event::Started, Event::TimedOut}));
+    EXPECT_GT(frames, 100u);
+    EXPECT_LT(whole * 10, frames) << "frames are drawn where the scene moved";
+    const std::string goldens = std::string(VELMIRA_TEST_DATA_DIR) + "/goldens/";
+    for (const std::string& shot : shots) {
+        SCOPED_TRACE(shot);
+        const std::vector<uint8_t> png = test::timelineShotFile(game, shot);
+        ASSERT_FALSE(png.empty());
+        if (std::getenv("VELMIRA_UPDATE_GOLDENS")) {
+            std::ofstream(goldens + shot, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            continue;
+        }
+        std::ifstream in(goldens + shot, std::ios::binary);
+        const std::vector<uint8_t> goldenPng{std::istreambuf_iterator<char>(in), {}};
+        OwnedSurface frame, golden;
+        ASSERT_TRUE(decodePng(png.data(), png.size(), frame));
+        ASSERT_TRUE(decodePng(goldenPng.data(), goldenPng.size(), golden)) << "no reference";
+        EXPECT_TRUE(std::equal(frame.pixels(), frame.pixels() + frame.byteCount(), golden.pixels(),
+                               golden.pixels() + golden.byteCount()));
+    }
 }
 
 TEST(ClickChallenge, MissingPicturesLeaveATraceAndTheChallengeRunsWithoutThem) {
