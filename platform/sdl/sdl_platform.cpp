@@ -6,14 +6,12 @@
 #include <SDL.h>
 
 #include "platform/fonts/freetype_fonts.h"
-#include "platform/sdl/gtk_dialogs.h"
-#include "platform/sdl/gtk_form_dialog.h"
-#include "platform/sdl/gtk_popup_menu.h"
-#include "platform/sdl/gtk_runtime.h"
-#include "platform/sdl/gtk_tray_icon.h"
+#include "platform/modules.h"
+#include "platform/sdl/gtk_pieces.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_movie_player.h"
 #include "platform/sdl/sdl_pad.h"
@@ -106,8 +104,8 @@ struct SdlPlatform::Impl {
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
           movie(window), events(timerSystem.ok() && eventSystem.ok(), window, &movie),
-          gtk(options.windowClass), dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window),
-          formDialog(gtk, window), textEntry(window),
+          gtk(options.windowClass, window, events, options.note), dialogs(gtk, window), tray(gtk),
+          popupMenu(gtk), textEntry(window), moviesInstalled(!modulePath("gstreamer").empty()),
 #ifdef VELMIRA_HAVE_SPEECHD
           speech(options.appName.empty() ? "velmira" : options.appName),
 #endif
@@ -115,6 +113,8 @@ struct SdlPlatform::Impl {
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
             options.note("sound: no audio driver (" + audioFailure + "); the game runs silent");
+        if (!moviesInstalled && options.note)
+            options.note("movies: velmira-gstreamer.so is not installed; every movie is skipped");
     }
 
     ~Impl() {
@@ -123,7 +123,7 @@ struct SdlPlatform::Impl {
         instance.release();
         tray.remove();
         movie.close();
-        formDialog.close();
+        gtk.close();
         window.destroy();
         events.setPad(nullptr);
         pad.close();
@@ -153,12 +153,12 @@ struct SdlPlatform::Impl {
     SdlMoviePlayer movie; // before the queue, which hands it its events
     SdlEventQueue events;
     SdlPad pad;
-    GtkRuntime gtk;
-    GtkDialogs dialogs;
-    GtkTrayIcon tray;
-    GtkPopupMenu popupMenu;
-    GtkFormDialog formDialog;
+    GtkPieces gtk; // the GTK module, opened by the first piece used
+    SdlDialogs dialogs;
+    ModuleTrayIcon tray;
+    ModulePopupMenu popupMenu;
     SdlTextEntry textEntry;
+    bool moviesInstalled; // the movie module is there to be opened by the first movie
     SdlClipboard clipboard;
 #ifdef VELMIRA_HAVE_SPEECHD
     SpeechDispatcher speech;
@@ -207,8 +207,9 @@ PopupMenu* SdlPlatform::popupMenu() {
     return onX11() ? &impl_->popupMenu : nullptr;
 }
 FormDialog* SdlPlatform::formDialog() {
-    // A GTK window made the game window's transient through X11; asking starts GTK.
-    return onX11() && impl_->gtk.ready() ? &impl_->formDialog : nullptr;
+    // A GTK window made the game window's transient through X11; asking opens the GTK
+    // module and starts GTK.
+    return onX11() && impl_->gtk.ready() ? &impl_->gtk.toolkit()->formDialog() : nullptr;
 }
 AudioOutput* SdlPlatform::audioOutput() {
     return impl_->audioSystem.ok() ? &impl_->audio : nullptr;
@@ -224,7 +225,8 @@ TextEntry* SdlPlatform::textEntry() {
     return impl_->videoSystem.ok() ? &impl_->textEntry : nullptr;
 }
 MoviePlayer* SdlPlatform::moviePlayer() {
-    return impl_->videoSystem.ok() && gstMoviesAvailable() ? &impl_->movie : nullptr;
+    // GStreamer starts with the first movie, in its module.
+    return impl_->videoSystem.ok() && impl_->moviesInstalled ? &impl_->movie : nullptr;
 }
 Clipboard* SdlPlatform::clipboard() {
     // The clipboard belongs to the video subsystem.
