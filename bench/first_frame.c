@@ -1,9 +1,11 @@
 // Preloaded (LD_PRELOAD) into a program under measurement by bench/startup.sh: at the
 // program's first SDL_RenderPresent it writes to $FIRST_FRAME_OUT the milliseconds since
-// $FIRST_FRAME_T0 (the launching shell's $EPOCHREALTIME) and the process's peak resident
-// memory so far (VmHWM, kB), then ends the process at once.
+// $FIRST_FRAME_T0 (the launching shell's $EPOCHREALTIME), the process's peak resident
+// memory so far (VmHWM, kB) and the processor time it used (all its threads, ms), then
+// ends the process at once.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -31,9 +33,13 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     const char* out = getenv("FIRST_FRAME_OUT");
     if (!t0 || !out) return;
     const double ms = ((double)now.tv_sec - atof(t0)) * 1000.0 + now.tv_nsec / 1e6;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     FILE* file = fopen(out, "w");
     if (file) {
-        fprintf(file, "%.1f %ld\n", ms, peakKb());
+        fprintf(file, "%.1f %ld %.1f\n", ms, peakKb(), cpuMs);
         fclose(file);
     }
     _exit(0);

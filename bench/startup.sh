@@ -3,8 +3,9 @@
 # tiny game of 800 x 600 whose start script shows a picture and waits, beside a minimal
 # SDL2 program opening the same window (bench/startup_peer.c). For each, ROUNDS starts
 # (default 10, taken in turns): the time from the shell's exec to the first frame
-# presented and the peak resident memory at that moment (bench/first_frame.c, preloaded,
-# ends the process there). Then the engine's peak memory once it has settled (SETTLE
+# presented, the peak resident memory and the processor time at that moment
+# (bench/first_frame.c, preloaded, ends the process there; the processor time is the
+# figure that holds on a busy machine, where the waits do not). Then the engine's peak memory once it has settled (SETTLE
 # seconds, default 3: its idle time has prepared the settings dialog) and the time
 # `velmira --help` takes. Medians; the ratio is the engine's over the peer's.
 #
@@ -33,7 +34,7 @@ cc -O2 -o "$work/peer" "$root/bench/startup_peer.c" $(pkg-config --cflags --libs
 
 export LC_ALL=C XDG_RUNTIME_DIR=$work SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
     SDL_FRAMEBUFFER_ACCELERATION=0
-# first_frame NAME COMMAND...: one start; appends "ms kB" to $work/NAME.times.
+# first_frame NAME COMMAND...: one start; appends "ms kB cpu-ms" to $work/NAME.times.
 first_frame() {
     local name=$1
     shift
@@ -69,10 +70,11 @@ work, settled = sys.argv[1], int(sys.argv[2])
 def columns(name):
     rows = [list(map(float, line.split())) for line in open(f"{work}/{name}.times")]
     return [statistics.median(c) for c in zip(*rows)]
-engine_ms, engine_kb = columns("engine")
-peer_ms, peer_kb = columns("peer")
+engine_ms, engine_kb, engine_cpu = columns("engine")
+peer_ms, peer_kb, peer_cpu = columns("peer")
 help_ms = statistics.median((b - a) * 1000 for a, b in (map(float, l.split()) for l in open(f"{work}/help")))
 print(f"startup: first frame  engine {engine_ms:6.1f} ms  peer {peer_ms:6.1f} ms  ratio {engine_ms / peer_ms:.2f}")
+print(f"startup: processor    engine {engine_cpu:6.1f} ms  peer {peer_cpu:6.1f} ms  ratio {engine_cpu / peer_cpu:.2f}  (to the first frame)")
 print(f"startup: peak memory  engine {engine_kb / 1024:6.1f} MB  peer {peer_kb / 1024:6.1f} MB  ratio {engine_kb / peer_kb:.2f}  (at the first frame)")
 print(f"startup: peak memory  engine {settled / 1024:6.1f} MB after its idle time")
 print(f"startup: velmira --help {help_ms:.1f} ms")
