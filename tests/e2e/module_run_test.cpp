@@ -62,8 +62,9 @@ TEST(Modules, WithoutAMovieModuleTheProgramSaysWhyOnceAndPlaysOn) {
             EXPECT_EQ(count(run.errors, "cannot be played: this machine plays no movies"), 2u)
                 << run.errors;
         } else {
+            // The movie's name as it was found: from the working directory or the game's.
             EXPECT_EQ(count(run.errors, "movies: "), 0u) << run.errors;
-            EXPECT_EQ(count(run.errors, "/movie/dawn.ogv\" opened"), 1u) << run.errors;
+            EXPECT_EQ(count(run.errors, "dawn.ogv\" opened"), 1u) << run.errors;
         }
     }
 }
