@@ -5,10 +5,10 @@
 // ends the process at once.
 #define _GNU_SOURCE
 #include <dlfcn.h>
-#include <sys/resource.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
