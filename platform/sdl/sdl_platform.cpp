@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include <SDL.h>
 
@@ -69,6 +70,9 @@ bool prepareHints(const SdlPlatformOptions& options) {
     return true;
 }
 
+// SDL's video was started by missingDisplay() and is kept for the platform made next.
+bool videoStartedByCheck = false;
+
 // Whether the game window is an X11 window, which the GTK pieces drawn beside it need.
 bool onX11() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -110,6 +114,8 @@ struct SdlPlatform::Impl {
           speech(options.appName.empty() ? "velmira" : options.appName),
 #endif
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
+        // The check's start of the video is now this platform's.
+        if (std::exchange(videoStartedByCheck, false)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
             options.note("sound: no audio driver (" + audioFailure + "); the game runs silent");
@@ -243,7 +249,7 @@ bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();
 }
 
-std::string SdlPlatform::missingDisplay() {
+std::string SdlPlatform::missingDisplay(const SdlPlatformOptions& options) {
     static constexpr char kNone[] =
         "no display: neither X11 ($DISPLAY) nor Wayland ($WAYLAND_DISPLAY) can be reached";
     const auto named = [](const char* variable) {
@@ -254,11 +260,12 @@ std::string SdlPlatform::missingDisplay() {
     // would also let the libraries it tries print their own complaints.
     if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return kNone;
     std::string reason = kNone;
+    prepareHints(options);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         const char* driver = SDL_GetCurrentVideoDriver();
         const std::string_view name = driver ? driver : "";
         if (!name.empty() && name != "offscreen" && name != "dummy" && name != "evdev") {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            videoStartedByCheck = true;
             return {};
         }
         reason += " (SDL's video driver is \"" + std::string(name) + "\")";

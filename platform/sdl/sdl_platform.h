@@ -104,8 +104,10 @@ class SdlPlatform final : public Platform {
     // empty when SDL reaches a display: X11 or Wayland, or a driver the player named in
     // SDL_VIDEODRIVER that shows something. Asked before a platform is made, so that a
     // run without a display ends at once instead of playing unseen; a reason given, SDL
-    // has been shut down for the program's end.
-    static std::string missingDisplay();
+    // has been shut down for the program's end. Otherwise SDL's video stays started for
+    // the platform made next with the same options (whose hints, the window class among
+    // them, SDL reads as its video starts), so that it is not started twice.
+    static std::string missingDisplay(const SdlPlatformOptions& options);
 
   private:
     struct Impl;
