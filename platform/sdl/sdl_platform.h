@@ -14,7 +14,7 @@
 // A machine without a display still gets a working clock, event queue and timers;
 // only Window::create fails (and the program then ends, as it does when its window
 // cannot be made). Where neither X11 nor Wayland answers, SDL falls back to drivers that
-// draw nowhere (offscreen, dummy): missingDisplay() says so before a platform is made.
+// draw nowhere (offscreen, dummy): missingDisplay(options) says so before a platform is made.
 // A machine without sound gets no audio output, and the game runs silent.
 #pragma once
 
