@@ -369,11 +369,6 @@ int main(int argc, char** argv) {
     GameFolderCheck check;
     if (!holdsAGame(gameDir, !options.gameDir.empty(), check)) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
-    // A game nobody can see would run until it is killed.
-    if (const std::string missing = platform::SdlPlatform::missingDisplay(); !missing.empty()) {
-        std::cerr << "velmira: " << missing << "; use --headless to run without one\n";
-        return kExitUsage;
-    }
     // The desktop learns whose windows these are before the backend starts.
     const GameIdentity identity = readGameIdentity(paths.dataFolder);
     platform::SdlPlatformOptions sdl;
@@ -384,6 +379,11 @@ int main(int argc, char** argv) {
                  : options.filter == ScaleFilter::Smooth ? platform::ScaleFilter::Smooth
                                                          : platform::ScaleFilter::Auto;
     sdl.note = [&trace](std::string_view text) { trace.write(text); };
+    // A game nobody can see would run until it is killed.
+    if (const std::string missing = platform::SdlPlatform::missingDisplay(sdl); !missing.empty()) {
+        std::cerr << "velmira: " << missing << "; use --headless to run without one\n";
+        return kExitUsage;
+    }
     platform::SdlPlatform platform(std::move(sdl));
     EngineObserver nobody;
     Engine engine(platform, std::move(paths), trace, nobody, options.author);
