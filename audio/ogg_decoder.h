@@ -109,6 +109,9 @@ class OggDecoder {
     void close();
 
     bool isOpen() const { return open_; }
+    // The file's bytes as read, while it is open (null and 0 otherwise).
+    const uint8_t* fileBytes() const { return open_ ? stream_.data : nullptr; }
+    uint32_t fileSize() const { return open_ ? stream_.size : 0; }
     int32_t channels() const { return channels_; }
     int32_t rate() const { return rate_; }
     bool loop() const { return loop_; }

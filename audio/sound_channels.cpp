@@ -18,7 +18,7 @@ constexpr uint32_t kDecodePieceBytes = 64 * 1024;
 } // namespace
 
 std::unique_ptr<SoundBuffer> decodeStaticSound(SoundDevice& device, OggDecoder& decoder,
-                                               SoundRefusal& why) {
+                                               SoundRefusal& why, uint32_t* streamBytes) {
     const PcmFormat format{decoder.channels(), decoder.rate()};
     // The frame count comes from the file's last page and may be anything; it is bounded
     // before the buffer is made.
@@ -35,12 +35,19 @@ std::unique_ptr<SoundBuffer> decodeStaticSound(SoundDevice& device, OggDecoder& 
     }
     // A new buffer is not playing, so the regions are its own silent samples.
     bool more = true;
+    uint32_t filled = 0;
     for (const SoundBuffer::Region& region : {first, second}) {
-        for (uint32_t done = 0; more && done < region.bytes; done += kDecodePieceBytes)
-            more = decoder.decode(region.data + done,
-                                  std::min(kDecodePieceBytes, region.bytes - done));
+        for (uint32_t done = 0; more && done < region.bytes; done += kDecodePieceBytes) {
+            const uint32_t piece = std::min(kDecodePieceBytes, region.bytes - done);
+            OggDecoder::Span span;
+            more = decoder.decode(region.data + done, piece, &span);
+            filled += more ? piece
+                           : static_cast<uint32_t>(span.filled) *
+                                 static_cast<uint32_t>(format.blockAlign());
+        }
     }
     buffer->unlock();
+    if (streamBytes) *streamBytes = filled;
     return buffer;
 }
 
@@ -132,7 +139,7 @@ bool SoundChannels::playStatic(StaticChannel& channel, std::string_view name, bo
         return false;
     }
     SoundRefusal why = SoundRefusal::None;
-    channel.buffer = decodeStaticSound(*device_, decoder, why);
+    channel.buffer = decoded_.buffer(*device_, decoder, why);
     if (!channel.buffer) {
         channel.refusals.refused(channel.folder, name, why, {decoder.channels(), decoder.rate()},
                                  decoder.totalFrames());

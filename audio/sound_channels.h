@@ -7,6 +7,9 @@
 //   ENV      "env"    static, decoded whole          looping
 //   BGM      "bgm"    streaming (audio/music_stream) looping unless asked not to
 //
+// A static sound played again is filled from the PCM StaticSoundCache kept of it, not
+// decoded again.
+//
 // Each channel is switched on or off and given a volume 0-100 from the preferences. The
 // ambient and music names are what plays or should play: they survive the channel being
 // switched off, so that switching it on again resumes the sound, and they are what a save
@@ -30,6 +33,7 @@
 #include "audio/music_stream.h"
 #include "audio/sound_device.h"
 #include "audio/sound_refusal_trace.h"
+#include "audio/static_sound_cache.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 
@@ -64,12 +68,15 @@ struct SoundPositions {
 };
 
 // Decodes what `decoder` has open, whole, into a new static buffer of the device. The
-// PCM goes straight into the buffer's own memory (there is no second copy of it), piece
-// by piece until the stream ends; the rest of the buffer is the silence it was made
-// with, never written, so a file that claims a length it does not hold costs only what
-// it holds. Null, with why set, when the device refuses the sound or has no memory.
+// PCM goes straight into the buffer's own memory, piece by piece until the stream ends;
+// the rest of the buffer is the silence it was made with, never written, so a file that
+// claims a length it does not hold costs only what it holds. streamBytes, when given, is
+// set to the bytes from the buffer's start that the stream filled. Null, with why set,
+// when the device refuses the sound or has no memory. The channels go through
+// StaticSoundCache, which keeps a copy of what it decoded to fill the buffer of the same
+// sound played again.
 std::unique_ptr<SoundBuffer> decodeStaticSound(SoundDevice& device, OggDecoder& decoder,
-                                               SoundRefusal& why);
+                                               SoundRefusal& why, uint32_t* streamBytes = nullptr);
 
 class SoundChannels {
   public:
@@ -133,6 +140,8 @@ class SoundChannels {
     // The channel's buffer, null when it holds none (for inspection: the volume, the
     // cursors, what the music ring holds).
     SoundBuffer* buffer(SoundChannel channel);
+    // The PCM of the effects, voices and ambient sounds played lately.
+    const StaticSoundCache& staticSounds() const { return decoded_; }
 
     // Stops and releases the effect and the voice: the main loop calls this every turn,
     // so that finished sounds do not hold their buffers.
@@ -181,6 +190,7 @@ class SoundChannels {
     static bool isPlaying(const StaticChannel& channel);
 
     SoundDevice* device_;
+    StaticSoundCache decoded_;
     const ArchiveIndex& archives_;
     const UserPreferences& preferences_;
     StaticChannel se_;

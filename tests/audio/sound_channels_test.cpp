@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "audio/ogg_decoder.h"
+#include "audio/static_sound_cache.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "resource/archive.h"
@@ -235,6 +236,100 @@ TEST_F(SoundChannelsTest, AStaticSoundIsDecodedWholeAndSilentUpToTheLengthItClai
               Bytes(content.size() - reference.size(), 0));
 }
 
+TEST_F(SoundChannelsTest, AStaticSoundPlayedAgainIsFilledFromWhatWasDecoded) {
+    // The same bytes under any name, on any static channel, are decoded once; a sound that
+    // claims more than it holds comes back with the same silence after it.
+    const std::pair<SoundChannel, const char*> plays[] = {
+        {SoundChannel::Se, "claims.ogg"}, {SoundChannel::Voice, "v\\a01.ogg"},
+        {SoundChannel::Se, "claims.ogg"}, {SoundChannel::Voice, "v\\a01.ogg"},
+        {SoundChannel::Env, "rain.ogg"},  {SoundChannel::Env, ""},
+        {SoundChannel::Env, "rain.ogg"},
+    };
+    std::map<std::string, Bytes> heard;
+    for (const auto& [channel, name] : plays) {
+        const bool played = channel == SoundChannel::Se      ? channels_->playSe(name)
+                            : channel == SoundChannel::Voice ? channels_->playVoice(name)
+                                                             : channels_->playEnv(name);
+        ASSERT_TRUE(played) << name;
+        SoundBuffer* buffer = channels_->buffer(channel);
+        if (!*name) continue;
+        ASSERT_NE(buffer, nullptr) << name;
+        EXPECT_TRUE(buffer->playing()) << name;
+        buffer->stop();
+        const Bytes content = contentOf(*buffer);
+        const auto [first, added] = heard.emplace(name, content);
+        if (!added) {
+            EXPECT_EQ(content, first->second) << name;
+        }
+    }
+    EXPECT_EQ(channels_->staticSounds().decoded(), 3u);
+    EXPECT_EQ(channels_->staticSounds().served(), 3u);
+    const Bytes reference = test::decodeOggReference(memberBytes("se\\claims.ogg"));
+    EXPECT_EQ(slice(heard["claims.ogg"], 0, reference.size()), reference);
+    EXPECT_EQ(heard["claims.ogg"].size(), 132300u * 2);
+    // What is kept is what the streams filled, not the silence claimed after it.
+    EXPECT_EQ(channels_->staticSounds().bytes(), reference.size() + 44100 * 2 + 2 * 44100 * 2);
+}
+
+TEST_F(SoundChannelsTest, AFileChangedUnderItsNameIsDecodedAgain) {
+    const auto write = [this](const Bytes& bytes) {
+        game_.writeFile("data/se/loose.ogg", std::string(bytes.begin(), bytes.end()));
+    };
+    for (const char* member : {"se\\click.ogg", "voice\\v\\a02.ogg", "se\\click.ogg"}) {
+        write(memberBytes(member));
+        ASSERT_TRUE(channels_->playSe("loose.ogg"));
+        SoundBuffer* se = channels_->buffer(SoundChannel::Se);
+        se->stop();
+        EXPECT_EQ(contentOf(*se), test::decodeOggReference(memberBytes(member))) << member;
+    }
+    // The third file is the first again.
+    EXPECT_EQ(channels_->staticSounds().decoded(), 2u);
+    EXPECT_EQ(channels_->staticSounds().served(), 1u);
+}
+
+TEST(StaticSoundCacheTest, TheLeastRecentlyUsedSoundsGiveWayAndOneAboveTheBudgetIsNotKept) {
+    Trace trace;
+    ArchiveIndex archives("/nonexistent/", trace);
+    test::PulledOutput output(44100);
+    SoundDevice device(&output);
+    ASSERT_TRUE(device.open());
+    const Bytes& click = memberBytes("se\\click.ogg");     // 17640 bytes of PCM
+    const Bytes& voice = memberBytes("voice\\v\\a01.ogg"); // 88200
+    const uint64_t clickBytes = 17640, voiceBytes = 88200;
+    StaticSoundCache cache(voiceBytes + clickBytes - 1);
+    const auto play = [&](const Bytes& file) {
+        OggDecoder decoder(archives);
+        EXPECT_TRUE(decoder.openBytes(file.data(), file.size()));
+        SoundRefusal why = SoundRefusal::None;
+        std::unique_ptr<SoundBuffer> buffer = cache.buffer(device, decoder, why);
+        EXPECT_NE(buffer, nullptr);
+        return buffer ? contentOf(*buffer) : Bytes{};
+    };
+    const Bytes clickHeard = play(click);
+    EXPECT_EQ(play(click), clickHeard);
+    EXPECT_EQ(cache.bytes(), clickBytes);
+    play(voice); // the click gives way
+    EXPECT_EQ(cache.bytes(), voiceBytes);
+    EXPECT_EQ(play(click), clickHeard); // decoded again; the voice gives way
+    EXPECT_EQ(cache.bytes(), clickBytes);
+    play(click);
+    EXPECT_EQ(cache.decoded(), 3u);
+    EXPECT_EQ(cache.served(), 2u);
+
+    // A sound larger than the whole budget plays, decoded each time, and is not kept.
+    StaticSoundCache small(voiceBytes - 1);
+    for (int i = 0; i < 2; ++i) {
+        OggDecoder decoder(archives);
+        ASSERT_TRUE(decoder.openBytes(voice.data(), voice.size()));
+        SoundRefusal why = SoundRefusal::None;
+        std::unique_ptr<SoundBuffer> buffer = small.buffer(device, decoder, why);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(contentOf(*buffer), test::decodeOggReference(voice));
+    }
+    EXPECT_EQ(small.decoded(), 2u);
+    EXPECT_EQ(small.bytes(), 0u);
+}
+
 TEST_F(SoundChannelsTest, ASoundThatOpensButCannotPlayLeavesATraceLineAtMostOnceASecond) {
     // The sound's lines (a missing file is the archive's to report).
     std::vector<std::string> lines;
@@ -285,6 +380,9 @@ TEST_F(SoundChannelsTest, ASoundThatOpensButCannotPlayLeavesATraceLineAtMostOnce
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(lines[i], cases[i].line);
     EXPECT_EQ(platform_.clock().liveThreads(), 0u);
+    // A refused sound is refused again each time, never kept.
+    EXPECT_EQ(channels_->staticSounds().decoded(), 0u);
+    EXPECT_EQ(channels_->staticSounds().bytes(), 0u);
 
     // A second later a refusal is written again.
     advance(SoundRefusalTrace::kQuietMs - 1);
