@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "app/engine.h"
+#include "platform/files.h"
+#include "save/save_slots.h"
 #include "script/flag_store.h"
 #include "script/script_context.h"
 #include "script/script_state.h"
@@ -114,16 +115,21 @@ bool writeRouteState(Engine& engine, const std::string& path, RouteStateWritten&
     if (!flags.flush()) return false;
     written.key = routeStateKey(keyBytes(body, flags));
     written.place = state.runningLineName();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(body.data()),
-              static_cast<std::streamsize>(body.size()));
-    return static_cast<bool>(out.flush());
+    // Written whole or not at all: explore resumes from these files, and one cut short by a
+    // killed run must not be taken for a state.
+    return platform::replaceFile(path, body);
 }
 
 bool readRouteState(const std::string& path, std::vector<uint8_t>& sections) {
+    // A state is a save body, so a file larger than a save slot may be is not one.
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    sections.assign(std::istreambuf_iterator<char>(in), {});
+    sections.clear();
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        sections.insert(sections.end(), chunk, chunk + in.gcount());
+        if (sections.size() > SaveSlots::kMaxFileBytes) return false;
+    }
     return !sections.empty();
 }
 
