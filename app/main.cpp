@@ -388,11 +388,6 @@ int main(int argc, char** argv) {
     GameFolderCheck check;
     if (!holdsAGame(gameDir, !options.gameDir.empty(), check)) return kExitUsage;
 #ifdef VELMIRA_WINDOW_BACKEND
-    // A game nobody can see would run until it is killed.
-    if (const std::string missing = platform::SdlPlatform::missingDisplay(); !missing.empty()) {
-        std::cerr << "velmira: " << missing << "; use --headless to run without one\n";
-        return kExitUsage;
-    }
     // The desktop learns whose windows these are before the backend starts.
     const GameIdentity identity = readGameIdentity(paths.dataFolder);
     platform::SdlPlatformOptions sdl;
@@ -403,6 +398,11 @@ int main(int argc, char** argv) {
                  : options.filter == ScaleFilter::Smooth ? platform::ScaleFilter::Smooth
                                                          : platform::ScaleFilter::Auto;
     sdl.note = [&trace](std::string_view text) { trace.write(text); };
+    // A game nobody can see would run until it is killed.
+    if (const std::string missing = platform::SdlPlatform::missingDisplay(sdl); !missing.empty()) {
+        std::cerr << "velmira: " << missing << "; use --headless to run without one\n";
+        return kExitUsage;
+    }
     platform::SdlPlatform platform(std::move(sdl));
     // With --trace the real window reports what the player sees as a headless run does,
     // with the milliseconds since the start: "window 2310 ms: message revealed".

@@ -1,5 +1,5 @@
 # cmake --install: the programs in games/ (/usr/games in the package, as Debian keeps
-# games), the packed sample game in share/velmira/sample/ (read-only once installed) with
+# games; VELMIRA_GAMESDIR), their modules in lib/<multiarch>/velmira/ (VELMIRA_MODULEDIR), the packed sample game in share/velmira/sample/ (read-only once installed) with
 # its launcher velmira-sample, which keeps the saves among the player's data, a desktop
 # entry that starts it, its icon in the hicolor theme (the SVG and PNGs the build draws),
 # AppStream metainfo, the man pages, the README, licence and changelog and the author's
@@ -9,7 +9,6 @@
 include(GNUInstallDirs)
 
 set(VELMIRA_APP_ID org.velmira.Velmira)
-set(VELMIRA_GAMESDIR games)
 # Who the package names as its maintainer; a distribution's packager sets their own.
 set(VELMIRA_MAINTAINER "The Velmira developers <developers@velmira.org>"
     CACHE STRING "The Maintainer field of the .deb")
@@ -60,6 +59,10 @@ add_custom_command(
 add_custom_target(icons ALL DEPENDS ${icons_dir}/icons.stamp)
 
 install(TARGETS velmira velmira-tool RUNTIME DESTINATION ${VELMIRA_GAMESDIR})
+# The modules in the programs' private folder (platform/modules.h), not executable, as
+# shared objects are installed.
+install(TARGETS ${VELMIRA_MODULES} LIBRARY DESTINATION ${VELMIRA_MODULEDIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The launcher finds the game from its own place, so the prefix is chosen at install time
 # (cmake --install --prefix, the package's /usr).
 install(PROGRAMS ${dist_out}/velmira-sample DESTINATION ${VELMIRA_GAMESDIR})

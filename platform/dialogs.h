@@ -5,6 +5,10 @@
 
 namespace velmira::platform {
 
+// The answers, in the game's language whatever the locale of the desktop (UTF-8).
+inline constexpr char kYesAnswer[] = "はい";
+inline constexpr char kNoAnswer[] = "いいえ";
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;

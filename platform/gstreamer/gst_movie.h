@@ -11,24 +11,20 @@
 //     reaches their times, so a run never depends on how fast the machine decodes.
 // The bus is read without blocking (no GLib main loop runs). Main thread only, but for
 // the listener.
+//
+// The decoding lives in the module velmira-gstreamer.so (platform/modules.h), the only
+// part of the program that links GStreamer: this header names none of its types, and the
+// module is opened by the first movie (or the first question whether movies play).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-typedef struct _GstElement GstElement;
-typedef struct _GstSample GstSample;
-
 namespace velmira::platform {
-
-// Starts GStreamer once for the process; true when it started and has the elements every
-// movie needs (playbin, the app sink, colour conversion and scaling). Otherwise why says
-// what is missing.
-bool gstMoviesAvailable(std::string* why = nullptr);
 
 class GstMovie {
   public:
@@ -45,26 +41,26 @@ class GstMovie {
     // thread may read or release it.
     class Picture {
       public:
+        // What the module holds of a frame.
+        class Held {
+          public:
+            virtual ~Held() = default;
+            virtual bool read(int32_t width, int32_t height,
+                              const std::function<void(const Planes&)>& use) const = 0;
+        };
         Picture() = default;
-        explicit Picture(GstSample* sample) : sample_(sample) {}
-        Picture(Picture&& other) noexcept : sample_(std::exchange(other.sample_, nullptr)) {}
-        Picture& operator=(Picture&& other) noexcept {
-            if (this != &other) {
-                reset();
-                sample_ = std::exchange(other.sample_, nullptr);
-            }
-            return *this;
-        }
-        ~Picture() { reset(); }
-        void reset();
-        bool empty() const { return sample_ == nullptr; }
+        explicit Picture(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+        void reset() { held_.reset(); }
+        bool empty() const { return held_ == nullptr; }
         // Calls use with the planes while the buffer is mapped. False, without calling
         // it, when the picture is empty or not an I420 frame of width x height.
         bool read(int32_t width, int32_t height,
-                  const std::function<void(const Planes&)>& use) const;
+                  const std::function<void(const Planes&)>& use) const {
+            return held_ && held_->read(width, height, use);
+        }
 
       private:
-        GstSample* sample_ = nullptr;
+        std::unique_ptr<Held> held_;
     };
 
     class FrameListener {
@@ -83,53 +79,55 @@ class GstMovie {
     // How long open() waits for the file to start (the first frame decoded).
     static constexpr uint32_t kStartTimeoutMs = 10000;
 
-    // listener: RealTime only (null: frames are dropped).
-    GstMovie(Pace pace, FrameListener* listener = nullptr) : pace_(pace) {
-        listener_.store(listener, std::memory_order_release);
-    }
-    ~GstMovie() { close(); }
-    GstMovie(const GstMovie&) = delete;
-    GstMovie& operator=(const GstMovie&) = delete;
+    virtual ~GstMovie() = default;
 
     // Builds the pipeline for the file and waits until it is ready to play (paused on
     // its first frame). False with why in `cause`: no such file, GStreamer's error, or
     // the decoders it lacks.
-    bool open(const std::string& path, int32_t width, int32_t height, std::string& cause);
-    bool isOpen() const { return pipeline_ != nullptr; }
+    virtual bool open(const std::string& path, int32_t width, int32_t height,
+                      std::string& cause) = 0;
+    virtual bool isOpen() const = 0;
     // Hundredths of a decibel (0 full, -10000 and below: muted).
-    void setVolume(int32_t hundredthsDb);
-    void play();
+    virtual void setVolume(int32_t hundredthsDb) = 0;
+    virtual void play() = 0;
     // The movie's length in milliseconds; -1 when the file does not say.
-    int64_t durationMs() const { return durationMs_; }
+    virtual int64_t durationMs() const = 0;
 
     enum class Status : uint8_t { Playing, Ended, Failed };
     // Reads what the bus holds, without blocking: the end of the stream, an error (why
     // then says it).
-    Status pollBus(std::string* why = nullptr);
+    virtual Status pollBus(std::string* why = nullptr) = 0;
 
     // Pulled: takes the next frame when its time is at most ms (decoding it, which may
     // take a moment of real time); false when the next one lies later or none is left.
-    bool nextFrameUpTo(uint64_t ms, Frame& frame);
+    virtual bool nextFrameUpTo(uint64_t ms, Frame& frame) = 0;
     // Pulled: every frame has been taken.
-    bool framesEnded() const { return framesEnded_; }
+    virtual bool framesEnded() const = 0;
 
-    void close();
-
-  private:
-    static int onNewSample(GstElement* sink, void* self);
-    bool takeAhead();
-
-    Pace pace_;
-    // Read on GStreamer's streaming thread, which may be a pooled thread that started long
-    // before this movie and takes its work through GLib's own locks: the release and acquire
-    // order the listener's making before its first frame where a checker can see it.
-    std::atomic<FrameListener*> listener_{nullptr};
-    GstElement* pipeline_ = nullptr;
-    GstElement* appSink_ = nullptr;
-    int32_t width_ = 0, height_ = 0;
-    int64_t durationMs_ = -1;
-    GstSample* ahead_ = nullptr; // Pulled: the next frame, taken but not yet due
-    bool framesEnded_ = false;
+    virtual void close() = 0;
 };
+
+// What the module velmira-gstreamer.so hands out through its entry function
+// (kGstMovieModuleEntry), of the layout kGstMovieModuleVersion names.
+struct GstMovieModule {
+    // Starts GStreamer once for the process; true when it started and has the elements
+    // every movie needs (playbin, the app sink, colour conversion and scaling).
+    // Otherwise why says what is missing.
+    bool (*available)(std::string* why);
+    // A movie, closed; listener: RealTime only (null: frames are dropped).
+    std::unique_ptr<GstMovie> (*make)(GstMovie::Pace pace, GstMovie::FrameListener* listener);
+};
+inline constexpr char kGstMovieModuleEntry[] = "velmira_gstreamer_module";
+inline constexpr int kGstMovieModuleVersion = 1;
+using GstMovieModuleEntry = const GstMovieModule* (*)(int version);
+
+// The module opened (the first time) and GStreamer started in it: true when movies can
+// play. Otherwise why says what is missing: the module or a library it needs (once, the
+// same words on every call), GStreamer's start or its elements.
+bool gstMoviesAvailable(std::string* why = nullptr);
+// A movie of the module; null, with why, where gstMoviesAvailable says no.
+std::unique_ptr<GstMovie> makeGstMovie(GstMovie::Pace pace,
+                                       GstMovie::FrameListener* listener = nullptr,
+                                       std::string* why = nullptr);
 
 } // namespace velmira::platform

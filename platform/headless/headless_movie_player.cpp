@@ -9,13 +9,14 @@ namespace velmira::platform {
 bool HeadlessMoviePlayer::open(const std::string& path, int32_t volume, std::string& cause) {
     close();
     path_ = path;
+    if (!movie_) movie_ = makeGstMovie(GstMovie::Pace::Pulled, nullptr, &cause);
     if (!window_.exists()) {
         cause = "no window to show it in";
-    } else if (movie_.open(path, window_.width(), window_.height(), cause)) {
+    } else if (movie_ && movie_->open(path, window_.width(), window_.height(), cause)) {
         startMs_ = clock_.elapsedMs();
-        lengthMs_ = movie_.durationMs();
-        movie_.setVolume(volume);
-        movie_.play();
+        lengthMs_ = movie_->durationMs();
+        movie_->setVolume(volume);
+        movie_->play();
         log_.write("movie \"" + path + "\" opened, " +
                    (lengthMs_ >= 0 ? std::to_string(lengthMs_) + " ms" : "length unknown") +
                    ", volume " + std::to_string(volume));
@@ -31,35 +32,35 @@ uint64_t HeadlessMoviePlayer::playedMs() const {
 }
 
 void HeadlessMoviePlayer::catchUp() {
-    if (!movie_.isOpen()) return;
+    if (!playing()) return;
     bool fresh = false;
-    while (movie_.nextFrameUpTo(playedMs(), frame_))
+    while (movie_->nextFrameUpTo(playedMs(), frame_))
         fresh = true;
     if (fresh) window_.showMovieFrame(frame_.bgr.data(), frame_.stride);
 }
 
 bool HeadlessMoviePlayer::poll() {
-    if (!movie_.isOpen()) return false;
+    if (!playing()) return false;
     catchUp();
     std::string why;
-    if (movie_.pollBus(&why) == GstMovie::Status::Failed) {
+    if (movie_->pollBus(&why) == GstMovie::Status::Failed) {
         log_.write("movie \"" + path_ + "\" failed: " + why);
-        movie_.close();
+        movie_->close();
         return true;
     }
     const bool over =
-        lengthMs_ >= 0 ? playedMs() >= static_cast<uint64_t>(lengthMs_) : movie_.framesEnded();
+        lengthMs_ >= 0 ? playedMs() >= static_cast<uint64_t>(lengthMs_) : movie_->framesEnded();
     if (over) {
         log_.write("movie \"" + path_ + "\" ended");
-        movie_.close();
+        movie_->close();
     }
     return true;
 }
 
 void HeadlessMoviePlayer::close() {
-    if (!movie_.isOpen()) return;
+    if (!playing()) return;
     log_.write("movie \"" + path_ + "\" closed after " + std::to_string(playedMs()) + " ms");
-    movie_.close();
+    movie_->close();
 }
 
 } // namespace velmira::platform

@@ -1,4 +1,4 @@
-// The headless movie player: the file is decoded for real (GStreamer, platform/gstreamer/)
+// The headless movie player: the file is decoded for real (GStreamer's module, platform/gstreamer/)
 // and played against the virtual clock for its own length, each frame written into the
 // recorded window when the clock reaches its time, so that a shot taken during a movie
 // shows the frame a player would have seen then. Its sound is decoded but not heard (the
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/gstreamer/gst_movie.h"
@@ -30,7 +31,7 @@ class HeadlessMoviePlayer final : public MoviePlayer {
     // Shows the frame due now, then ends the movie once its length has passed.
     bool poll() override;
     void close() override;
-    bool playing() const override { return movie_.isOpen(); }
+    bool playing() const override { return movie_ && movie_->isOpen(); }
 
     // Writes the frame due at the clock's present time into the window (before a shot).
     void catchUp();
@@ -44,7 +45,7 @@ class HeadlessMoviePlayer final : public MoviePlayer {
     VirtualClock& clock_;
     FrameRecorder& window_;
     RunLog& log_;
-    GstMovie movie_{GstMovie::Pace::Pulled};
+    std::unique_ptr<GstMovie> movie_; // made by the first movie
     GstMovie::Frame frame_;
     std::string path_;
     uint64_t startMs_ = 0;

@@ -122,4 +122,13 @@ void HeadlessPlatform::onTimelineEntry(const TimelineEvent& entry) {
     }
 }
 
+HeadlessMoviePlayer* HeadlessPlatform::moviePlayer() {
+    if (!movies_) return nullptr;
+    std::string why;
+    if (gstMoviesAvailable(&why)) return &movie_;
+    if (!moviesAsked_) log_.write(why);
+    moviesAsked_ = true;
+    return nullptr;
+}
+
 } // namespace velmira::platform

@@ -114,10 +114,9 @@ class HeadlessPlatform final : public Platform {
     ScriptedPopupMenu* popupMenu() override { return &popupMenu_; }
     HeadlessAudioOutput* audioOutput() override { return audio_ ? &audioOutput_ : nullptr; }
     ScriptedTextEntry* textEntry() override { return textEntryOn_ ? &textEntry_ : nullptr; }
-    // Null where GStreamer cannot play movies on this machine, or the options say so.
-    HeadlessMoviePlayer* moviePlayer() override {
-        return movies_ && gstMoviesAvailable() ? &movie_ : nullptr;
-    }
+    // Null where the options say so, or where GStreamer's module cannot play movies on
+    // this machine (the first call opens it; the report says why, once).
+    HeadlessMoviePlayer* moviePlayer() override;
     ScriptedFormDialog* formDialog() override { return formDialogOn_ ? &formDialog_ : nullptr; }
     HeadlessClipboard* clipboard() override { return clipboardOn_ ? &clipboard_ : nullptr; }
     // What would be said goes to the report (HeadlessSpeech).
@@ -167,6 +166,7 @@ class HeadlessPlatform final : public Platform {
     FreeTypeFontEngine fonts_;
     HeadlessMoviePlayer movie_;
     bool movies_;
+    bool moviesAsked_ = false; // moviePlayer() has reported why there are none
     std::vector<FailedShot> failedShots_;
 };
 

@@ -5,7 +5,7 @@
 namespace velmira::platform {
 
 SdlMoviePlayer::SdlMoviePlayer(SdlWindow& window)
-    : window_(window), frameEvent_(SDL_RegisterEvents(1)), movie_(GstMovie::Pace::RealTime, this) {}
+    : window_(window), frameEvent_(SDL_RegisterEvents(1)) {}
 
 bool SdlMoviePlayer::open(const std::string& path, int32_t volume, std::string& cause) {
     close();
@@ -13,22 +13,24 @@ bool SdlMoviePlayer::open(const std::string& path, int32_t volume, std::string& 
         cause = "no window to show it in";
         return false;
     }
-    if (!movie_.open(path, window_.frameWidth(), window_.frameHeight(), cause)) return false;
-    movie_.setVolume(volume);
-    movie_.play();
+    if (!movie_) movie_ = makeGstMovie(GstMovie::Pace::RealTime, this, &cause);
+    if (!movie_ || !movie_->open(path, window_.frameWidth(), window_.frameHeight(), cause))
+        return false;
+    movie_->setVolume(volume);
+    movie_->play();
     return true;
 }
 
 bool SdlMoviePlayer::poll() {
-    if (!movie_.isOpen()) return false;
+    if (!playing()) return false;
     // An error while playing ends the movie as its end does: the script goes on.
-    if (movie_.pollBus() != GstMovie::Status::Playing) close();
+    if (movie_->pollBus() != GstMovie::Status::Playing) close();
     return true;
 }
 
 void SdlMoviePlayer::close() {
     // Stopping the pipeline joins its threads: no frame arrives after this.
-    movie_.close();
+    if (movie_) movie_->close();
     std::lock_guard lock(mutex_);
     arrived_.reset();
     announced_ = false;
@@ -52,14 +54,14 @@ bool SdlMoviePlayer::filter(const SDL_Event& event) {
             picture = std::move(arrived_);
         }
         // A frame that arrived before the movie was closed is not shown over the game.
-        if (movie_.isOpen())
+        if (playing())
             picture.read(window_.frameWidth(), window_.frameHeight(),
                          [&](const GstMovie::Planes& planes) {
                              if (window_.presentPlanar(planes.data, planes.stride)) ++framesShown_;
                          });
         return true;
     }
-    if (event.type == SDL_WINDOWEVENT && movie_.isOpen() &&
+    if (event.type == SDL_WINDOWEVENT && playing() &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         window_.repaint();

@@ -1,7 +1,7 @@
-// Movies in the SDL window: GStreamer's playbin (platform/gstreamer/gst_movie.h) decodes
-// the file and plays its sound on the desktop's audio sink; its frames, scaled to the
-// window's frame size, go through the window's planar movie texture, so the movie is
-// letterboxed and scaled exactly as the game's frames are, in a window or full screen.
+// Movies in the SDL window: GStreamer's playbin (platform/gstreamer/gst_movie.h, its module
+// opened by the first movie) decodes the file and plays its sound on the desktop's audio sink; its
+// frames, scaled to the window's frame size, go through the window's planar movie texture, so the
+// movie is letterboxed and scaled exactly as the game's frames are, in a window or full screen.
 //
 // A frame arrives on GStreamer's streaming thread: it is held (not copied) and announced
 // by an SDL event of the player's own, at most one waiting at a time; the event queue
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -34,7 +35,7 @@ class SdlMoviePlayer final : public MoviePlayer,
     bool open(const std::string& path, int32_t volume, std::string& cause) override;
     bool poll() override;
     void close() override;
-    bool playing() const override { return movie_.isOpen(); }
+    bool playing() const override { return movie_ && movie_->isOpen(); }
 
     // SdlEventFilter: the player's frame events; exposes while it plays are seen (and
     // passed on).
@@ -48,7 +49,7 @@ class SdlMoviePlayer final : public MoviePlayer,
 
     SdlWindow& window_;
     Uint32 frameEvent_;
-    GstMovie movie_;
+    std::unique_ptr<GstMovie> movie_; // made by the first movie
     std::mutex mutex_;
     GstMovie::Picture arrived_; // the newest frame from the streaming thread
     bool announced_ = false;    // an event for it waits in SDL's queue

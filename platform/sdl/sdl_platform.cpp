@@ -2,18 +2,17 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include <SDL.h>
 
 #include "platform/fonts/freetype_fonts.h"
-#include "platform/sdl/gtk_dialogs.h"
-#include "platform/sdl/gtk_form_dialog.h"
-#include "platform/sdl/gtk_popup_menu.h"
-#include "platform/sdl/gtk_runtime.h"
-#include "platform/sdl/gtk_tray_icon.h"
+#include "platform/modules.h"
+#include "platform/sdl/gtk_pieces.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_dialogs.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_movie_player.h"
 #include "platform/sdl/sdl_pad.h"
@@ -71,6 +70,9 @@ bool prepareHints(const SdlPlatformOptions& options) {
     return true;
 }
 
+// SDL's video was started by missingDisplay() and is kept for the platform made next.
+bool videoStartedByCheck = false;
+
 // Whether the game window is an X11 window, which the GTK pieces drawn beside it need.
 bool onX11() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -106,15 +108,19 @@ struct SdlPlatform::Impl {
           window(videoSystem.ok(), options.vsync ? VSync::On : VSync::Off, options.scale,
                  options.filter),
           movie(window), events(timerSystem.ok() && eventSystem.ok(), window, &movie),
-          gtk(options.windowClass), dialogs(gtk, window), tray(gtk, events), popupMenu(gtk, window),
-          formDialog(gtk, window), textEntry(window),
+          gtk(options.windowClass, window, events, options.note), dialogs(gtk, window), tray(gtk),
+          popupMenu(gtk), textEntry(window), moviesInstalled(!modulePath("gstreamer").empty()),
 #ifdef VELMIRA_HAVE_SPEECHD
           speech(options.appName.empty() ? "velmira" : options.appName),
 #endif
           instance(std::move(options.runtimeDir), [this] { events.postRaise(); }) {
+        // The check's start of the video is now this platform's.
+        if (std::exchange(videoStartedByCheck, false)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (padSystem.ok()) events.setPad(&pad);
         if (!audioSystem.ok() && options.note)
             options.note("sound: no audio driver (" + audioFailure + "); the game runs silent");
+        if (!moviesInstalled && options.note)
+            options.note("movies: velmira-gstreamer.so is not installed; every movie is skipped");
     }
 
     ~Impl() {
@@ -123,7 +129,7 @@ struct SdlPlatform::Impl {
         instance.release();
         tray.remove();
         movie.close();
-        formDialog.close();
+        gtk.close();
         window.destroy();
         events.setPad(nullptr);
         pad.close();
@@ -153,12 +159,12 @@ struct SdlPlatform::Impl {
     SdlMoviePlayer movie; // before the queue, which hands it its events
     SdlEventQueue events;
     SdlPad pad;
-    GtkRuntime gtk;
-    GtkDialogs dialogs;
-    GtkTrayIcon tray;
-    GtkPopupMenu popupMenu;
-    GtkFormDialog formDialog;
+    GtkPieces gtk; // the GTK module, opened by the first piece used
+    SdlDialogs dialogs;
+    ModuleTrayIcon tray;
+    ModulePopupMenu popupMenu;
     SdlTextEntry textEntry;
+    bool moviesInstalled; // the movie module is there to be opened by the first movie
     SdlClipboard clipboard;
 #ifdef VELMIRA_HAVE_SPEECHD
     SpeechDispatcher speech;
@@ -207,8 +213,9 @@ PopupMenu* SdlPlatform::popupMenu() {
     return onX11() ? &impl_->popupMenu : nullptr;
 }
 FormDialog* SdlPlatform::formDialog() {
-    // A GTK window made the game window's transient through X11; asking starts GTK.
-    return onX11() && impl_->gtk.ready() ? &impl_->formDialog : nullptr;
+    // A GTK window made the game window's transient through X11; asking opens the GTK
+    // module and starts GTK.
+    return onX11() && impl_->gtk.ready() ? &impl_->gtk.toolkit()->formDialog() : nullptr;
 }
 AudioOutput* SdlPlatform::audioOutput() {
     return impl_->audioSystem.ok() ? &impl_->audio : nullptr;
@@ -224,7 +231,8 @@ TextEntry* SdlPlatform::textEntry() {
     return impl_->videoSystem.ok() ? &impl_->textEntry : nullptr;
 }
 MoviePlayer* SdlPlatform::moviePlayer() {
-    return impl_->videoSystem.ok() && gstMoviesAvailable() ? &impl_->movie : nullptr;
+    // GStreamer starts with the first movie, in its module.
+    return impl_->videoSystem.ok() && impl_->moviesInstalled ? &impl_->movie : nullptr;
 }
 Clipboard* SdlPlatform::clipboard() {
     // The clipboard belongs to the video subsystem.
@@ -241,7 +249,7 @@ bool SdlPlatform::videoAvailable() const {
     return impl_->videoSystem.ok();
 }
 
-std::string SdlPlatform::missingDisplay() {
+std::string SdlPlatform::missingDisplay(const SdlPlatformOptions& options) {
     static constexpr char kNone[] =
         "no display: neither X11 ($DISPLAY) nor Wayland ($WAYLAND_DISPLAY) can be reached";
     const auto named = [](const char* variable) {
@@ -252,11 +260,12 @@ std::string SdlPlatform::missingDisplay() {
     // would also let the libraries it tries print their own complaints.
     if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return kNone;
     std::string reason = kNone;
+    prepareHints(options);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         const char* driver = SDL_GetCurrentVideoDriver();
         const std::string_view name = driver ? driver : "";
         if (!name.empty() && name != "offscreen" && name != "dummy" && name != "evdev") {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            videoStartedByCheck = true;
             return {};
         }
         reason += " (SDL's video driver is \"" + std::string(name) + "\")";

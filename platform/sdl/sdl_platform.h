@@ -1,10 +1,11 @@
 // The real-window backend: SDL2 for the window, events, timers, clock, pad and sound
-// output, GTK 3 for message boxes, the tray icon, the popup menu and forms, a lock file and a
-// Unix-domain socket for the single-instance identity, std::thread for the engine's
-// threads, GStreamer for movies. One class per capability (sdl_window, sdl_events, sdl_pad,
-// sdl_clock, sdl_audio_output, host_threads, gtk_runtime, gtk_dialogs, gtk_tray_icon,
-// gtk_popup_menu, gtk_form_dialog, sdl_text_entry, sdl_clipboard, sdl_movie_player,
-// single_instance); this one only builds and wires them. This header names no SDL or GTK
+// output, GTK 3 for message boxes, the tray icon, the popup menu and forms (the GTK
+// module, platform/gtk/, opened at first use), a lock file and a Unix-domain socket for the
+// single-instance identity, std::thread for the engine's threads, GStreamer for movies (its
+// module, opened by the first movie). One class per capability (sdl_window, sdl_events,
+// sdl_pad, sdl_clock, sdl_audio_output, host_threads, sdl_dialogs, gtk_pieces,
+// sdl_text_entry, sdl_clipboard, sdl_movie_player, single_instance); this one only builds
+// and wires them. This header names no SDL or GTK
 // type, so the program's entry can include it.
 //
 // GTK takes the display SDL's video runs on (X11, also through Xwayland, or Wayland), so
@@ -13,7 +14,7 @@
 // A machine without a display still gets a working clock, event queue and timers;
 // only Window::create fails (and the program then ends, as it does when its window
 // cannot be made). Where neither X11 nor Wayland answers, SDL falls back to drivers that
-// draw nowhere (offscreen, dummy): missingDisplay() says so before a platform is made.
+// draw nowhere (offscreen, dummy): missingDisplay(options) says so before a platform is made.
 // A machine without sound gets no audio output, and the game runs silent.
 #pragma once
 
@@ -72,18 +73,21 @@ class SdlPlatform final : public Platform {
     // Null when SDL's joystick layer could not start.
     Pad* pad() override;
     // A GTK status icon; null where the window is not on X11. Its add() fails where the
-    // desktop has no tray.
+    // desktop has no tray, or the GTK module cannot be opened.
     TrayIcon* trayIcon() override;
-    // A GTK menu; null where the window is not on X11.
+    // A GTK menu; null where the window is not on X11. Dismissed at once where the GTK
+    // module cannot be opened.
     PopupMenu* popupMenu() override;
-    // A GTK dialog; null where the window is not on X11 or GTK cannot start.
+    // A GTK dialog; null where the window is not on X11, the GTK module cannot be opened
+    // or GTK cannot start (asking opens the module and starts GTK).
     FormDialog* formDialog() override;
     // Null when SDL's audio could not start (no sound on this machine).
     AudioOutput* audioOutput() override;
     // SDL's text input with the desktop's input method; null without video.
     TextEntry* textEntry() override;
     // GStreamer's playbin drawing into the window's texture; null without video, or where
-    // GStreamer or the parts every movie needs are missing.
+    // the movie module is not installed (the note says so). GStreamer starts with the first
+    // movie: where it or the parts a movie needs are missing, that movie cannot be opened.
     MoviePlayer* moviePlayer() override;
     // SDL's clipboard; null without video.
     Clipboard* clipboard() override;
@@ -100,8 +104,10 @@ class SdlPlatform final : public Platform {
     // empty when SDL reaches a display: X11 or Wayland, or a driver the player named in
     // SDL_VIDEODRIVER that shows something. Asked before a platform is made, so that a
     // run without a display ends at once instead of playing unseen; a reason given, SDL
-    // has been shut down for the program's end.
-    static std::string missingDisplay();
+    // has been shut down for the program's end. Otherwise SDL's video stays started for
+    // the platform made next with the same options (whose hints, the window class among
+    // them, SDL reads as its video starts), so that it is not started twice.
+    static std::string missingDisplay(const SdlPlatformOptions& options);
 
   private:
     struct Impl;

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The installed engine, as a package would lay it out: cmake --install into a DESTDIR
 # with the prefix /usr, then
-#  1. every file in its place: the programs in /usr/games, the packed sample game and its
-#     launcher, the desktop entry, the icons, the metainfo, the compressed man pages, the
+#  1. every file in its place: the programs in /usr/games, their modules (GTK's and
+#     GStreamer's pieces, not executable) in /usr/lib/<multiarch>/velmira, the packed sample
+#     game and its launcher, the desktop entry, the icons, the metainfo, the compressed man pages, the
 #     copyright file and changelog;
 #  2. the desktop entry and the metainfo pass desktop-file-validate and appstreamcli
 #     validate; the entry starts the launcher and names the sample's window class; the
 #     man pages format without a warning (man --warnings);
 #  3. the installed engine plays the installed sample game, read-only to the player (as
 #     root, the game is played as nobody), headless: it runs, and its saves land in the
-#     player's XDG data folder and nothing in the game's folder;
+#     player's XDG data folder and nothing in the game's folder; it finds its movie module
+#     from its own folder;
 #  4. installed to a prefix the player can write (cmake --install --prefix), the sample
 #     still saves among the player's data, never in the game's folder;
 #  5. CPack makes a .deb whose dependencies dpkg-shlibdeps found (SDL, GTK, Vorbis), which
@@ -50,6 +52,11 @@ for f in games/velmira games/velmira-tool games/velmira-sample \
     [ -f "$root/usr/$f" ] || fail "not installed: /usr/$f"
 done
 [ -z "$(ls "$root/usr/bin" 2>/dev/null)" ] || fail "programs in /usr/bin: $(ls "$root/usr/bin")"
+moduledir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/velmira
+for module in velmira-gtk.so velmira-gstreamer.so; do
+    [ -f "$root/$moduledir/$module" ] || fail "not installed: /$moduledir/$module"
+    [ "$(stat -c %a "$root/$moduledir/$module")" = 644 ] || fail "/$moduledir/$module is not 644"
+done
 [ -x "$root/usr/games/velmira-sample" ] || fail "the launcher cannot be run"
 for size in 16 48 256; do
     file "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" |
@@ -90,6 +97,7 @@ play_saving_in() {
     status=$?
     [ $status = 0 ] || { echo "$out" | tail -20 >&2; fail "$launcher ended with $status"; }
     echo "$out" | grep -q "run ended: quit, shutdown ran" || fail "the sample did not play: $out"
+    ! echo "$out" | grep -F "movies: " || fail "the installed engine plays no movies"
     echo "$out" | grep -qF "save folder: $saves/ " ||
         fail "not saving in $saves: $(echo "$out" | grep 'save folder')"
     [ -n "$(ls -A "$saves" 2>/dev/null)" ] || fail "nothing was saved in $saves"
@@ -137,8 +145,9 @@ done
 # grep reads the whole listing: one that stopped at the first match would leave dpkg-deb
 # writing into a closed pipe.
 contents=$(dpkg-deb -c "$deb")
-for f in data/system.dat movie/dawn.ogv; do
-    echo "$contents" | grep -q "./usr/share/velmira/sample/$f" || fail "the package lacks the sample's $f"
+for f in share/velmira/sample/data/system.dat share/velmira/sample/movie/dawn.ogv \
+    ${moduledir#usr/}/velmira-gtk.so ${moduledir#usr/}/velmira-gstreamer.so; do
+    echo "$contents" | grep -q "\./usr/$f" || fail "the package lacks /usr/$f"
 done
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian found errors or warnings in $(basename "$deb")"; }

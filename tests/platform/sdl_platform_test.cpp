@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sdl/gtk_form_dialog.h"
-#include "platform/sdl/gtk_popup_menu.h"
+#include "platform/gtk/gtk_form_dialog.h"
+#include "platform/gtk/gtk_popup_menu.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/single_instance.h"

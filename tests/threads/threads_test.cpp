@@ -21,6 +21,7 @@
 #include "graphics/png_decoder.h"
 #include "graphics/png_test_util.h"
 #include "platform/gstreamer/gst_movie.h"
+#include "platform/modules.h"
 #include "resource/archive.h"
 #include "resource/preferences.h"
 #include "resource/temp_dir.h"
@@ -169,13 +170,17 @@ class HeldFrames final : public platform::GstMovie::FrameListener {
 };
 
 TEST(Threads, AMoviesFramesArriveOnGStreamersThreadAndTheMainThreadReadsThem) {
+    // The build puts the movie module beside the tests; only GStreamer may be lacking.
+    ASSERT_FALSE(platform::modulePath("gstreamer").empty());
     std::string why;
     if (!platform::gstMoviesAvailable(&why)) GTEST_SKIP() << why;
     test::TempDir dir;
     const std::string path = dir.path() + "bars.ogv";
     ASSERT_TRUE(test::writeTestMovie(path, {"smpte", 160, 120, 10, 20, false}, why)) << why;
     HeldFrames frames;
-    platform::GstMovie movie(platform::GstMovie::Pace::RealTime, &frames);
+    const auto made = platform::makeGstMovie(platform::GstMovie::Pace::RealTime, &frames, &why);
+    ASSERT_TRUE(made) << why;
+    platform::GstMovie& movie = *made;
     ASSERT_TRUE(movie.open(path, 160, 120, why)) << why;
     movie.play();
     uint64_t sum = 0;

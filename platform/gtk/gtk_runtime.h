@@ -1,6 +1,7 @@
-// GTK 3 beside SDL: started once, on first use, by whichever GTK piece needs it first (the
-// quit question now; the popup menu, tray icon and configuration dialog later), and the
-// integration of GTK's modal loops with the game window's SDL queue.
+// GTK 3 beside SDL, in the GTK module: started once, on first use, by whichever GTK piece
+// needs it first (the quit question, the popup menu, the tray icon, the settings dialog
+// or its preparation in idle time), and the integration of GTK's modal loops with the game window's
+// SDL queue.
 #pragma once
 
 #include <string>
@@ -61,10 +62,6 @@ class GtkRuntime {
         afterPump_ = call;
         afterPumpData_ = data;
     }
-
-    // What a modal that is not GTK's (SDL's own message box) needs afterwards: the input
-    // that reached the game window meanwhile is dropped.
-    static void dropInputSinceModal();
 
   private:
     void beginModal(SDL_Window* game);

@@ -13,18 +13,18 @@
 namespace velmira::platform {
 
 class GtkRuntime;
-class SdlWindow;
+class GtkHost;
 
 class GtkPopupMenu final : public PopupMenu {
   public:
-    GtkPopupMenu(GtkRuntime& gtk, SdlWindow& owner) : gtk_(gtk), owner_(owner) {}
+    GtkPopupMenu(GtkRuntime& gtk, GtkHost& owner) : gtk_(gtk), owner_(owner) {}
 
     // (x, y): frame pixels, mapped through the window's scale and full-screen border.
     int32_t track(const std::vector<PopupMenuItem>& items, int32_t x, int32_t y) override;
 
   private:
     GtkRuntime& gtk_;
-    SdlWindow& owner_;
+    GtkHost& owner_;
 };
 
 // An item text's label with its mnemonic as GTK writes it ("&" before the mnemonic

@@ -1,11 +1,11 @@
-#include "platform/sdl/gtk_tray_icon.h"
+#include "platform/gtk/gtk_tray_icon.h"
 
 #include <string>
 
 #include <gtk/gtk.h>
 
-#include "platform/sdl/gtk_runtime.h"
-#include "platform/sdl/sdl_events.h"
+#include "platform/gtk/gtk_runtime.h"
+#include "platform/gtk/gtk_toolkit.h"
 
 // GtkStatusIcon is the toolkit's only notification-area icon; it is deprecated in favour
 // of desktop-specific ones, which X11 trays do not all have.
@@ -23,8 +23,8 @@ void turnGtkLoop() {
         gtk_main_iteration();
 }
 
-void onActivate(GtkStatusIcon*, gpointer events) {
-    static_cast<SdlEventQueue*>(events)->postTrayClick();
+void onActivate(GtkStatusIcon*, gpointer host) {
+    static_cast<GtkHost*>(host)->trayClicked();
 }
 
 } // namespace
@@ -45,7 +45,7 @@ bool GtkTrayIcon::add(const IconImage& icon, std::string_view tipUtf8) {
     gtk_status_icon_set_tooltip_text(icon_, tip.c_str());
     gtk_status_icon_set_title(icon_, tip.c_str());
     // "activate" is the left click.
-    g_signal_connect(icon_, "activate", G_CALLBACK(onActivate), &events_);
+    g_signal_connect(icon_, "activate", G_CALLBACK(onActivate), &host_);
     gtk_status_icon_set_visible(icon_, TRUE);
 
     const gint64 deadline = g_get_monotonic_time() + kEmbedWaitUs;
@@ -57,13 +57,13 @@ bool GtkTrayIcon::add(const IconImage& icon, std::string_view tipUtf8) {
         remove();
         return false;
     }
-    events_.setSideLoop(turnGtkLoop);
+    host_.setSideLoop(turnGtkLoop);
     return true;
 }
 
 void GtkTrayIcon::remove() {
     if (!icon_) return;
-    events_.setSideLoop({});
+    host_.setSideLoop({});
     gtk_status_icon_set_visible(icon_, FALSE);
     g_object_unref(icon_);
     icon_ = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/sdl/gtk_form_dialog.h"
+#include "platform/gtk/gtk_form_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <SDL.h>
 #include <gtk/gtk.h>
 
-#include "platform/sdl/gtk_runtime.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/gtk/gtk_runtime.h"
+#include "platform/gtk/gtk_toolkit.h"
 
 namespace velmira::platform {
 
@@ -72,7 +72,7 @@ struct BoundGroup {
 // One dialog window and the widgets bound to the form it was built for. It outlives a
 // run: a form of the same shape opens in it again, only refreshed.
 struct GtkFormSession {
-    explicit GtkFormSession(SdlWindow& w) : owner(w) {}
+    explicit GtkFormSession(GtkHost& w) : owner(w) {}
     ~GtkFormSession() {
         if (window) gtk_widget_destroy(window);
     }
@@ -80,7 +80,7 @@ struct GtkFormSession {
     GtkFormSession& operator=(const GtkFormSession&) = delete;
     Form* form = nullptr;
     FormHandler* handler = nullptr;
-    SdlWindow& owner;
+    GtkHost& owner;
     // The form it was built for, its values and enabled flags left out.
     Form shape;
     GMainLoop* loop = nullptr;
@@ -329,7 +329,7 @@ void watchGameWindow(void* data) {
     SDL_FilterEvents(takeExposes, &s);
     if (s.gameWindowExposed) {
         s.gameWindowExposed = false;
-        s.owner.repaint();
+        s.owner.repaintGame();
     }
     if (SDL_HasEvent(SDL_QUIT)) {
         finish(s, FormResult::Quit);
@@ -708,7 +708,7 @@ Form shapeOf(const Form& form) {
 
 } // namespace
 
-GtkFormDialog::GtkFormDialog(GtkRuntime& gtk, SdlWindow& owner) : gtk_(gtk), owner_(owner) {}
+GtkFormDialog::GtkFormDialog(GtkRuntime& gtk, GtkHost& owner) : gtk_(gtk), owner_(owner) {}
 
 GtkFormDialog::~GtkFormDialog() = default;
 
@@ -753,18 +753,18 @@ FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
     s.result.reset();
     s.gameWindowClosed = false;
     s.gameWindowExposed = false;
-    s.gameWindowId = owner_.handle() ? SDL_GetWindowID(owner_.handle()) : 0;
+    s.gameWindowId = owner_.gameWindow() ? SDL_GetWindowID(owner_.gameWindow()) : 0;
     refresh(s);
     s.refreshing = true;
     gtk_notebook_set_current_page(GTK_NOTEBOOK(s.notebook), 0);
     s.refreshing = false;
     gtk_widget_realize(s.window);
-    gtk_.setOwner(s.window, owner_.handle());
+    gtk_.setOwner(s.window, owner_.gameWindow());
     gtk_widget_show_all(s.window);
     focusFirst(s);
 
     s.loop = g_main_loop_new(nullptr, FALSE);
-    const FormResult result = gtk_.runModal(owner_.handle(), [&] {
+    const FormResult result = gtk_.runModal(owner_.gameWindow(), [&] {
         const guint tick = g_timeout_add(kTickMs, onTick, &s);
         gtk_.setAfterPump(watchGameWindow, &s);
         g_main_loop_run(s.loop);
@@ -786,7 +786,7 @@ FormResult GtkFormDialog::run(Form& form, FormHandler& handler) {
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
-        close.window.windowID = owner_.handle() ? SDL_GetWindowID(owner_.handle()) : 0;
+        close.window.windowID = owner_.gameWindow() ? SDL_GetWindowID(owner_.gameWindow()) : 0;
         SDL_PushEvent(&close);
     }
     return result;

@@ -19,12 +19,12 @@
 namespace velmira::platform {
 
 class GtkRuntime;
-class SdlWindow;
+class GtkHost;
 struct GtkFormSession;
 
 class GtkFormDialog final : public FormDialog {
   public:
-    GtkFormDialog(GtkRuntime& gtk, SdlWindow& owner);
+    GtkFormDialog(GtkRuntime& gtk, GtkHost& owner);
     ~GtkFormDialog() override;
     GtkFormDialog(const GtkFormDialog&) = delete;
     GtkFormDialog& operator=(const GtkFormDialog&) = delete;
@@ -42,7 +42,7 @@ class GtkFormDialog final : public FormDialog {
 
   private:
     GtkRuntime& gtk_;
-    SdlWindow& owner_;
+    GtkHost& owner_;
     std::unique_ptr<GtkFormSession> kept_; // the last form's window, hidden
 };
 

@@ -1,10 +1,10 @@
-#include "platform/sdl/gtk_popup_menu.h"
+#include "platform/gtk/gtk_popup_menu.h"
 
 #include <SDL.h>
 #include <gtk/gtk.h>
 
-#include "platform/sdl/gtk_runtime.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/gtk/gtk_runtime.h"
+#include "platform/gtk/gtk_toolkit.h"
 
 namespace velmira::platform {
 namespace {
@@ -83,7 +83,7 @@ GtkMenuLabel gtkMenuLabel(std::string_view text) {
 int32_t GtkPopupMenu::track(const std::vector<PopupMenuItem>& items, int32_t x, int32_t y) {
 #ifdef GDK_WINDOWING_X11
     if (items.empty() || !gtk_.ready()) return 0;
-    GdkWindow* owner = GtkRuntime::foreignWindow(owner_.handle());
+    GdkWindow* owner = GtkRuntime::foreignWindow(owner_.gameWindow());
     if (!owner) return 0;
 
     Tracking tracking;
@@ -107,7 +107,7 @@ int32_t GtkPopupMenu::track(const std::vector<PopupMenuItem>& items, int32_t x, 
 
     tracking.loop = g_main_loop_new(nullptr, FALSE);
     g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuDeactivate), &tracking);
-    gtk_.runModal(owner_.handle(), [&] {
+    gtk_.runModal(owner_.gameWindow(), [&] {
         gtk_menu_popup_at_rect(GTK_MENU(menu), owner, &at, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, trigger);
         // A menu that could not grab the pointer closes at once (deactivate has run).

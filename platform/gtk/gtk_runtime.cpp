@@ -1,4 +1,4 @@
-#include "platform/sdl/gtk_runtime.h"
+#include "platform/gtk/gtk_runtime.h"
 
 #include <clocale>
 #include <string_view>
@@ -10,18 +10,14 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/sdl/modal_input.h"
+
 namespace velmira::platform {
 namespace {
 
 // What reaches SDL other than through the game window's display connection (the quit
 // event of a signal, a pad) is read this often while a modal runs.
 constexpr guint kQuietPumpMs = 500;
-
-int SDLCALL keepAfterModal(void*, SDL_Event* event) {
-    if (event->type >= SDL_KEYDOWN && event->type <= SDL_MOUSEWHEEL) return 0;
-    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE) return 0;
-    return 1;
-}
 
 } // namespace
 
@@ -129,11 +125,6 @@ void GtkRuntime::endModal() {
     while (gtk_events_pending())
         gtk_main_iteration();
     dropInputSinceModal();
-}
-
-void GtkRuntime::dropInputSinceModal() {
-    SDL_PumpEvents();
-    SDL_FilterEvents(keepAfterModal, nullptr);
 }
 
 } // namespace velmira::platform

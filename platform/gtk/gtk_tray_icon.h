@@ -10,11 +10,11 @@ typedef struct _GtkStatusIcon GtkStatusIcon;
 namespace velmira::platform {
 
 class GtkRuntime;
-class SdlEventQueue;
+class GtkHost;
 
 class GtkTrayIcon final : public TrayIcon {
   public:
-    GtkTrayIcon(GtkRuntime& gtk, SdlEventQueue& events) : gtk_(gtk), events_(events) {}
+    GtkTrayIcon(GtkRuntime& gtk, GtkHost& host) : gtk_(gtk), host_(host) {}
     ~GtkTrayIcon() override { remove(); }
     GtkTrayIcon(const GtkTrayIcon&) = delete;
     GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
@@ -25,7 +25,7 @@ class GtkTrayIcon final : public TrayIcon {
 
   private:
     GtkRuntime& gtk_;
-    SdlEventQueue& events_;
+    GtkHost& host_;
     GtkStatusIcon* icon_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
+// The module velmira-gstreamer.so: movies on GStreamer's playbin (platform/gstreamer/gst_movie.h).
 #include "platform/gstreamer/gst_movie.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -98,17 +100,73 @@ bool withFrame(GstSample* sample, int32_t width, int32_t height, GstVideoFormat 
     return true;
 }
 
-} // namespace
+// The movie of the module: playbin and its app sink.
+class PlaybinMovie final : public GstMovie {
+  public:
+    PlaybinMovie(Pace pace, FrameListener* listener) : pace_(pace) {
+        listener_.store(listener, std::memory_order_release);
+    }
+    ~PlaybinMovie() override { close(); }
+    PlaybinMovie(const PlaybinMovie&) = delete;
+    PlaybinMovie& operator=(const PlaybinMovie&) = delete;
 
-bool gstMoviesAvailable(std::string* why) {
+    bool open(const std::string& path, int32_t width, int32_t height, std::string& cause) override;
+    bool isOpen() const override { return pipeline_ != nullptr; }
+    void setVolume(int32_t hundredthsDb) override;
+    void play() override;
+    int64_t durationMs() const override { return durationMs_; }
+    Status pollBus(std::string* why = nullptr) override;
+    bool nextFrameUpTo(uint64_t ms, Frame& frame) override;
+    bool framesEnded() const override { return framesEnded_; }
+    void close() override;
+
+  private:
+    static int onNewSample(GstElement* sink, void* self);
+    bool takeAhead();
+
+    Pace pace_;
+    // Read on GStreamer's streaming thread, which may be a pooled thread that started long
+    // before this movie and takes its work through GLib's own locks: the release and acquire
+    // order the listener's making before its first frame where a checker can see it.
+    std::atomic<FrameListener*> listener_{nullptr};
+    GstElement* pipeline_ = nullptr;
+    GstElement* appSink_ = nullptr;
+    int32_t width_ = 0, height_ = 0;
+    int64_t durationMs_ = -1;
+    GstSample* ahead_ = nullptr; // Pulled: the next frame, taken but not yet due
+    bool framesEnded_ = false;
+};
+
+// A RealTime frame: the sample itself, released with the picture.
+class HeldSample final : public GstMovie::Picture::Held {
+  public:
+    explicit HeldSample(GstSample* sample) : sample_(sample) {}
+    ~HeldSample() override { gst_sample_unref(sample_); }
+    HeldSample(const HeldSample&) = delete;
+    HeldSample& operator=(const HeldSample&) = delete;
+    bool read(int32_t width, int32_t height,
+              const std::function<void(const GstMovie::Planes&)>& use) const override;
+
+  private:
+    GstSample* sample_;
+};
+
+bool moviesAvailable(std::string* why) {
     const Startup& startup = startGst();
     if (!startup.ok && why) *why = startup.why;
     return startup.ok;
 }
 
-bool GstMovie::open(const std::string& path, int32_t width, int32_t height, std::string& cause) {
+std::unique_ptr<GstMovie> makeMovie(GstMovie::Pace pace, GstMovie::FrameListener* listener) {
+    return std::make_unique<PlaybinMovie>(pace, listener);
+}
+
+} // namespace
+
+bool PlaybinMovie::open(const std::string& path, int32_t width, int32_t height,
+                        std::string& cause) {
     close();
-    if (!gstMoviesAvailable(&cause)) return false;
+    if (!moviesAvailable(&cause)) return false;
     if (width <= 0 || height <= 0) {
         cause = "no window to show it in";
         return false;
@@ -159,7 +217,7 @@ bool GstMovie::open(const std::string& path, int32_t width, int32_t height, std:
         // Frames are shown as they fall due; one late to be shown is dropped, never queued.
         g_object_set(appSink_, "sync", TRUE, "max-buffers", 1u, "drop", TRUE, "emit-signals", TRUE,
                      "enable-last-sample", FALSE, nullptr);
-        g_signal_connect(appSink_, "new-sample", G_CALLBACK(&GstMovie::onNewSample), this);
+        g_signal_connect(appSink_, "new-sample", G_CALLBACK(&PlaybinMovie::onNewSample), this);
     } else {
         // Decoding waits for the owner to pull: two frames at most are ahead of it.
         g_object_set(appSink_, "sync", FALSE, "max-buffers", 2u, "drop", FALSE,
@@ -233,7 +291,7 @@ bool GstMovie::open(const std::string& path, int32_t width, int32_t height, std:
     return true;
 }
 
-void GstMovie::setVolume(int32_t hundredthsDb) {
+void PlaybinMovie::setVolume(int32_t hundredthsDb) {
     if (!pipeline_) return;
     // playbin's volume is a linear factor: 10^(dB / 20), dB being hundredths / 100.
     const int32_t level = std::clamp(hundredthsDb, -10000, 0);
@@ -241,11 +299,11 @@ void GstMovie::setVolume(int32_t hundredthsDb) {
     g_object_set(pipeline_, "volume", factor, "mute", level <= -10000 ? TRUE : FALSE, nullptr);
 }
 
-void GstMovie::play() {
+void PlaybinMovie::play() {
     if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 }
 
-GstMovie::Status GstMovie::pollBus(std::string* why) {
+PlaybinMovie::Status PlaybinMovie::pollBus(std::string* why) {
     if (!pipeline_) return Status::Ended;
     GstBus* bus = gst_element_get_bus(pipeline_);
     Status status = Status::Playing;
@@ -266,7 +324,7 @@ GstMovie::Status GstMovie::pollBus(std::string* why) {
     return status;
 }
 
-bool GstMovie::takeAhead() {
+bool PlaybinMovie::takeAhead() {
     if (ahead_) return true;
     if (!appSink_ || framesEnded_) return false;
     // Decoding the next frame takes real time; a stream that gives none for this long is
@@ -277,7 +335,7 @@ bool GstMovie::takeAhead() {
     return ahead_ != nullptr;
 }
 
-bool GstMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
+bool PlaybinMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
     if (pace_ != Pace::Pulled) return false;
     while (takeAhead()) {
         if (sampleMs(ahead_) > ms) return false;
@@ -298,35 +356,29 @@ bool GstMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
     return false;
 }
 
-int GstMovie::onNewSample(GstElement* sink, void* self) {
-    auto* movie = static_cast<GstMovie*>(self);
-    Picture picture(gst_app_sink_pull_sample(GST_APP_SINK(sink)));
-    if (picture.empty()) return GST_FLOW_EOS;
+int PlaybinMovie::onNewSample(GstElement* sink, void* self) {
+    auto* movie = static_cast<PlaybinMovie*>(self);
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample) return GST_FLOW_EOS;
+    Picture picture(std::make_unique<HeldSample>(sample));
     if (FrameListener* listener = movie->listener_.load(std::memory_order_acquire))
         listener->frameArrived(std::move(picture));
     return GST_FLOW_OK;
 }
 
-void GstMovie::Picture::reset() {
-    if (sample_) gst_sample_unref(sample_);
-    sample_ = nullptr;
+bool HeldSample::read(int32_t width, int32_t height,
+                      const std::function<void(const GstMovie::Planes&)>& use) const {
+    return withFrame(sample_, width, height, GST_VIDEO_FORMAT_I420, [&](GstVideoFrame& frame) {
+        GstMovie::Planes planes;
+        for (int i = 0; i < 3; ++i) {
+            planes.data[i] = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
+            planes.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
+        }
+        use(planes);
+    });
 }
 
-bool GstMovie::Picture::read(int32_t width, int32_t height,
-                             const std::function<void(const Planes&)>& use) const {
-    return sample_ &&
-           withFrame(sample_, width, height, GST_VIDEO_FORMAT_I420, [&](GstVideoFrame& frame) {
-               Planes planes;
-               for (int i = 0; i < 3; ++i) {
-                   planes.data[i] =
-                       static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
-                   planes.stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
-               }
-               use(planes);
-           });
-}
-
-void GstMovie::close() {
+void PlaybinMovie::close() {
     if (pipeline_) gst_element_set_state(pipeline_, GST_STATE_NULL);
     if (ahead_) gst_sample_unref(ahead_);
     ahead_ = nullptr;
@@ -339,3 +391,11 @@ void GstMovie::close() {
 }
 
 } // namespace velmira::platform
+
+// The module's entry: its table, for the layout of this program's version only.
+extern "C" __attribute__((visibility("default"))) const velmira::platform::GstMovieModule*
+velmira_gstreamer_module(int version) {
+    static constexpr velmira::platform::GstMovieModule kModule{velmira::platform::moviesAvailable,
+                                                               velmira::platform::makeMovie};
+    return version == velmira::platform::kGstMovieModuleVersion ? &kModule : nullptr;
+}
