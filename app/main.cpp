@@ -1,5 +1,6 @@
 // Process entry: reads the command line, picks the backend and runs the engine.
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -66,18 +67,56 @@ const char* endingName(velmira::Engine::Ending ending) {
     return "?";
 }
 
+// What the engine did that a player would have seen, a line each in the report's wording
+// (ui/report_lines.h): the headless run's report, and with --trace the real window's.
+class ReportObserver : public velmira::EngineObserver {
+  public:
+    using Sink = std::function<void(const std::string& line)>;
+    // sink: where the lines go (empty: nowhere).
+    explicit ReportObserver(Sink sink) : sink_(std::move(sink)) {}
+    void page(const velmira::PageEvent& event) override { report(report::page(event)); }
+    void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
+        report(report::choiceShown(choices));
+    }
+    void choiceChosen(int32_t number) override { report(report::choiceClosed(number)); }
+    void rootScriptEnded() override { report(report::rootScriptEnded()); }
+    void saved(int32_t slot, bool ok) override { report(report::saved(slot, ok)); }
+    void loaded(int32_t slot, bool ok) override { report(report::loaded(slot, ok)); }
+    void historyOpened() override { report(report::historyOpened()); }
+    void voiceReplayed(std::string_view voice, bool played) override {
+        report(report::voiceReplayed(voice, played));
+    }
+    void slotScreenOpened(bool saveMode) override { report(report::slotScreenOpened(saveMode)); }
+    void slotProtected(int32_t slot, bool on) override { report(report::slotProtected(slot, on)); }
+    void slotDeleted(int32_t slot) override { report(report::slotDeleted(slot)); }
+    void memoWritten(int32_t slot, std::string_view memo) override {
+        report(report::memoWritten(slot, memo));
+    }
+    void screenClosed() override { report(report::screenClosed()); }
+    void challenge(velmira::ChallengeEvent event) override { report(report::challenge(event)); }
+
+  protected:
+    void report(const std::string& line) {
+        if (sink_) sink_(line);
+    }
+
+  private:
+    Sink sink_;
+};
+
 // The headless program's side of the engine: what the run did, line by line in the run
 // log (with --trace), and the player's hand at the choice menus (--choose, "choose N").
-class HeadlessObserver final : public velmira::EngineObserver {
+class HeadlessObserver final : public ReportObserver {
   public:
     // stateOut: where a --choose list that runs out writes the state (empty: nowhere).
     HeadlessObserver(velmira::platform::HeadlessPlatform& platform, bool report,
                      std::string stateOut)
-        : platform_(platform), log_(platform.log()), report_(report),
-          stateOut_(std::move(stateOut)) {}
+        : ReportObserver(
+              report ? Sink([&log = platform.log()](const std::string& line) { log.write(line); })
+                     : Sink()),
+          platform_(platform), stateOut_(std::move(stateOut)) {}
     // The engine whose state --route-state-out writes; before it runs.
     void attach(velmira::Engine& engine) { engine_ = &engine; }
-    void page(const velmira::PageEvent& event) override { report(report::page(event)); }
     void choiceShown(std::span<const velmira::OfferedChoice> choices) override {
         const std::string shown = report::choiceShown(choices);
         report(shown);
@@ -91,11 +130,11 @@ class HeadlessObserver final : public velmira::EngineObserver {
         offer(std::move(offers), std::move(texts), shown);
     }
     void choiceChosen(int32_t number) override {
-        report(report::choiceClosed(number));
+        ReportObserver::choiceChosen(number);
         platform_.chooser().closed();
     }
     void rootScriptEnded() override {
-        report(report::rootScriptEnded());
+        ReportObserver::rootScriptEnded();
         // A route of --choose ends where the story starts over.
         if (!platform_.chooser().listGiven()) return;
         ending_ = report::kRouteRootEnded;
@@ -126,21 +165,8 @@ class HeadlessObserver final : public velmira::EngineObserver {
         if (platform_.events().maxMsReached()) return std::string(report::kRouteCut);
         return std::string(report::kRouteQuit);
     }
-    void saved(int32_t slot, bool ok) override { report(report::saved(slot, ok)); }
-    void loaded(int32_t slot, bool ok) override { report(report::loaded(slot, ok)); }
-    void historyOpened() override { report(report::historyOpened()); }
-    void voiceReplayed(std::string_view voice, bool played) override {
-        report(report::voiceReplayed(voice, played));
-    }
-    void slotScreenOpened(bool saveMode) override { report(report::slotScreenOpened(saveMode)); }
-    void slotProtected(int32_t slot, bool on) override { report(report::slotProtected(slot, on)); }
-    void slotDeleted(int32_t slot) override { report(report::slotDeleted(slot)); }
-    void memoWritten(int32_t slot, std::string_view memo) override {
-        report(report::memoWritten(slot, memo));
-    }
-    void screenClosed() override { report(report::screenClosed()); }
     void challenge(velmira::ChallengeEvent event) override {
-        report(report::challenge(event));
+        ReportObserver::challenge(event);
         if (event == velmira::ChallengeEvent::Started) {
             // A route takes a challenge as a choice: 1 clicks the clock, 2 lets the time
             // run out (nothing to click).
@@ -186,14 +212,7 @@ class HeadlessObserver final : public velmira::EngineObserver {
         platform_.events().postQuit();
     }
 
-    // A line of the run log, written with --trace only.
-    void report(const std::string& line) {
-        if (report_) log_.write(line);
-    }
-
     velmira::platform::HeadlessPlatform& platform_;
-    velmira::platform::RunLog& log_;
-    bool report_;
     std::string stateOut_;
     velmira::Engine* engine_ = nullptr;
     velmira::RouteStateWritten stateWritten_;
@@ -385,8 +404,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     platform::SdlPlatform platform(std::move(sdl));
-    EngineObserver nobody;
-    Engine engine(platform, std::move(paths), trace, nobody, options.author);
+    // With --trace the real window reports what the player sees as a headless run does,
+    // with the milliseconds since the start: "window 2310 ms: message revealed".
+    ReportObserver observer(
+        options.trace ? ReportObserver::Sink([&platform](const std::string& line) {
+            std::cerr << "window " << platform.clock().now() << " ms: " << line << "\n";
+        })
+                      : ReportObserver::Sink());
+    Engine engine(platform, std::move(paths), trace, observer, options.author);
     const Engine::Ending ending = engine.run();
     if (ending == Engine::Ending::SecondInstance)
         std::cerr << "velmira: " << identity.title

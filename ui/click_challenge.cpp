@@ -87,23 +87,10 @@ void ClickChallenge::drawFrame(double timeLeft) {
 bool ClickChallenge::drawMovedFrame(double timeLeft, bool& sceneUpdated) {
     FrameBuffers& frames = host_.frames();
     Surface& front = frames.front;
-    const Surface& scene = frames.scene;
-    if (scene.format() != PixelFormat::Bgr24 || front.format() != PixelFormat::Bgr24 ||
-        scene.width() != front.width() || scene.height() != front.height())
-        return false;
     const uint64_t shown = frames.frontVersion;
-    moved_.clear();
-    sceneUpdated = true;
-    if (!host_.transitions().updateSceneUnder(moved_)) return false;
-    // Each rectangle in turn gets the scene back and the window over it, as a whole frame
-    // has them there.
-    const auto restore = [&](const platform::FrameRect& r) {
-        copyRect(front, scene, r.x, r.y, r.width, r.height, r.x, r.y);
-        window_.drawRect(front, {r.x, r.y, r.x + r.width, r.y + r.height});
-    };
+    if (!restoreMovedUnderWindow(host_, window_, moved_, sceneUpdated)) return false;
     bool underMoved = false;
     for (const platform::FrameRect& r : moved_) {
-        restore(r);
         underMoved =
             underMoved || (r.x < under_.left() + under_.width() && under_.left() < r.x + r.width &&
                            r.y < under_.top() + under_.height() && under_.top() < r.y + r.height);
@@ -111,7 +98,7 @@ bool ClickChallenge::drawMovedFrame(double timeLeft, bool& sceneUpdated) {
     // What lies under the clock is kept anew where the scene moved beneath it.
     const platform::FrameRect area{under_.left(), under_.top(), under_.width(), under_.height()};
     if (underMoved) {
-        restore(area);
+        restoreUnderWindow(host_, window_, area);
         under_.keep(front, area.x, area.y, area.width, area.height);
     } else {
         under_.restore(front);

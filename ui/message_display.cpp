@@ -291,35 +291,19 @@ bool MessageDisplay::redrawCharacters(const LayoutRect& typed) {
     return true;
 }
 
-void MessageDisplay::restoreUnderWindow(const platform::FrameRect& area) {
-    FrameBuffers& frames = host_.frames();
-    copyRect(frames.front, frames.scene, area.x, area.y, area.width, area.height, area.x, area.y);
-    window_.drawRect(frames.front, {area.x, area.y, area.x + area.width, area.y + area.height});
-}
-
 bool MessageDisplay::redrawMoved(const LayoutRect* typed, bool icon, uint32_t now,
                                  bool& sceneUpdated) {
     FrameBuffers& frames = host_.frames();
     Surface& front = frames.front;
-    const Surface& scene = frames.scene;
-    if (scene.format() != PixelFormat::Bgr24 || front.format() != PixelFormat::Bgr24 ||
-        scene.width() != front.width() || scene.height() != front.height())
-        return false;
     const uint64_t shown = frames.frontVersion;
-    moved_.clear();
-    sceneUpdated = true;
-    if (!host_.transitions().updateSceneUnder(moved_)) return false;
-    // Each rectangle is put back and drawn over in turn, so that where two overlap the
-    // window's part is drawn once over the scene, as a whole frame has it.
-    for (const platform::FrameRect& area : moved_)
-        restoreUnderWindow(area);
+    if (!restoreMovedUnderWindow(host_, window_, moved_, sceneUpdated)) return false;
     const auto redraw = [&](const LayoutRect& r) {
         const platform::FrameRect area =
             platform::clipToFrame({r.left, r.top, static_cast<int32_t>(int64_t{r.right} - r.left),
                                    static_cast<int32_t>(int64_t{r.bottom} - r.top)},
                                   front.width(), front.height());
         if (area.width == 0 || area.height == 0) return false;
-        restoreUnderWindow(area);
+        restoreUnderWindow(host_, window_, area);
         moved_.push_back(area);
         return true;
     };

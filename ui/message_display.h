@@ -98,9 +98,6 @@ class MessageDisplay final : public MessageSink {
     // cross-fade, a new scene; sceneUpdated tells whether the scene was updated whole
     // then): a whole frame follows.
     bool redrawMoved(const LayoutRect* typed, bool icon, uint32_t now, bool& sceneUpdated);
-    // Puts the scene back inside the rectangle of the front buffer and draws the window's
-    // part over it.
-    void restoreUnderWindow(const platform::FrameRect& area);
     bool voicePlaying() const { return voice_ && voice_->voicePlaying(); }
     void stopVoiceOnPage();
 

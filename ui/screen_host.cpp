@@ -1,6 +1,8 @@
 #include "ui/screen_host.h"
 
+#include "graphics/blitter.h"
 #include "graphics/transitions.h"
+#include "text/message_window.h"
 
 namespace velmira {
 
@@ -26,6 +28,31 @@ void RedrawGate::drawn(ScreenHost& host, const FrameLook& look) {
     drawn_ = true;
     look_ = look;
     frontVersion_ = host.frames().frontVersion;
+}
+
+bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow& window,
+                             std::vector<platform::FrameRect>& moved, bool& sceneUpdated) {
+    FrameBuffers& frames = host.frames();
+    const Surface& front = frames.front;
+    const Surface& scene = frames.scene;
+    if (scene.format() != PixelFormat::Bgr24 || front.format() != PixelFormat::Bgr24 ||
+        scene.width() != front.width() || scene.height() != front.height())
+        return false;
+    moved.clear();
+    sceneUpdated = true;
+    if (!host.transitions().updateSceneUnder(moved)) return false;
+    // Each rectangle is put back and drawn over in turn, so that where two overlap the
+    // window's part is drawn once over the scene, as a whole frame has it.
+    for (const platform::FrameRect& area : moved)
+        restoreUnderWindow(host, window, area);
+    return true;
+}
+
+void restoreUnderWindow(ScreenHost& host, const MessageWindow& window,
+                        const platform::FrameRect& area) {
+    FrameBuffers& frames = host.frames();
+    copyRect(frames.front, frames.scene, area.x, area.y, area.width, area.height, area.x, area.y);
+    window.drawRect(frames.front, {area.x, area.y, area.x + area.width, area.y + area.height});
 }
 
 } // namespace velmira

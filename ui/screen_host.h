@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/frame_buffers.h"
 #include "graphics/surface.h"
@@ -22,6 +23,7 @@
 namespace velmira {
 
 class ButtonSets;
+class MessageWindow;
 class Transitions;
 
 class ScreenHost {
@@ -104,6 +106,18 @@ void paintFrontRect(ScreenHost& host, int32_t x, int32_t y, int32_t width, int32
     const platform::FrameRect changed{x, y, width, height};
     host.presentRects(shown, std::span(&changed, 1));
 }
+
+// For a screen that keeps the message window over a scene that moves, drawn over the last
+// frame where nobody drew since: the scene is updated, and each rectangle where it moved
+// (moved lists them) gets the scene back with the window's part over it. False when the
+// frame cannot be had so - the buffers are not the screen's plain pictures, or a
+// cross-fade or a new scene came (sceneUpdated tells whether the scene was updated whole
+// then): a whole frame follows.
+bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow& window,
+                             std::vector<platform::FrameRect>& moved, bool& sceneUpdated);
+// One rectangle of the front buffer put back: the scene, the window's part over it.
+void restoreUnderWindow(ScreenHost& host, const MessageWindow& window,
+                        const platform::FrameRect& area);
 
 // What a waiting screen's frame shows besides the scene: an animation's frame, the mouse
 // and its button (hover and pressed states), and whatever else the screen chooses to

@@ -55,7 +55,8 @@ dbus-monitor "interface='org.freedesktop.ScreenSaver'" >"$work/bus.log" 2>&1 &
 monitor_pid=$!
 
 # The X server's screen saver through the MIT-SCREEN-SAVER extension: "set SECONDS"
-# arms it, "state" says off, on or disabled.
+# arms it, "state" says off, on or disabled, "idle" the milliseconds since the server last
+# had input or a reset of the saver (what a hold of it does).
 saver() {
     python3 - "$@" <<'PY'
 import ctypes, sys
@@ -75,11 +76,15 @@ if sys.argv[1] == "set":
 else:
     info = xss.XScreenSaverAllocInfo()
     xss.XScreenSaverQueryInfo(ctypes.c_void_p(d), x11.XDefaultRootWindow(d), info)
-    print({0: "off", 1: "on", 3: "disabled"}.get(info.contents.state, "?"))
+    if sys.argv[1] == "idle":
+        print(info.contents.idle)
+    else:
+        print({0: "off", 1: "on", 3: "disabled"}.get(info.contents.state, "?"))
 x11.XCloseDisplay(ctypes.c_void_p(d))
 PY
 }
 saver_is() { [ "$(saver state)" = "$1" ]; }
+idle_for() { [ "$(saver idle)" -ge "$1" ]; }
 
 "$launcher" >"$work/first.out" 2>&1 &
 pid=$!
@@ -94,15 +99,16 @@ sizes=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | sed -n 's/.*Icon (\([0
 note "WM_CLASS $class as the entry's StartupWMClass; icons $sizes"
 
 # 2. The screen saver: it starts over the waiting page; auto mode holds it off.
-saver set 4
+saver set 3
 await saver_is on || fail "the screen saver did not start over a waiting page ($(saver state))"
 xdotool windowactivate --sync "$window" && xdotool key --window "$window" shift+Down ||
     fail "cannot switch auto mode on"
-# Longer than the screen saver's time: still off.
-sleep 7
+asked() { grep -q '"Reading in auto mode"' "$work/bus.log" && grep -qF "\"$title\"" "$work/bus.log"; }
+await asked || fail "the inhibitor was not asked with the title and the reason: $(cat "$work/bus.log")"
+# A second longer than the screen saver's time since the last input (the key) or reset:
+# still off.
+await idle_for 4000 || fail "the X server's idle time stays under 4 s ($(saver idle) ms)"
 saver_is off || fail "the screen saver started in auto mode"
-grep -q '"Reading in auto mode"' "$work/bus.log" && grep -qF "\"$title\"" "$work/bus.log" ||
-    fail "the inhibitor was not asked with the title and the reason: $(cat "$work/bus.log")"
 # The first key after auto mode only ends it.
 xdotool key --window "$window" Return || fail "cannot leave auto mode"
 await saver_is on || fail "the screen saver did not start after auto mode ended"

@@ -41,7 +41,6 @@ keys() {
     shift
     for key in "$@"; do
         xdotool key --clearmodifiers "$key" || fail "$name: cannot press $key"
-        sleep 0.2
     done
 }
 

@@ -82,10 +82,11 @@ keep_shots() {
 fail() {
     keep_shots
     echo "player_screens: FAIL: $*" >&2
+    tail -n 20 "$work/trace" >&2
     exit 1
 }
 
-SDL_AUDIODRIVER=dummy "$velmira" --scale 1 --save-dir "$work/save" "$sample" &
+SDL_AUDIODRIVER=dummy "$velmira" --trace --scale 1 --save-dir "$work/save" "$sample" 2>"$work/trace" &
 pid=$!
 await main_window || fail "no window appeared"
 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
@@ -93,12 +94,13 @@ read -r ox oy _ _ <<<"$(geometry)"
 
 # at X Y: the screen point of a point of the game's 800 x 600 picture.
 at() { echo "$((ox + $1)) $((oy + $2))"; }
-# click X Y [BUTTON [PAUSE]]: a click there, then a pause (0.4 s). No --sync: that waits
-# for a move, which never comes when the pointer is there already.
+# click X Y [BUTTON]: a click there. No --sync: that waits for a move, which never comes
+# when the pointer is there already.
 click() {
-    xdotool mousemove $(at "$1" "$2") sleep 0.1 click "${3:-1}" || fail "cannot click"
-    sleep "${4:-0.4}"
+    xdotool mousemove $(at "$1" "$2") click "${3:-1}" || fail "cannot click"
 }
+# away: the pointer moved off the screen's controls, to the middle of the picture.
+away() { xdotool mousemove $(at 400 300) || fail "cannot move the pointer"; }
 # shot NAME: a screenshot.
 shot() { xwd -root -silent >"$work/$1.xwd" || fail "cannot take a screenshot"; }
 # same A B [LEFT TOP RIGHT BOTTOM]...: whether screenshots A and B are the same over the
@@ -119,45 +121,79 @@ still() {
     done
     rm -f "$work/$1_next.xwd"
 }
+# changes A NAME: waits for a screenshot NAME that differs from A, then for the picture to
+# keep still; 1 when none differed within timeout_s.
+differs() { shot "$2" && ! same "$1" "$2"; }
+changes() {
+    await differs "$1" "$2" || return 1
+    still "$2"
+}
 
-# Through the first pages: the slope, the cat, its meow; a click shows the rest of a page,
-# the next one turns it.
-sleep 1.5
-for _ in 1 2 3 4 5 6; do click 400 300 1 0.8; done
+# Through the first six pages (the slope, the cat, its meow, ...): a click shows the rest
+# of a page still coming out, the next one turns it.
+advances() { grep -c '^window [0-9]* ms: message advanced$' "$work/trace"; }
+page_up() {
+    grep -E '^window [0-9]+ ms: message ' "$work/trace" | tail -1 |
+        grep -qE 'ms: message (".*|revealed)$'
+}
+turn_page() {
+    local before
+    before=$(advances)
+    turned() { [ "$(advances)" -gt "$before" ]; }
+    await page_up || fail "page $1 did not come"
+    if ! page_out; then
+        click 400 300
+        out_or_turned() { page_out || turned; }
+        await out_or_turned || fail "page $1: a click did not show the rest"
+    fi
+    turned && return 0
+    click 400 300
+    await turned || fail "page $1: a click did not turn it"
+}
+for page in 1 2 3 4 5 6; do turn_page $page; done
+await page_out || fail "page 7: its text did not come out"
 
 # 1. The history, three entries older and back, the mouse on the bar (no row under it).
-sleep 1
-xdotool mousemove $(at 790 300) sleep 0.1 key Up || fail "cannot open the history"
-sleep 1
+mark_trace
+xdotool mousemove $(at 790 300) key Up || fail "cannot open the history"
+await reported "history opened" || fail "Up opened no history"
 still history
-for _ in 1 2 3; do xdotool click 4 && sleep 0.3; done
-still history_older
-for _ in 1 2 3; do xdotool click 5 && sleep 0.3; done
-still history_back
+xdotool click --repeat 3 4 || fail "cannot turn the wheel"
+changes history history_older || fail "the wheel did not scroll the history"
+xdotool click --repeat 3 5 || fail "cannot turn the wheel"
+changes history_older history_back || fail "the wheel did not scroll the history back"
 same history history_older && fail "the wheel did not scroll the history"
 same history history_back || fail "the history scrolled back differs from its first picture"
 note "history scrolled three entries older and back: the same picture"
-xdotool key Escape && sleep 0.8
+mark_trace
+xdotool key Escape || fail "cannot leave the history"
+await reported "screen closed" || fail "Escape did not close the history"
 
 # 2. Save into slot 5, protect it and unprotect it.
+mark_trace
 xdotool key Home || fail "cannot open the save screen"
-sleep 1
+await reported "screen save opened" || fail "Home opened no save screen"
 click $((34 + 126 * 5 + 52)) $((94 + 39))
 click 445 560
-await bash -c "[ -s '$work/save/savedata.005' ]" || fail "OK on slot 5 saved nothing"
-xdotool mousemove $(at 400 300) sleep 0.1 && still saved
-click 157 562 1 0
-xdotool mousemove $(at 400 300) sleep 0.1 && still protected
-click 157 562 1 0
-xdotool mousemove $(at 400 300) sleep 0.1 && still unprotected
+await reported "saved slot 5" || fail "OK on slot 5 saved nothing"
+[ -s "$work/save/savedata.005" ] || fail "slot 5 was reported saved, but its file is empty"
+away && still saved
+click 157 562
+await reported "slot 5 protected" || fail "the protect button did not protect slot 5"
+away && still protected
+click 157 562
+await reported "slot 5 unprotected" || fail "the protect button did not unprotect slot 5"
+away && still unprotected
 same saved protected && fail "protecting the slot changed nothing on the screen"
 same saved unprotected || fail "unprotected, the save screen differs from before"
 note "slot 5 protected and unprotected: the picture of before"
-xdotool key Escape && sleep 1
+mark_trace
+xdotool key Escape || fail "cannot leave the save screen"
+await reported "screen closed" || fail "Escape did not close the save screen"
 
 # 3. A quick save's notice. The wait icon animates at the end of the text: where two
 #    screenshots of the page differ, it is left out of the comparisons.
-shot page
+await differs unprotected page || fail "the save screen stayed on the picture"
 icon="800 600 0 0"
 for k in 1 2 3 4 5 6 7 8; do
     sleep 0.15
@@ -170,15 +206,15 @@ done
 [ "$icon" != "800 600 0 0" ] || icon="0 0 0 0" # nothing moved
 [ "$(echo "$icon" | awk '{ print ($3 - $1) * ($4 - $2) }')" -lt 2500 ] ||
     fail "more than the wait icon moves on the page: $icon"
+mark_trace
 xdotool key Insert || fail "cannot quick save"
-sleep 0.3
-shot notice
-same page notice 0 40 800 600 && fail "no notice after the quick save"
+await reported "saved slot 0" || fail "no quick save"
+[ -s "$work/save/savedata.000" ] || fail "the quick save was reported, but its file is empty"
+notice_shown() { shot notice && ! same page notice 0 40 800 600; }
+await notice_shown || fail "no notice after the quick save"
 same page notice 400 0 800 40 $icon || fail "the quick save changed more than the corner"
-await bash -c "[ -s '$work/save/savedata.000' ]" || fail "no quick save"
-sleep 2
-shot notice_gone
-same page notice_gone $icon || fail "the notice stayed on the picture"
+notice_gone() { shot notice_gone && same page notice_gone $icon; }
+await notice_gone || fail "the notice stayed on the picture"
 note "quick save: the notice showed in the top right corner, then went"
 
 # 4. Back to the title, answered いいえ with its button.
@@ -188,16 +224,15 @@ question() {
     [ -n "$dialog" ]
 }
 await question || fail "no question after Shift+Home"
-sleep 0.5
-shot question
+# Once the window manager has placed it, the question keeps still.
+still question
 # The buttons fill the dialog's bottom row, いいえ on the left.
 read -r dx dy dw dh <<<"$(window=$dialog geometry)"
 xdotool mousemove --sync $((dx + dw / 4)) $((dy + dh - 15)) click 1 || fail "cannot click いいえ"
 await bash -c "! xdotool search --onlyvisible --pid $pid | grep -vqx $window" ||
     fail "the question stayed after いいえ"
-sleep 1
-shot after_no
-same page after_no $icon || fail "いいえ did not leave the page as it was"
+as_before() { shot after_no && same page after_no $icon; }
+await as_before || fail "いいえ did not leave the page as it was"
 kill -0 "$pid" 2>/dev/null || fail "the game ended"
 note "back to the title answered いいえ: the page as it was"
 keep_shots

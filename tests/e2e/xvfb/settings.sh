@@ -20,7 +20,11 @@ export SDL_AUDIODRIVER=dummy
 
 velmira=$1 tool=$2 prefs=$3
 timeout_s=20
-fail() { echo "settings: FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "settings: FAIL: $*" >&2
+    [ -f "$work/trace" ] && tail -n 20 "$work/trace" >&2
+    exit 1
+}
 note() { echo "settings: $*"; }
 
 source "$(dirname "$0")/tiny_game.sh"
@@ -31,17 +35,16 @@ make_tiny_game "$work/game" "Settings" "velmira.test.settings" 800 600 \
     $'one\r\n\r\n.wait 60000\r\n' || fail "cannot pack the game"
 cfg=$work/save/velmira.cfg
 
-"$velmira" --save-dir "$work/save" "$work/game" &
+"$velmira" --trace --save-dir "$work/save" "$work/game" 2>"$work/trace" &
 pid=$!
 await main_window || fail "no window appeared"
 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
-sleep 1.5 # the page is out
+await page_out || fail "the page did not come out"
 
 no_dialog() { ! find_dialog; }
 keys() {
     for key in "$@"; do
         xdotool key --clearmodifiers "$key" || fail "cannot press $key"
-        sleep 0.2
     done
 }
 open_dialog() {
@@ -49,7 +52,6 @@ open_dialog() {
     keys Escape
     await find_dialog || fail "$1: Esc opened no dialog"
     await dialog_focused || fail "$1: the dialog did not get the focus"
-    sleep 0.3
 }
 # The preference NAME as the file holds it.
 pref() { "$prefs" "$work/save" | awk -v n="$1" '$1 == n { print $2 }'; }
@@ -68,12 +70,11 @@ for want in "textSpeedUnread 3" "bgmVolume 51" "buttonActions[4] 4" "textSpeedRe
 done
 note "ok: unread text speed 3, BGM volume 51 and the space bar's 4 saved"
 
-# 2. The same changes, cancelled with Esc.
+# 2. The same changes, cancelled with Esc. (A file written late with them would fail 3.)
 cp "$cfg" "$work/before.cfg"
 open_dialog cancel
 keys Right Tab Tab Tab Tab Tab Tab Right Escape
 await no_dialog || fail "cancel: the dialog did not close"
-sleep 0.5
 cmp -s "$cfg" "$work/before.cfg" || fail "cancel: velmira.cfg changed"
 kill -0 "$pid" 2>/dev/null || fail "cancel: the game ended"
 note "cancel: velmira.cfg unchanged, the game goes on"

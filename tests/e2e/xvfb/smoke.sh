@@ -20,7 +20,11 @@ export LC_ALL=C.UTF-8
 velmira=$1 wm_delete=$2 tool=$3 system_txt=$4 game_dir=${5:-}
 timeout_s=20
 
-fail() { echo "smoke: FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "smoke: FAIL: $*" >&2
+    [ -f "${work:-}/trace" ] && tail -n 20 "$work/trace" >&2
+    exit 1
+}
 note() { echo "smoke: $*"; }
 
 setting() {
@@ -53,7 +57,7 @@ wm_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UT
 other_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window"; }
 
 # SDL's disk driver writes what the game plays (16-bit stereo) to a file, in real time.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$velmira" "${args[@]}" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$velmira" --trace "${args[@]}" 2>"$work/trace" &
 pid=$!
 
 # 1. The window, its title and its client size.
@@ -109,14 +113,20 @@ answer() {
 await question || fail "no quit question after the close request"
 caption=$(wm_name "$dialog")
 [ "$caption" = "$title" ] || fail "quit question captioned '$caption', expected '$title'"
-# A second click on the close button while the question is open goes nowhere.
+# A second click on the close button while the question is open goes nowhere. (The pause
+# lets it reach the game before the answer does: nothing shows that it has.)
 "$wm_delete" "$window" || fail "cannot send the close request"
 sleep 0.3
 answer Escape || fail "cannot answer the question"
 await bash -c "! xdotool search --onlyvisible --pid $pid | grep -vqx $window" ||
     fail "the quit question stayed after Escape"
-# Give a wrongly kept close request the time to ask again.
-sleep 1
+# A click turns the page once the game has dealt with what came before it: a wrongly kept
+# close request would have asked again first.
+await page_out || fail "the page did not come out"
+mark_trace
+xdotool mousemove --window "$window" 400 300 click 1 || fail "cannot click"
+await reported "message advanced" ||
+    fail "the click did not turn the page ($( [ -n "$(other_windows)" ] && echo "the question came back after it was answered"))"
 [ -z "$(other_windows)" ] || fail "the question came back after it was answered"
 running || fail "the game ended although the answer was no"
 note "close answered no: still running"

@@ -3,6 +3,9 @@
 # The caller sets timeout_s (how long await waits, in seconds), pid (the program under
 # test; empty while none runs) and work (a private folder; cleanup removes it) - or
 # start_screenshot_test sets pid and work; main_window sets window, which geometry reads.
+# The tests wait on what they need to see (a window, a report line, a file, a picture),
+# not for a fixed time, so that a loaded machine only makes them slower; a fixed pause is
+# left only where a test gives something that must not happen the time to happen.
 
 # Waits until "$@" succeeds, polling every 0.1 s for up to timeout_s seconds; 1 when it
 # never did.
@@ -12,6 +15,21 @@ await() {
         [ $SECONDS -ge $deadline ] && return 1
         sleep 0.1
     done
+}
+
+# The game's report of what the player sees, which it writes with --trace to standard
+# error ("window 2310 ms: message revealed"): the caller sends that to $work/trace.
+# mark_trace: notes how much of it is there, so that reported looks at what comes after.
+# reported PATTERN: a report line written since the mark is PATTERN (an extended regular
+# expression, the whole text after "ms: ").
+# page_out: the page's whole text is out (the last message line is "message revealed").
+trace_mark=0
+mark_trace() { trace_mark=$(wc -l <"$work/trace"); }
+reported() {
+    tail -n +$((trace_mark + 1)) "$work/trace" | grep -qE "^window [0-9]+ ms: ($1)\$"
+}
+page_out() {
+    grep -E '^window [0-9]+ ms: message ' "$work/trace" | tail -1 | grep -q 'ms: message revealed$'
 }
 
 # The program's window titled "コンフィグ" (the settings dialog) other than its main window
