@@ -36,13 +36,6 @@ CommandRun play(const TempGame& game, const std::string& options, uint32_t maxMs
                       game.saveFolder() + " " + options + " " + game.dir());
 }
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(AuthorMode, LooseFilesAreReadAsPackWouldStoreThem) {
     TempGame game;
     addLooseGame(game);
@@ -63,9 +56,10 @@ TEST(AuthorMode, LooseFilesAreReadAsPackWouldStoreThem) {
     // A player's game reads the same files as they stand: the script's UTF-8 (one line to
     // the engine, without a carriage return) is told once, with what to do.
     const CommandRun player = play(game, "");
-    EXPECT_EQ(count(player.out, "script\\start.txt is written in UTF-8, which the engine reads "
-                                "as Shift-JIS: pack the game with velmira-tool pack, or play it "
-                                "with velmira --dev"),
+    EXPECT_EQ(occurrences(player.out,
+                          "script\\start.txt is written in UTF-8, which the engine reads "
+                          "as Shift-JIS: pack the game with velmira-tool pack, or play it "
+                          "with velmira --dev"),
               1u)
         << player.out;
     EXPECT_EQ(player.out.find("message \"こんにちは。\""), std::string::npos) << player.out;
@@ -201,7 +195,7 @@ TEST(AuthorMode, TheReloadKeyDuringAWaitIsServedAtTheNextPage) {
     ASSERT_NE(second, std::string::npos) << run.out;
     EXPECT_GT(reloaded, second) << run.out;
     EXPECT_NE(reloaded, std::string::npos) << run.out;
-    EXPECT_EQ(count(run.out, "message \"二番目の頁。\""), 2u) << run.out;
+    EXPECT_EQ(occurrences(run.out, "message \"二番目の頁。\""), 2u) << run.out;
 }
 
 } // namespace

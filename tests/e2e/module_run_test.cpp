@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(Modules, WithoutAMovieModuleTheProgramSaysWhyOnceAndPlaysOn) {
     TempGame game;
     addGame(game, ".movie movie\\dawn.ogv\n.movie movie\\dawn.ogv\nここまで。\n.wait 100\n");
@@ -55,16 +48,16 @@ TEST(Modules, WithoutAMovieModuleTheProgramSaysWhyOnceAndPlaysOn) {
         const ProgramRun run =
             runProgram({program.string(), "--headless", "--trace", "--max-ms", "1000", game.dir()});
         EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_EQ(count(run.errors, "run ended: quit, shutdown ran"), 1u) << run.errors;
+        EXPECT_EQ(occurrences(run.errors, "run ended: quit, shutdown ran"), 1u) << run.errors;
         if (*c.said) {
-            EXPECT_EQ(count(run.errors, "movies: "), 1u) << run.errors;
-            EXPECT_EQ(count(run.errors, c.said), 1u) << run.errors;
-            EXPECT_EQ(count(run.errors, "cannot be played: this machine plays no movies"), 2u)
+            EXPECT_EQ(occurrences(run.errors, "movies: "), 1u) << run.errors;
+            EXPECT_EQ(occurrences(run.errors, c.said), 1u) << run.errors;
+            EXPECT_EQ(occurrences(run.errors, "cannot be played: this machine plays no movies"), 2u)
                 << run.errors;
         } else {
             // The movie's name as it was found: from the working directory or the game's.
-            EXPECT_EQ(count(run.errors, "movies: "), 0u) << run.errors;
-            EXPECT_EQ(count(run.errors, "dawn.ogv\" opened"), 1u) << run.errors;
+            EXPECT_EQ(occurrences(run.errors, "movies: "), 0u) << run.errors;
+            EXPECT_EQ(occurrences(run.errors, "dawn.ogv\" opened"), 1u) << run.errors;
         }
     }
 }

@@ -31,13 +31,6 @@ bool sameRows(const Surface& a, const Surface& b, int32_t top, int32_t bottom) {
     return true;
 }
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // Clicks through the first seven pages: the keeper's first, voiced line is entry 2 of the
 // history, its row the second from the bottom (y 450-524); the player's answer below it
 // and the narration above it have no voice.
@@ -63,8 +56,8 @@ TEST(PlayerScreens, AVoicedHistoryRowLightsUpAndReplaysItsVoiceOnClickAndEnter) 
                                             "23500 key Return\n",
                    25000);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(count(run.out, "voice replayed keeper\\ro_001.ogg\n"), 3u) << run.out;
-    EXPECT_EQ(count(run.out, "voice replayed"), 3u) << run.out;
+    EXPECT_EQ(occurrences(run.out, "voice replayed keeper\\ro_001.ogg\n"), 3u) << run.out;
+    EXPECT_EQ(occurrences(run.out, "voice replayed"), 3u) << run.out;
 
     const OwnedSurface plain = timelineShot(scratch, "plain.png"),
                        hover = timelineShot(scratch, "hover.png");

@@ -21,6 +21,14 @@ struct CommandRun {
     std::string out;
 };
 
+// How many times what occurs in text (a program's output), overlapping ones counted.
+inline size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 inline CommandRun runCommand(const std::string& commandLine) {
     CommandRun run;
     FILE* pipe = ::popen(commandLine.c_str(), "r");
