@@ -5,36 +5,16 @@
 
 #include "audio/ogg_decoder.h"
 #include "audio/sound_channels.h"
+#include "audio/sound_file_hash.h"
 
 namespace velmira {
-namespace {
-
-// A 64-bit hash of the file, eight bytes a step: a sound file is hashed every time it
-// plays, at a small fraction of what decoding it costs.
-uint64_t hashOf(const uint8_t* bytes, uint32_t size) {
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    uint64_t h = (uint64_t{size} + 1) * kMultiplier;
-    uint32_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 32;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, bytes + i, size - i);
-    h = (h ^ tail) * kMultiplier;
-    return h ^ (h >> 29);
-}
-
-} // namespace
 
 std::unique_ptr<SoundBuffer> StaticSoundCache::buffer(SoundDevice& device, OggDecoder& decoder,
                                                       SoundRefusal& why) {
     const uint8_t* file = decoder.fileBytes();
     if (!file) return decodeStaticSound(device, decoder, why);
     Entry key;
-    key.hash = hashOf(file, decoder.fileSize());
+    key.hash = soundFileHash(file, decoder.fileSize());
     key.fileSize = decoder.fileSize();
     key.channels = decoder.channels();
     key.rate = decoder.rate();
