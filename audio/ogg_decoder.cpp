@@ -171,6 +171,9 @@ void OggDecoder::close() {
     loopStart_ = 0;
     loopEnd_ = 0;
     refusal_ = SoundRefusal::None;
+    stopRecording();
+    served_.reset();
+    servedAt_ = 0;
 }
 
 bool OggDecoder::open(std::string_view folder, std::string_view name) {
@@ -259,7 +262,103 @@ bool OggDecoder::seek(int64_t frame) {
     if (!open_) return false;
     int64_t end = totalFrames();
     if (loopEnd_ != 0) end = std::min<int64_t>(end, loopEnd_);
-    return ov_pcm_seek(&file_->vf, std::clamp<int64_t>(frame, 0, end)) == 0;
+    return seekStream(std::clamp<int64_t>(frame, 0, end)) == 0;
+}
+
+int64_t OggDecoder::tellStream() {
+    if (served_) return servedAt_;
+    return ov_pcm_tell(&file_->vf);
+}
+
+long OggDecoder::readStream(uint8_t* destination, long want) {
+    const int64_t frameBytes = int64_t{channels_} * 2;
+    if (served_) {
+        const int64_t left = static_cast<int64_t>(served_->size()) / frameBytes - servedAt_;
+        const long n =
+            static_cast<long>(std::min<int64_t>(want, std::max<int64_t>(left, 0) * frameBytes));
+        if (n > 0) std::memcpy(destination, served_->data() + servedAt_ * frameBytes, n);
+        servedAt_ += n / frameBytes;
+        return n;
+    }
+    int holes = 0;
+    long n = 0;
+    do {
+        n = ov_read(&file_->vf, reinterpret_cast<char*>(destination), static_cast<int>(want), 0, 2,
+                    1, &bitstream_);
+    } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
+    if (recording_ == Recording::On) recordRead(destination, n > want ? 0 : n, holes);
+    return n;
+}
+
+int OggDecoder::seekStream(int64_t frame) {
+    if (served_) {
+        // The library refuses a frame outside the stream and stays where it was. Within what
+        // is served the position moves; beyond it (the pages claim more than the stream
+        // held) the library seeks as it would have: it has not decoded since it opened.
+        if (frame < 0 || frame > totalFrames()) return OV_EINVAL;
+        const int64_t frameBytes = int64_t{channels_} * 2;
+        if (frame <= static_cast<int64_t>(served_->size()) / frameBytes) {
+            servedAt_ = frame;
+            return 0;
+        }
+        served_.reset();
+    }
+    if (recording_ == Recording::On) stopRecording(); // a jump before the end
+    return ov_pcm_seek(&file_->vf, frame);
+}
+
+void OggDecoder::recordFromStart(uint64_t limit) {
+    stopRecording();
+    if (!open_ || served_ || ov_pcm_tell(&file_->vf) != 0) return;
+    const uint64_t frameBytes = uint64_t(channels_) * 2;
+    uint64_t frames = static_cast<uint64_t>(totalFrames());
+    if (loopEnd_ != 0) frames = std::min<uint64_t>(frames, uint64_t(loopEnd_));
+    if (frames * frameBytes > limit) return;
+    recorded_ = std::make_shared<std::vector<uint8_t>>();
+    // The length the pages claim is what a whole stream decodes to: one allocation.
+    recorded_->reserve(frames * frameBytes);
+    recordLimit_ = limit;
+    recording_ = Recording::On;
+}
+
+void OggDecoder::recordRead(const uint8_t* bytes, long n, int holes) {
+    const int64_t frameBytes = int64_t{channels_} * 2;
+    const int64_t recorded = static_cast<int64_t>(recorded_->size()) / frameBytes;
+    if (holes > 0) return stopRecording();
+    if (n <= 0) return; // the decode loop takes it as the end
+    if (ov_pcm_tell(&file_->vf) != recorded + n / frameBytes ||
+        recorded_->size() + uint64_t(n) > recordLimit_)
+        return stopRecording();
+    recorded_->insert(recorded_->end(), bytes, bytes + n);
+}
+
+// The stream stopped reading: at its end, at the loop end, or at an error other than a hole
+// (on a file in memory, a link the library cannot set up, which it answers again each time
+// it reaches that place). Kept when the position is still the frames recorded.
+void OggDecoder::recordEnd() {
+    if (recording_ != Recording::On) return;
+    const int64_t frameBytes = int64_t{channels_} * 2;
+    if (ov_pcm_tell(&file_->vf) != static_cast<int64_t>(recorded_->size()) / frameBytes)
+        return stopRecording();
+    recording_ = Recording::Whole;
+}
+
+void OggDecoder::stopRecording() {
+    recording_ = Recording::Off;
+    recorded_.reset();
+}
+
+OggDecoder::Pcm OggDecoder::takeRecorded() {
+    if (recording_ != Recording::Whole) return nullptr;
+    recording_ = Recording::Off;
+    return std::move(recorded_);
+}
+
+void OggDecoder::serveFrom(Pcm pcm) {
+    if (!open_ || !pcm) return;
+    stopRecording();
+    served_ = std::move(pcm);
+    servedAt_ = 0;
 }
 
 bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount, Span* span) {
@@ -270,7 +369,7 @@ bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount, Span* span) {
         return false;
     }
     if (span) {
-        const int64_t tell = ov_pcm_tell(&file_->vf);
+        const int64_t tell = tellStream();
         span->from = tell < 0 ? 0 : tell;
         span->loopStart = loopStart_;
     }
@@ -287,26 +386,23 @@ bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount, Span* span) {
         int64_t want = left;
         if (loopEnd_ != 0) {
             // Never read past the loop end; at or beyond it the stream has ended.
-            const int64_t tell = ov_pcm_tell(&file_->vf);
+            const int64_t tell = tellStream();
             const int64_t framesLeft = tell < 0 ? 0 : std::max<int64_t>(loopEnd_ - tell, 0);
             want = std::min<int64_t>(want, framesLeft * frameBytes);
         }
         want = std::min<int64_t>(want, INT_MAX - INT_MAX % frameBytes);
         long n = 0;
         if (want > 0) {
-            int holes = 0;
-            do {
-                n = ov_read(&file_->vf, reinterpret_cast<char*>(destination + done),
-                            static_cast<int>(want), 0, 2, 1, &bitstream_);
-            } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
+            n = readStream(destination + done, static_cast<long>(want));
             if (n < 0 || n > want) n = 0; // any other error ends the stream here
         }
         if (n == 0) {
+            recordEnd();
             if (!loop_ || jumped) {
                 whole = false;
                 break;
             }
-            ov_pcm_seek(&file_->vf, loopStart_);
+            seekStream(loopStart_);
             jumped = true;
             if (span) span->jumpedAt = done / frameBytes;
             continue;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "audio/sound_device.h"
 
@@ -108,6 +109,27 @@ class OggDecoder {
     int64_t totalFrames();
     void close();
 
+    // The PCM of a stream decoded straight through, kept to be played again from memory
+    // (the music stream's MusicPcmCache). Signed 16-bit frames from frame 0 up to where the
+    // stream stopped reading: its end, the loop end, or an error that ended it.
+    using Pcm = std::shared_ptr<const std::vector<uint8_t>>;
+    // Right after open(): copies aside what decode() reads while the stream goes straight
+    // on from frame 0, until the stream stops reading. Nothing is recorded, or what was is
+    // given up and freed, when the stream would be larger than `limit` bytes (as far as its
+    // length and loop end tell, and as it grows), when the position is not 0 to begin with,
+    // at a hole in the data, when the stream's position jumps (the library found another
+    // position in a page than the frames read), or at a seek before the end was reached.
+    void recordFromStart(uint64_t limit);
+    // The whole PCM recorded, moved out, once the stream stopped reading; null otherwise.
+    Pcm takeRecorded();
+    // Until the next open() or close(), decode() and seek() read `pcm` instead of the
+    // library: `pcm` must be what recordFromStart kept of the same bytes. The answers, the
+    // bytes and the spans are those of the library's decoding, including where the stream
+    // ends and the loop's jump. A seek beyond what `pcm` holds (a stream that ended before
+    // the length its pages claim) goes back to the library, from there on.
+    void serveFrom(Pcm pcm);
+    bool serving() const { return served_ != nullptr; }
+
     bool isOpen() const { return open_; }
     // The file's bytes as read, while it is open (null and 0 otherwise).
     const uint8_t* fileBytes() const { return open_ ? stream_.data : nullptr; }
@@ -121,6 +143,16 @@ class OggDecoder {
 
   private:
     bool openLoaded();
+    // The decode loop's three steps, on the library or on the PCM served: the position in
+    // frames (ov_pcm_tell), one read of at most `want` bytes (ov_read, holes skipped: bytes,
+    // 0 at the end, below 0 for an error) and a seek (ov_pcm_seek: 0 or an error).
+    int64_t tellStream();
+    long readStream(uint8_t* destination, long want);
+    int seekStream(int64_t frame);
+    // The recording's view of one read, and of the stream stopping at the position now.
+    void recordRead(const uint8_t* bytes, long n, int holes);
+    void recordEnd();
+    void stopRecording();
 
     const ArchiveIndex& archives_;
     struct VorbisFile; // the library's handle, kept out of this header
@@ -134,6 +166,12 @@ class OggDecoder {
     int32_t loopStart_ = 0; // sample frames
     int32_t loopEnd_ = 0;   // sample frames; 0 = the real end
     SoundRefusal refusal_ = SoundRefusal::None;
+    enum class Recording { Off, On, Whole };
+    Recording recording_ = Recording::Off;
+    std::shared_ptr<std::vector<uint8_t>> recorded_;
+    uint64_t recordLimit_ = 0;
+    Pcm served_;
+    int64_t servedAt_ = 0; // the frame of served_ decode() reads next
 };
 
 } // namespace velmira

@@ -3,10 +3,12 @@
 // engine's output is compared with a plain ov_read decode of the same file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include "audio/ogg_decoder.h"
 #include "resource/archive.h"
@@ -398,6 +400,166 @@ TEST_F(OggDecoderTest, AFileCutInItsAudioPlaysWhatIsThereThenSilence) {
         EXPECT_EQ(slice(out, 0, kept), slice(reference, 0, kept));
         EXPECT_TRUE(allZero(out, kept));
     }
+}
+
+// A play of a decoder: pieces decoded in turn, with seeks (to a saved position) between.
+struct Step {
+    uint32_t bytes = 0;  // decode this many
+    int64_t seekTo = -1; // or seek here
+};
+struct Played {
+    Bytes bytes;
+    std::vector<std::array<int64_t, 5>> pieces; // each decode's answer and span
+    bool operator==(const Played&) const = default;
+};
+Played play(OggDecoder& decoder, const std::vector<Step>& steps) {
+    Played out;
+    for (const Step& step : steps) {
+        if (step.seekTo >= 0) {
+            out.pieces.push_back({decoder.seek(step.seekTo), -1, -1, -1, -1});
+            continue;
+        }
+        Bytes piece(step.bytes, 0xAB);
+        OggDecoder::Span span;
+        const bool whole = decoder.decode(piece.data(), step.bytes, &span);
+        out.pieces.push_back({whole, span.from, span.jumpedAt, span.filled, span.loopStart});
+        out.bytes.insert(out.bytes.end(), piece.begin(), piece.end());
+    }
+    return out;
+}
+std::vector<Step> pieces(uint32_t bytes, int count, std::vector<Step> then = {}) {
+    std::vector<Step> steps(static_cast<size_t>(count), Step{bytes});
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+}
+
+// Three seconds of a fuller sound: several pages of audio.
+const Bytes& pagedThreeSeconds() {
+    test::OggTone t = tone(3 * 44100);
+    t.quality = 1.0f;
+    t.noise = 0.2;
+    return toneFile("3s paged", t);
+}
+
+// The file with bytes of its middle page of sound changed, its checksum set again or not.
+Bytes withDamagedPage(Bytes file, bool reseal) {
+    const std::vector<test::OggPageSpan> pages = test::oggPages(file);
+    if (pages.size() < 6) throw std::runtime_error("withDamagedPage: too few pages");
+    const test::OggPageSpan& page = pages[pages.size() / 2];
+    for (size_t i = page.body / 3; i < page.body / 3 + 40; ++i)
+        file[page.at + page.header + i] ^= 0x5A;
+    if (reseal) test::resealOggPage(file, page);
+    return file;
+}
+
+TEST_F(OggDecoderTest, PcmKeptFromAStraightDecodePlaysExactlyAsTheLibraryDecodes) {
+    // Each file is played by a decoder that records it, by one that serves what was
+    // recorded, and by a plain one: the same bytes, spans and answers, through the end,
+    // the loop's jumps, and seeks to saved positions (beyond what a file that claims more
+    // than it holds kept, the library takes over).
+    test::OggTone full = tone(3 * 44100);
+    full.quality = 1.0f; // several pages of audio
+    const Bytes& three = toneFile("3s", full);
+    size_t lastPage = 0;
+    for (size_t i = 0; i + 4 <= three.size(); ++i)
+        if (std::memcmp(&three[i], "OggS", 4) == 0) lastPage = i;
+    test::OggTone paged = tone(44100);
+    paged.quality = 1.0f;
+    paged.noise = 0.2;
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool loop;
+        std::vector<Step> steps;
+        size_t keptBytes; // what the recording holds
+    };
+    const Case cases[] = {
+        {"loop points", toneFile("loop", tone(12 * 44100, {{"start", "44100"}, {"end", "441000"}})),
+         true, pieces(441000, 7, {{0, 300000}, {441000}, {441000}, {0, 0}, {100000}}), 441000 * 2},
+        {"loop to the start", toneFile("1s", tone(44100)), true,
+         pieces(50000, 6, {{0, 20000}, {50000}, {50000}}), 88200},
+        {"no loop", toneFile("1s", tone(44100)), false,
+         pieces(50000, 4, {{0, 1000}, {50000}, {50000}, {0, 44100}, {50000}}), 88200},
+        {"loop start past the end",
+         toneFile("bad999999", tone(4410, {{"start", "999999"}, {"end", "0"}})), true,
+         pieces(20000, 3, {{0, 4000}, {20000}}), 8820},
+        {"loop end before its start",
+         toneFile("bad3000", tone(4410, {{"start", "3000"}, {"end", "1000"}})), true,
+         pieces(20000, 3, {{0, 500}, {20000}}), 2000},
+        {"cut in its last page", slice(three, 0, lastPage + 100), true,
+         pieces(100000, 6, {{0, 70000}, {100000}}), 0},
+        {"claims three seconds, holds one",
+         test::withFakedLength(test::encodeOggTone(paged), 132300), true,
+         pieces(50000, 6, {{0, 100000}, {50000}, {0, 30000}, {50000}}), 0},
+        {"a damaged page resealed", withDamagedPage(pagedThreeSeconds(), true), true,
+         pieces(100000, 8), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OggDecoder recorder(archives_), plain(archives_), served(archives_);
+        for (OggDecoder* d : {&recorder, &plain, &served}) {
+            ASSERT_TRUE(d->openBytes(c.file.data(), c.file.size()));
+            d->setLoop(c.loop);
+        }
+        recorder.recordFromStart(uint64_t{1} << 30);
+        const Played decoded = play(recorder, c.steps);
+        EXPECT_EQ(play(plain, c.steps), decoded);
+        const OggDecoder::Pcm pcm = recorder.takeRecorded();
+        ASSERT_NE(pcm, nullptr);
+        if (c.keptBytes) {
+            EXPECT_EQ(pcm->size(), c.keptBytes);
+        }
+        EXPECT_EQ(*pcm, slice(test::decodeOggReference(c.file), 0, pcm->size()));
+        served.serveFrom(pcm);
+        EXPECT_TRUE(served.serving());
+        EXPECT_EQ(play(served, c.steps), decoded);
+    }
+}
+
+TEST_F(OggDecoderTest, OnlyAStraightDecodeFromTheFirstFrameToTheEndIsKept) {
+    const Bytes& three = toneFile("3s", [] {
+        test::OggTone t = tone(3 * 44100);
+        t.quality = 1.0f;
+        return t;
+    }());
+    test::OggTone paged = tone(44100);
+    paged.quality = 1.0f;
+    paged.noise = 0.2;
+    const Bytes claimsLess = test::withFakedLength(test::encodeOggTone(paged), 22050);
+    struct Case {
+        const char* what;
+        const Bytes& file;
+        uint64_t limit;
+        int64_t seekFirst;
+        std::vector<Step> steps;
+    };
+    const Bytes damaged = withDamagedPage(pagedThreeSeconds(), false);
+    const Case cases[] = {
+        {"a hole in the data", damaged, uint64_t{1} << 30, -1, pieces(100000, 8)},
+        {"started at a saved position", three, uint64_t{1} << 30, 1000, pieces(100000, 8)},
+        {"sought before its end", three, uint64_t{1} << 30, -1,
+         pieces(100000, 1, {{0, 1000}, {100000}, {100000}, {100000}, {100000}})},
+        {"not played to its end", three, uint64_t{1} << 30, -1, pieces(100000, 2)},
+        {"longer than the limit", three, 3 * 44100 * 2 - 1, -1, pieces(100000, 8)},
+        {"grown past the limit", claimsLess, 60000, -1, pieces(50000, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OggDecoder decoder(archives_);
+        ASSERT_TRUE(decoder.openBytes(c.file.data(), c.file.size()));
+        if (c.seekFirst >= 0) {
+            ASSERT_TRUE(decoder.seek(c.seekFirst));
+        }
+        decoder.recordFromStart(c.limit);
+        play(decoder, c.steps);
+        EXPECT_EQ(decoder.takeRecorded(), nullptr);
+    }
+    // The limit itself is enough.
+    OggDecoder decoder(archives_);
+    ASSERT_TRUE(decoder.openBytes(three.data(), three.size()));
+    decoder.recordFromStart(3 * 44100 * 2);
+    play(decoder, pieces(100000, 8));
+    EXPECT_NE(decoder.takeRecorded(), nullptr);
 }
 
 TEST_F(OggDecoderTest, OpensMembersAndLooseFilesByFolderAndName) {
