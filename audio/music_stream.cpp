@@ -8,8 +8,8 @@
 namespace velmira {
 
 MusicStream::MusicStream(SoundDevice* device, const ArchiveIndex& archives, platform::Clock& clock,
-                         platform::Threads& threads)
-    : device_(device), clock_(clock), threads_(threads), decoder_(archives),
+                         platform::Threads& threads, uint64_t pcmBudget)
+    : device_(device), clock_(clock), threads_(threads), decoder_(archives), tracks_(pcmBudget),
       refusals_(archives.trace(), clock) {}
 
 MusicStream::~MusicStream() {
@@ -24,7 +24,6 @@ bool MusicStream::start(std::string_view name, bool loop, int64_t from) {
         return false;
     }
     decoder_.setLoop(loop);
-    if (from > 0) decoder_.seek(from);
 
     const PcmFormat format{decoder_.channels(), decoder_.rate()};
     // The ring's size is the engine's; only the file's format can be refused.
@@ -37,6 +36,10 @@ bool MusicStream::start(std::string_view name, bool loop, int64_t from) {
         refusals_.refused("bgm", name, why, format, decoder_.totalFrames());
         return false;
     }
+    // Played from the PCM kept of the same file, or decoded (and kept when it goes straight
+    // from the first frame to the end).
+    tracks_.begin(decoder_);
+    if (from > 0) decoder_.seek(from);
     buffer_->setCurrentPosition(0);
     SoundBuffer::Region first, second;
     if (!buffer_->lock(0, buffer_->size(), first, second)) {
@@ -71,6 +74,7 @@ bool MusicStream::start(std::string_view name, bool loop, int64_t from) {
 void MusicStream::fillHalf(int half, uint8_t* data, uint32_t bytes) {
     OggDecoder::Span span;
     decoder_.decode(data, bytes, &span);
+    tracks_.keep(decoder_);
     const std::lock_guard<std::mutex> hold(halvesMutex_);
     halves_[static_cast<size_t>(half)] = span;
 }

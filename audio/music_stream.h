@@ -10,7 +10,10 @@
 // only locks, unlocks, reads the cursors, sets the volume and stops the buffer. The two
 // share atomic flags and nothing else; the main thread clears `streaming`, joins the
 // thread (at most one refill and one 100 ms sleep) and only then releases the buffer or
-// reopens the decoder. Each half's map of where its bytes came from in the file (halves_)
+// reopens the decoder. The decoder and the PCM kept of the tracks played (tracks_, a
+// MusicPcmCache) have no lock: start() uses them before it starts the thread, the thread
+// while it runs, and every start() (and stop(), close()) joins the thread before anything
+// else touches them. Each half's map of where its bytes came from in the file (halves_)
 // is written by whichever thread fills the half and read by position(), under a mutex of
 // its own. The thread's sleeps go through the clock on that thread, so a
 // headless run schedules it on its virtual time.
@@ -23,6 +26,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "audio/music_pcm_cache.h"
 #include "audio/ogg_decoder.h"
 #include "audio/sound_device.h"
 #include "audio/sound_refusal_trace.h"
@@ -37,9 +41,10 @@ class MusicStream {
     static constexpr uint32_t kHalfBytes = kBufferBytes / 2;
     static constexpr uint32_t kRefillPeriodMs = 100;
 
-    // device null: no sound output; start() then fails.
+    // device null: no sound output; start() then fails. pcmBudget: the bytes of decoded
+    // tracks kept to be played again from memory (0: none).
     MusicStream(SoundDevice* device, const ArchiveIndex& archives, platform::Clock& clock,
-                platform::Threads& threads);
+                platform::Threads& threads, uint64_t pcmBudget = MusicPcmCache::kDefaultBudget);
     ~MusicStream(); // stop(), then the decoder closes
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
@@ -78,6 +83,8 @@ class MusicStream {
     bool playing() const;
     // The ring, null while stopped (for inspection).
     SoundBuffer* buffer() { return buffer_.get(); }
+    // The tracks kept (for inspection, while stopped).
+    const MusicPcmCache& pcmCache() const { return tracks_; }
 
   private:
     void run();      // the streaming thread's body
@@ -90,6 +97,7 @@ class MusicStream {
     platform::Clock& clock_;
     platform::Threads& threads_;
     OggDecoder decoder_;
+    MusicPcmCache tracks_;
     SoundRefusalTrace refusals_;
     std::unique_ptr<SoundBuffer> buffer_;
     std::unique_ptr<platform::Thread> thread_;

@@ -466,6 +466,73 @@ TEST_F(SoundChannelsTest, MusicStreamsHalfByHalfThroughItsLoop) {
     EXPECT_TRUE(channels_->loopBgm());
 }
 
+TEST_F(SoundChannelsTest, MusicPlayedAgainFromMemoryIsWhatDecodingItPlays) {
+    // The same plays by a stream that keeps what it decoded, one that keeps nothing, and
+    // one whose budget is just below the looping track, each on a device and clock of its
+    // own: played, looped, started again, resumed at a saved position, a file changed under
+    // its name. The rings and positions are the same at every step.
+    const auto write = [this](const char* member) {
+        const Bytes& bytes = memberBytes(member);
+        game_.writeFile("data/bgm/loose.ogg", std::string(bytes.begin(), bytes.end()));
+    };
+    struct Heard {
+        std::vector<std::pair<int64_t, size_t>> steps; // position, hash of the ring
+        uint64_t kept = 0, served = 0;
+    };
+    const auto listen = [&](uint64_t budget) {
+        Heard heard;
+        platform::HeadlessPlatform platform;
+        SoundDevice device(platform.audioOutput());
+        EXPECT_TRUE(device.open());
+        MusicStream music(&device, archives_, platform.clock(), platform.threads(), budget);
+        const auto note = [&] {
+            const Bytes ring = contentOf(*music.buffer());
+            heard.steps.emplace_back(music.position(),
+                                     std::hash<std::string_view>{}(std::string_view(
+                                         reinterpret_cast<const char*>(ring.data()), ring.size())));
+        };
+        const auto play = [&](const char* name, bool loop, int64_t from, uint32_t ms) {
+            EXPECT_TRUE(music.start(name, loop, from)) << name;
+            if (!music.buffer()) return;
+            note();
+            for (uint32_t t = 0; t < ms; t += 900) {
+                platform.clock().advance(900);
+                note();
+            }
+        };
+        play("theme.ogg", true, 0, 20000); // through its loop end three times
+        const int64_t saved = music.position();
+        play("theme.ogg", true, 0, 7000);
+        play("theme.ogg", true, saved, 14000);
+        play("short.ogg", false, 0, 3000);
+        play("short.ogg", false, 0, 3000);
+        write("bgm\\other.ogg");
+        play("loose.ogg", true, 0, 6000);
+        write("env\\wind.ogg");
+        play("loose.ogg", true, 0, 6000);
+        play("loose.ogg", true, 0, 6000);
+        music.close();
+        heard.kept = music.pcmCache().kept();
+        heard.served = music.pcmCache().served();
+        return heard;
+    };
+    const uint64_t themeBytes = 300000 * 2; // up to its loop end
+    const Heard plain = listen(0);
+    EXPECT_EQ(plain.steps.size(), 84u);
+    EXPECT_EQ(plain.kept, 0u);
+    EXPECT_EQ(plain.served, 0u);
+    const Heard cached = listen(MusicPcmCache::kDefaultBudget);
+    EXPECT_EQ(cached.steps, plain.steps);
+    // theme, short, other and the changed loose file were decoded once each, and played
+    // again from memory four times.
+    EXPECT_EQ(cached.kept, 4u);
+    EXPECT_EQ(cached.served, 4u);
+    const Heard small = listen(themeBytes - 1); // keeps everything but the theme
+    EXPECT_EQ(small.steps, plain.steps);
+    EXPECT_EQ(small.kept, 3u);
+    EXPECT_EQ(small.served, 2u);
+}
+
 TEST_F(SoundChannelsTest, MusicWithoutLoopEndsInSilenceAndStillPlays) {
     ASSERT_TRUE(channels_->playBgm("short.ogg", false));
     EXPECT_FALSE(channels_->loopBgm());
