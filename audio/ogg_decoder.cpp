@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "resource/archive.h"
 #include "resource/member_limits.h"
@@ -341,6 +342,9 @@ void OggDecoder::recordEnd() {
     if (ov_pcm_tell(&file_->vf) != static_cast<int64_t>(recorded_->size()) / frameBytes)
         return stopRecording();
     recording_ = Recording::Whole;
+    // From here on the stream plays from what was recorded: the loop's jumps too.
+    served_ = recorded_;
+    servedAt_ = static_cast<int64_t>(recorded_->size()) / frameBytes;
 }
 
 void OggDecoder::stopRecording() {
@@ -351,7 +355,7 @@ void OggDecoder::stopRecording() {
 OggDecoder::Pcm OggDecoder::takeRecorded() {
     if (recording_ != Recording::Whole) return nullptr;
     recording_ = Recording::Off;
-    return std::move(recorded_);
+    return std::exchange(recorded_, nullptr);
 }
 
 void OggDecoder::serveFrom(Pcm pcm) {

@@ -119,6 +119,7 @@ class OggDecoder {
     // length and loop end tell, and as it grows), when the position is not 0 to begin with,
     // at a hole in the data, when the stream's position jumps (the library found another
     // position in a page than the frames read), or at a seek before the end was reached.
+    // Once the stream stopped reading, it plays on from what was recorded (serveFrom).
     void recordFromStart(uint64_t limit);
     // The whole PCM recorded, moved out, once the stream stopped reading; null otherwise.
     Pcm takeRecorded();
