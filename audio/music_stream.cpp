@@ -130,6 +130,12 @@ bool MusicStream::playing() const {
 void MusicStream::run() {
     while (streaming_.load()) {
         refill();
+        // A track decoded for the first time is decoded ahead, a half a poll, so that it is
+        // kept whole even when it stops before its end.
+        if (streaming_.load()) {
+            decoder_.decodeAhead(kHalfBytes);
+            tracks_.keep(decoder_);
+        }
         clock_.sleep(kRefillPeriodMs);
     }
 }

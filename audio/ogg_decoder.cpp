@@ -59,6 +59,11 @@ bool moreStreamStartsThan(const uint8_t* data, uint32_t size, uint32_t limit) {
     return false;
 }
 
+ov_callbacks memoryCallbacks() {
+    return {&OggMemoryStream::read, &OggMemoryStream::seek, &OggMemoryStream::close,
+            &OggMemoryStream::tell};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -172,9 +177,10 @@ void OggDecoder::close() {
     loopStart_ = 0;
     loopEnd_ = 0;
     refusal_ = SoundRefusal::None;
-    stopRecording();
+    recording_ = Recording::Off;
+    recorded_.reset();
     served_.reset();
-    servedAt_ = 0;
+    readAt_ = 0;
 }
 
 bool OggDecoder::open(std::string_view folder, std::string_view name) {
@@ -217,8 +223,7 @@ bool OggDecoder::openBytes(const uint8_t* bytes, size_t size) {
 }
 
 bool OggDecoder::openLoaded() {
-    const ov_callbacks callbacks = {&OggMemoryStream::read, &OggMemoryStream::seek,
-                                    &OggMemoryStream::close, &OggMemoryStream::tell};
+    const ov_callbacks callbacks = memoryCallbacks();
     file_->vf = OggVorbis_File{};
     if (moreStreamStartsThan(stream_.data, stream_.size, kMaxOggStreams)) {
         stream_.clear();
@@ -266,19 +271,29 @@ bool OggDecoder::seek(int64_t frame) {
     return seekStream(std::clamp<int64_t>(frame, 0, end)) == 0;
 }
 
+// While a recording goes on and once a stream plays from memory, the position is the
+// reader's own: the library may stand ahead of it, where it decoded ahead.
 int64_t OggDecoder::tellStream() {
-    if (served_) return servedAt_;
+    if (served_ || recording_ == Recording::On) return readAt_;
     return ov_pcm_tell(&file_->vf);
 }
 
 long OggDecoder::readStream(uint8_t* destination, long want) {
     const int64_t frameBytes = int64_t{channels_} * 2;
-    if (served_) {
-        const int64_t left = static_cast<int64_t>(served_->size()) / frameBytes - servedAt_;
+    if (recording_ == Recording::On &&
+        readAt_ == static_cast<int64_t>(recorded_->size()) / frameBytes) {
+        const long n = recordMore(want);
+        // The stream stopped reading here (the decode loop ends the recording), or the
+        // recording was given up and the library stands where the reader is.
+        if (n <= 0 && recording_ == Recording::On) return n;
+    }
+    if (served_ || recording_ == Recording::On) {
+        const std::vector<uint8_t>& pcm = served_ ? *served_ : *recorded_;
+        const int64_t left = static_cast<int64_t>(pcm.size()) / frameBytes - readAt_;
         const long n =
             static_cast<long>(std::min<int64_t>(want, std::max<int64_t>(left, 0) * frameBytes));
-        if (n > 0) std::memcpy(destination, served_->data() + servedAt_ * frameBytes, n);
-        servedAt_ += n / frameBytes;
+        if (n > 0) std::memcpy(destination, pcm.data() + readAt_ * frameBytes, n);
+        readAt_ += n / frameBytes;
         return n;
     }
     int holes = 0;
@@ -287,29 +302,34 @@ long OggDecoder::readStream(uint8_t* destination, long want) {
         n = ov_read(&file_->vf, reinterpret_cast<char*>(destination), static_cast<int>(want), 0, 2,
                     1, &bitstream_);
     } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
-    if (recording_ == Recording::On) recordRead(destination, n > want ? 0 : n, holes);
     return n;
 }
 
+// ov_pcm_seek finds the target's page in the file and decodes afresh from there: where the
+// library stood before (at the reader, ahead of it, at the end) does not change what follows.
 int OggDecoder::seekStream(int64_t frame) {
     if (served_) {
         // The library refuses a frame outside the stream and stays where it was. Within what
         // is served the position moves; beyond it (the pages claim more than the stream
-        // held) the library seeks as it would have: it has not decoded since it opened.
+        // held) the library seeks as it would have.
         if (frame < 0 || frame > totalFrames()) return OV_EINVAL;
         const int64_t frameBytes = int64_t{channels_} * 2;
         if (frame <= static_cast<int64_t>(served_->size()) / frameBytes) {
-            servedAt_ = frame;
+            readAt_ = frame;
             return 0;
         }
         served_.reset();
     }
-    if (recording_ == Recording::On) stopRecording(); // a jump before the end
+    if (recording_ == Recording::On) { // a jump before the end
+        recording_ = Recording::Off;
+        recorded_.reset();
+    }
     return ov_pcm_seek(&file_->vf, frame);
 }
 
 void OggDecoder::recordFromStart(uint64_t limit) {
-    stopRecording();
+    recording_ = Recording::Off;
+    recorded_.reset();
     if (!open_ || served_ || ov_pcm_tell(&file_->vf) != 0) return;
     const uint64_t frameBytes = uint64_t(channels_) * 2;
     uint64_t frames = static_cast<uint64_t>(totalFrames());
@@ -319,37 +339,103 @@ void OggDecoder::recordFromStart(uint64_t limit) {
     // The length the pages claim is what a whole stream decodes to: one allocation.
     recorded_->reserve(frames * frameBytes);
     recordLimit_ = limit;
+    readAt_ = 0;
     recording_ = Recording::On;
 }
 
-void OggDecoder::recordRead(const uint8_t* bytes, long n, int holes) {
+long OggDecoder::recordMore(long want) {
+    std::vector<uint8_t>& pcm = *recorded_;
     const int64_t frameBytes = int64_t{channels_} * 2;
-    const int64_t recorded = static_cast<int64_t>(recorded_->size()) / frameBytes;
-    if (holes > 0) return stopRecording();
-    if (n <= 0) return; // the decode loop takes it as the end
-    if (ov_pcm_tell(&file_->vf) != recorded + n / frameBytes ||
-        recorded_->size() + uint64_t(n) > recordLimit_)
-        return stopRecording();
-    recorded_->insert(recorded_->end(), bytes, bytes + n);
+    const int64_t at = static_cast<int64_t>(pcm.size()) / frameBytes;
+    // The library hands out one packet's frames a read at most; a few packets' worth of
+    // room is as fast.
+    uint8_t scratch[32768];
+    want = static_cast<long>(
+        std::min<int64_t>(want, int64_t{sizeof scratch} - int64_t{sizeof scratch} % frameBytes));
+    int holes = 0;
+    long n = 0;
+    do {
+        n = ov_read(&file_->vf, reinterpret_cast<char*>(scratch), static_cast<int>(want), 0, 2, 1,
+                    &bitstream_);
+    } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
+    const bool straight = holes == 0 && n <= want &&
+                          (n <= 0 || (ov_pcm_tell(&file_->vf) == at + n / frameBytes &&
+                                      pcm.size() + size_t(n) <= recordLimit_));
+    if (!straight) {
+        giveUpRecording();
+        return 0;
+    }
+    if (n > 0) pcm.insert(pcm.end(), scratch, scratch + n);
+    return n;
+}
+
+void OggDecoder::decodeAhead(uint32_t bytes) {
+    const int64_t frameBytes = int64_t{channels_} * 2;
+    int64_t left = bytes - bytes % frameBytes;
+    while (recording_ == Recording::On && left > 0) {
+        int64_t want = std::min<int64_t>(left, INT_MAX - INT_MAX % frameBytes);
+        if (loopEnd_ != 0) {
+            const int64_t recorded = static_cast<int64_t>(recorded_->size()) / frameBytes;
+            want = std::min<int64_t>(want, std::max<int64_t>(loopEnd_ - recorded, 0) * frameBytes);
+        }
+        const long n = want > 0 ? recordMore(static_cast<long>(want)) : 0;
+        if (recording_ != Recording::On) return;
+        if (n <= 0) return recordEnd();
+        left -= n;
+    }
 }
 
 // The stream stopped reading: at its end, at the loop end, or at an error other than a hole
 // (on a file in memory, a link the library cannot set up, which it answers again each time
-// it reaches that place). Kept when the position is still the frames recorded.
+// it reaches that place). Whole when the library's position is the frames recorded.
 void OggDecoder::recordEnd() {
     if (recording_ != Recording::On) return;
     const int64_t frameBytes = int64_t{channels_} * 2;
     if (ov_pcm_tell(&file_->vf) != static_cast<int64_t>(recorded_->size()) / frameBytes)
-        return stopRecording();
+        return giveUpRecording();
     recording_ = Recording::Whole;
     // From here on the stream plays from what was recorded: the loop's jumps too.
     served_ = recorded_;
-    servedAt_ = static_cast<int64_t>(recorded_->size()) / frameBytes;
 }
 
-void OggDecoder::stopRecording() {
+void OggDecoder::giveUpRecording() {
     recording_ = Recording::Off;
     recorded_.reset();
+    // The library decoded ahead of the reader. What it decoded up to the reader was read
+    // straight from the first frame, so the file opened afresh and read straight to the
+    // reader stands exactly where a decoder that never recorded would. (Only a file with a
+    // hole, a position that jumps or a length it lied about gets here.)
+    std::unique_ptr<uint8_t[]> block = std::move(stream_.block);
+    const uint8_t* data = stream_.data;
+    const uint32_t size = stream_.size;
+    ov_clear(&file_->vf); // its close callback clears the stream, not the block kept here
+    stream_.block = std::move(block);
+    stream_.data = data;
+    stream_.position = data;
+    stream_.size = size;
+    stream_.remaining = size;
+    file_->vf = OggVorbis_File{};
+    bitstream_ = 0;
+    if (ov_open_callbacks(&stream_, &file_->vf, nullptr, 0, memoryCallbacks()) < 0) {
+        // It opened from these bytes before; should the library refuse now, nothing plays.
+        stream_.clear();
+        open_ = false;
+        return;
+    }
+    const int64_t frameBytes = int64_t{channels_} * 2;
+    uint8_t scratch[16384];
+    const int64_t chunk = int64_t{sizeof scratch} - int64_t{sizeof scratch} % frameBytes;
+    for (int64_t tell = 0; tell >= 0 && tell < readAt_; tell = ov_pcm_tell(&file_->vf)) {
+        const long want =
+            static_cast<long>(std::min<int64_t>(chunk, (readAt_ - tell) * frameBytes));
+        long n = 0;
+        int holes = 0;
+        do {
+            n = ov_read(&file_->vf, reinterpret_cast<char*>(scratch), static_cast<int>(want), 0, 2,
+                        1, &bitstream_);
+        } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
+        if (n <= 0) break;
+    }
 }
 
 OggDecoder::Pcm OggDecoder::takeRecorded() {
@@ -360,9 +446,10 @@ OggDecoder::Pcm OggDecoder::takeRecorded() {
 
 void OggDecoder::serveFrom(Pcm pcm) {
     if (!open_ || !pcm) return;
-    stopRecording();
+    recording_ = Recording::Off;
+    recorded_.reset();
     served_ = std::move(pcm);
-    servedAt_ = 0;
+    readAt_ = 0;
 }
 
 bool OggDecoder::decode(uint8_t* destination, uint32_t byteCount, Span* span) {

@@ -113,14 +113,19 @@ class OggDecoder {
     // (the music stream's MusicPcmCache). Signed 16-bit frames from frame 0 up to where the
     // stream stopped reading: its end, the loop end, or an error that ended it.
     using Pcm = std::shared_ptr<const std::vector<uint8_t>>;
-    // Right after open(): copies aside what decode() reads while the stream goes straight
-    // on from frame 0, until the stream stops reading. Nothing is recorded, or what was is
-    // given up and freed, when the stream would be larger than `limit` bytes (as far as its
-    // length and loop end tell, and as it grows), when the position is not 0 to begin with,
-    // at a hole in the data, when the stream's position jumps (the library found another
-    // position in a page than the frames read), or at a seek before the end was reached.
-    // Once the stream stopped reading, it plays on from what was recorded (serveFrom).
+    // Right after open(): from now on the library decodes into a recording of the stream,
+    // from frame 0 on, and decode() reads from that recording (decoding more when it gets to
+    // its end); decodeAhead() decodes further ahead of the reader. Once the stream stopped
+    // reading, it plays on from what was recorded (serveFrom), the loop's jumps too.
+    // Nothing is recorded when the stream would be larger than `limit` bytes (as far as its
+    // length and loop end tell) or when the position is not 0. The recording is given up
+    // when it passes `limit`, at a hole in the data, when the library's position jumps (it
+    // found another position in a page than the frames read), or at a seek before the end;
+    // decode() then goes on from the library exactly where it was, as if nothing had been
+    // recorded.
     void recordFromStart(uint64_t limit);
+    // Up to `bytes` more of the stream into the recording, while there is one.
+    void decodeAhead(uint32_t bytes);
     // The whole PCM recorded, moved out, once the stream stopped reading; null otherwise.
     Pcm takeRecorded();
     // Until the next open() or close(), decode() and seek() read `pcm` instead of the
@@ -150,10 +155,13 @@ class OggDecoder {
     int64_t tellStream();
     long readStream(uint8_t* destination, long want);
     int seekStream(int64_t frame);
-    // The recording's view of one read, and of the stream stopping at the position now.
-    void recordRead(const uint8_t* bytes, long n, int holes);
+    // One library read of at most `want` bytes onto the recording's end, as readStream
+    // answers; the recording given up (answer 0) when the read was not straight on.
+    long recordMore(long want);
+    // The stream stopped reading at the recording's end: whole, or given up.
     void recordEnd();
-    void stopRecording();
+    // Drops the recording; the library is opened afresh and read to the reader's frame.
+    void giveUpRecording();
 
     const ArchiveIndex& archives_;
     struct VorbisFile; // the library's handle, kept out of this header
@@ -172,7 +180,7 @@ class OggDecoder {
     std::shared_ptr<std::vector<uint8_t>> recorded_;
     uint64_t recordLimit_ = 0;
     Pcm served_;
-    int64_t servedAt_ = 0; // the frame of served_ decode() reads next
+    int64_t readAt_ = 0; // the frame decode() reads next, from the recording or served_
 };
 
 } // namespace velmira

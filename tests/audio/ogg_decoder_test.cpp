@@ -406,6 +406,7 @@ TEST_F(OggDecoderTest, AFileCutInItsAudioPlaysWhatIsThereThenSilence) {
 struct Step {
     uint32_t bytes = 0;  // decode this many
     int64_t seekTo = -1; // or seek here
+    uint32_t ahead = 0;  // or decode this many ahead into the recording
 };
 struct Played {
     Bytes bytes;
@@ -415,6 +416,10 @@ struct Played {
 Played play(OggDecoder& decoder, const std::vector<Step>& steps) {
     Played out;
     for (const Step& step : steps) {
+        if (step.ahead > 0) {
+            decoder.decodeAhead(step.ahead);
+            continue;
+        }
         if (step.seekTo >= 0) {
             out.pieces.push_back({decoder.seek(step.seekTo), -1, -1, -1, -1});
             continue;
@@ -452,11 +457,13 @@ Bytes withDamagedPage(Bytes file, bool reseal) {
     return file;
 }
 
-TEST_F(OggDecoderTest, PcmKeptFromAStraightDecodePlaysExactlyAsTheLibraryDecodes) {
-    // Each file is played by a decoder that records it, by one that serves what was
-    // recorded, and by a plain one: the same bytes, spans and answers, through the end,
-    // the loop's jumps, and seeks to saved positions (beyond what a file that claims more
-    // than it holds kept, the library takes over).
+TEST_F(OggDecoderTest, ARecordingPlaysExactlyAsTheLibraryDecodes) {
+    // Each file is played by a decoder that records it (reading from its recording, decoding
+    // ahead into it), and by a plain one; then by one that serves what was recorded, when it
+    // was kept. The same bytes, spans and answers, through the end, the loop's jumps, and
+    // seeks to saved positions (beyond what a file that claims more than it holds kept, the
+    // library takes over). A recording given up on the way (a hole, a jump, the limit) leaves
+    // the library where a plain decoder stands.
     test::OggTone full = tone(3 * 44100);
     full.quality = 1.0f; // several pages of audio
     const Bytes& three = toneFile("3s", full);
@@ -466,33 +473,75 @@ TEST_F(OggDecoderTest, PcmKeptFromAStraightDecodePlaysExactlyAsTheLibraryDecodes
     test::OggTone paged = tone(44100);
     paged.quality = 1.0f;
     paged.noise = 0.2;
+    const Bytes claimsThree = test::withFakedLength(test::encodeOggTone(paged), 132300);
+    const Bytes claimsHalf = test::withFakedLength(test::encodeOggTone(paged), 22050);
+    const Step ahead{0, -1, 30000};
     struct Case {
         const char* what;
         Bytes file;
         bool loop;
         std::vector<Step> steps;
-        size_t keptBytes; // what the recording holds
+        size_t keptBytes; // what the recording holds; 0: not kept, 1: kept, any length
+        uint64_t limit = uint64_t{1} << 30;
     };
     const Case cases[] = {
         {"loop points", toneFile("loop", tone(12 * 44100, {{"start", "44100"}, {"end", "441000"}})),
-         true, pieces(441000, 7, {{0, 300000}, {441000}, {441000}, {0, 0}, {100000}}), 441000 * 2},
+         true, pieces(441000, 7, {ahead, {0, 300000}, {441000}, {441000}, {0, 0}, {100000}}),
+         441000 * 2},
         {"loop to the start", toneFile("1s", tone(44100)), true,
          pieces(50000, 6, {{0, 20000}, {50000}, {50000}}), 88200},
-        {"no loop", toneFile("1s", tone(44100)), false,
-         pieces(50000, 4, {{0, 1000}, {50000}, {50000}, {0, 44100}, {50000}}), 88200},
+        {"no loop, ahead of the reader",
+         toneFile("1s", tone(44100)),
+         false,
+         {{10000}, ahead, {10000}, ahead, ahead, ahead, {50000}, {50000}, {0, 1000}, {50000}},
+         88200},
         {"loop start past the end",
          toneFile("bad999999", tone(4410, {{"start", "999999"}, {"end", "0"}})), true,
          pieces(20000, 3, {{0, 4000}, {20000}}), 8820},
         {"loop end before its start",
-         toneFile("bad3000", tone(4410, {{"start", "3000"}, {"end", "1000"}})), true,
-         pieces(20000, 3, {{0, 500}, {20000}}), 2000},
+         toneFile("bad3000", tone(4410, {{"start", "3000"}, {"end", "1000"}})),
+         true,
+         {{500}, ahead, {20000}, {20000}, {0, 500}, {20000}},
+         2000},
         {"cut in its last page", slice(three, 0, lastPage + 100), true,
-         pieces(100000, 6, {{0, 70000}, {100000}}), 0},
-        {"claims three seconds, holds one",
-         test::withFakedLength(test::encodeOggTone(paged), 132300), true,
-         pieces(50000, 6, {{0, 100000}, {50000}, {0, 30000}, {50000}}), 0},
+         pieces(100000, 6, {ahead, {0, 70000}, {100000}}), 1},
+        {"claims three seconds, holds one", claimsThree, true,
+         pieces(50000, 6, {{0, 100000}, {50000}, {0, 30000}, {50000}}), 1},
         {"a damaged page resealed", withDamagedPage(pagedThreeSeconds(), true), true,
-         pieces(100000, 8), 0},
+         pieces(100000, 8), 1},
+        {"a hole in the data",
+         withDamagedPage(pagedThreeSeconds(), false),
+         true,
+         {{20000},
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          ahead,
+          {100000},
+          {100000},
+          {100000},
+          {100000},
+          {100000},
+          {100000}},
+         0},
+        {"sought before its end", three, true,
+         pieces(100000, 1, {ahead, {0, 1000}, {100000}, {100000}, {100000}, {100000}}), 0},
+        {"not played to its end", three, true, pieces(100000, 2, {ahead}), 0},
+        {"longer than the limit", three, true, pieces(100000, 8), 0, 3 * 44100 * 2 - 1},
+        {"the limit itself", three, true, pieces(100000, 8), 3 * 44100 * 2, 3 * 44100 * 2},
+        {"grown past the limit, ahead of the reader",
+         claimsHalf,
+         true,
+         {{10000}, ahead, ahead, ahead, {50000}, {50000}, {50000}, {50000}},
+         0,
+         60000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,12 +550,16 @@ TEST_F(OggDecoderTest, PcmKeptFromAStraightDecodePlaysExactlyAsTheLibraryDecodes
             ASSERT_TRUE(d->openBytes(c.file.data(), c.file.size()));
             d->setLoop(c.loop);
         }
-        recorder.recordFromStart(uint64_t{1} << 30);
+        recorder.recordFromStart(c.limit);
         const Played decoded = play(recorder, c.steps);
         EXPECT_EQ(play(plain, c.steps), decoded);
         const OggDecoder::Pcm pcm = recorder.takeRecorded();
+        if (c.keptBytes == 0) {
+            EXPECT_EQ(pcm, nullptr);
+            continue;
+        }
         ASSERT_NE(pcm, nullptr);
-        if (c.keptBytes) {
+        if (c.keptBytes > 1) {
             EXPECT_EQ(pcm->size(), c.keptBytes);
         }
         EXPECT_EQ(*pcm, slice(test::decodeOggReference(c.file), 0, pcm->size()));
@@ -514,52 +567,6 @@ TEST_F(OggDecoderTest, PcmKeptFromAStraightDecodePlaysExactlyAsTheLibraryDecodes
         EXPECT_TRUE(served.serving());
         EXPECT_EQ(play(served, c.steps), decoded);
     }
-}
-
-TEST_F(OggDecoderTest, OnlyAStraightDecodeFromTheFirstFrameToTheEndIsKept) {
-    const Bytes& three = toneFile("3s", [] {
-        test::OggTone t = tone(3 * 44100);
-        t.quality = 1.0f;
-        return t;
-    }());
-    test::OggTone paged = tone(44100);
-    paged.quality = 1.0f;
-    paged.noise = 0.2;
-    const Bytes claimsLess = test::withFakedLength(test::encodeOggTone(paged), 22050);
-    struct Case {
-        const char* what;
-        const Bytes& file;
-        uint64_t limit;
-        int64_t seekFirst;
-        std::vector<Step> steps;
-    };
-    const Bytes damaged = withDamagedPage(pagedThreeSeconds(), false);
-    const Case cases[] = {
-        {"a hole in the data", damaged, uint64_t{1} << 30, -1, pieces(100000, 8)},
-        {"started at a saved position", three, uint64_t{1} << 30, 1000, pieces(100000, 8)},
-        {"sought before its end", three, uint64_t{1} << 30, -1,
-         pieces(100000, 1, {{0, 1000}, {100000}, {100000}, {100000}, {100000}})},
-        {"not played to its end", three, uint64_t{1} << 30, -1, pieces(100000, 2)},
-        {"longer than the limit", three, 3 * 44100 * 2 - 1, -1, pieces(100000, 8)},
-        {"grown past the limit", claimsLess, 60000, -1, pieces(50000, 4)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        OggDecoder decoder(archives_);
-        ASSERT_TRUE(decoder.openBytes(c.file.data(), c.file.size()));
-        if (c.seekFirst >= 0) {
-            ASSERT_TRUE(decoder.seek(c.seekFirst));
-        }
-        decoder.recordFromStart(c.limit);
-        play(decoder, c.steps);
-        EXPECT_EQ(decoder.takeRecorded(), nullptr);
-    }
-    // The limit itself is enough.
-    OggDecoder decoder(archives_);
-    ASSERT_TRUE(decoder.openBytes(three.data(), three.size()));
-    decoder.recordFromStart(3 * 44100 * 2);
-    play(decoder, pieces(100000, 8));
-    EXPECT_NE(decoder.takeRecorded(), nullptr);
 }
 
 TEST_F(OggDecoderTest, OpensMembersAndLooseFilesByFolderAndName) {
