@@ -5,8 +5,15 @@
 // 22.05 kHz) take turns: every 100 ms the streaming thread looks at the write cursor, and
 // when it has crossed into the other half, it decodes into the half just left behind.
 //
+// A track is decoded once: the PCM of a track decoded whole from its first frame (its
+// loop end, or its end) is kept (MusicPcmCache, 32 MiB), and a loop back, a new start of
+// the track or a start at a saved position plays from it, the same bytes at the same
+// positions. While a track is decoded for the first time, each poll also decodes a half
+// ahead into its recording, so that a track that stops before its loop end is kept too.
+//
 // Threads: start(), stop(), setVolume() and startFade() belong to the main thread. The
-// streaming thread only reads the buffer, the decoder, the fade state and the volume, and
+// streaming thread only uses the decoder and the kept tracks, reads the buffer, the fade
+// state and the volume, and
 // only locks, unlocks, reads the cursors, sets the volume and stops the buffer. The two
 // share atomic flags and nothing else; the main thread clears `streaming`, joins the
 // thread (at most one refill and one 100 ms sleep) and only then releases the buffer or
