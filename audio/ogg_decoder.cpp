@@ -306,25 +306,32 @@ long OggDecoder::readStream(uint8_t* destination, long want) {
 }
 
 // ov_pcm_seek finds the target's page in the file and decodes afresh from there: where the
-// library stood before (at the reader, ahead of it, at the end) does not change what follows.
+// library stood before (at the reader, ahead of it, at the end) does not change where it
+// lands or what follows.
 int OggDecoder::seekStream(int64_t frame) {
+    // The library refuses a frame outside the stream before it moves anything: the stream
+    // stays where it was, in memory too.
+    if ((served_ || recording_ == Recording::On) && (frame < 0 || frame > totalFrames()))
+        return OV_EINVAL;
+    if (recording_ == Recording::On) { // a jump before the end
+        recording_ = Recording::Off;
+        recorded_.reset();
+    }
+    // Served, the library seeks all the same: whether it can, and where it lands, is its
+    // own answer. Where it lands within what is served, the stream reads on from memory;
+    // anywhere else (refused, or beyond what a stream that claims more than it holds
+    // kept) it reads on from the library.
+    const int result = ov_pcm_seek(&file_->vf, frame);
     if (served_) {
-        // The library refuses a frame outside the stream and stays where it was. Within what
-        // is served the position moves; beyond it (the pages claim more than the stream
-        // held) the library seeks as it would have.
-        if (frame < 0 || frame > totalFrames()) return OV_EINVAL;
         const int64_t frameBytes = int64_t{channels_} * 2;
-        if (frame <= static_cast<int64_t>(served_->size()) / frameBytes) {
+        if (result == 0 && frame <= static_cast<int64_t>(served_->size()) / frameBytes &&
+            ov_pcm_tell(&file_->vf) == frame) {
             readAt_ = frame;
             return 0;
         }
         served_.reset();
     }
-    if (recording_ == Recording::On) { // a jump before the end
-        recording_ = Recording::Off;
-        recorded_.reset();
-    }
-    return ov_pcm_seek(&file_->vf, frame);
+    return result;
 }
 
 void OggDecoder::recordFromStart(uint64_t limit) {

@@ -128,11 +128,12 @@ class OggDecoder {
     void decodeAhead(uint32_t bytes);
     // The whole PCM recorded, moved out, once the stream stopped reading; null otherwise.
     Pcm takeRecorded();
-    // Until the next open() or close(), decode() and seek() read `pcm` instead of the
-    // library: `pcm` must be what recordFromStart kept of the same bytes. The answers, the
-    // bytes and the spans are those of the library's decoding, including where the stream
-    // ends and the loop's jump. A seek beyond what `pcm` holds (a stream that ended before
-    // the length its pages claim) goes back to the library, from there on.
+    // Until the next open() or close(), decode() reads `pcm` instead of the library: `pcm`
+    // must be what recordFromStart kept of the same bytes. The answers, the bytes and the
+    // spans are those of the library's decoding, including where the stream ends and the
+    // loop's jump. A seek (the loop's jump too) is still the library's: where it refuses,
+    // or lands beyond what `pcm` holds (a stream that claims more than it held), the
+    // library reads on from there.
     void serveFrom(Pcm pcm);
     bool serving() const { return served_ != nullptr; }
 
