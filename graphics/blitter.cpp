@@ -294,6 +294,36 @@ bool copy(Surface& dst, const Surface& src, int32_t x, int32_t y) {
     return copyRect(dst, src, x, y, src.width(), src.height(), 0, 0);
 }
 
+bool copyRectWithin(Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t w0,
+                    int32_t h0, int32_t sx0, int32_t sy0, const platform::FrameRect& clip) {
+    // A negative source offset moves the destination first, as copyRect has it; then the
+    // block is cut to the clip, its source offset following its left and top edges.
+    int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
+    if (sx < 0) {
+        x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        h += sy;
+        sy = 0;
+    }
+    const int64_t left = std::max(x, int64_t{clip.x});
+    const int64_t top = std::max(y, int64_t{clip.y});
+    const int64_t right = std::min(x + w, int64_t{clip.x} + clip.width);
+    const int64_t bottom = std::min(y + h, int64_t{clip.y} + clip.height);
+    // Nothing inside: still the answer copyRect gives for the surfaces.
+    if (right <= left || bottom <= top) return copyRect(dst, src, 0, 0, 0, 0, 0, 0);
+    // An offset past any surface draws nothing; kept in range rather than wrapped.
+    const auto offset = [](int64_t v) {
+        return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+    };
+    return copyRect(dst, src, static_cast<int32_t>(left), static_cast<int32_t>(top),
+                    static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top),
+                    offset(sx + left - x), offset(sy + top - y));
+}
+
 bool copyAnchored(Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t anchor) {
     // In 64 bits: an anchor point near the negative limit would wrap round in 32.
     const int64_t w = src.width();
