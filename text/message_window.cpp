@@ -95,29 +95,49 @@ void MessageWindow::switchLayout(bool novel) {
 
 void MessageWindow::buildBoxImage() {
     const int32_t progress = variable(kStoryProgress);
-    if (progress == 0) {
-        boxImage_.load(archives_, kBoxImage);
-        return;
-    }
     if (progress < 1 || progress > 3) {
-        boxImage_.load(archives_, kNoClockBoxImage);
+        clock_.built = false;
+        boxImage_.load(archives_, progress == 0 ? kBoxImage : kNoClockBoxImage);
         return;
     }
     static constexpr const char* kFaces[] = {"sys_box_clock1.png", "sys_box_clock2.png",
                                              "sys_box_clock3.png"};
-    // The hands are drawn into the box picture itself, so it is read afresh each time:
-    // the picture kept under the same name already carries the last hands.
-    boxImage_.reset();
-    boxImage_.load(archives_, kClockBoxImage);
-    Image face, handA, handB;
-    face.load(archives_, kFaces[progress - 1]);
-    handA.load(archives_, kHourHandImage);
-    handB.load(archives_, kMinuteHandImage);
-    drawRotated(boxImage_, handA, kClockCentreX, kClockCentreY, kHandPivotX, kHandPivotY,
-                variable(kMFlagTotal) / 14.0);
-    drawRotated(boxImage_, handB, kClockCentreX, kClockCentreY, kHandPivotX, kHandPivotY,
-                variable(kLFlagTotal) / 16.0);
-    copy(boxImage_, face, kClockFaceX, kClockFaceY);
+    const int32_t mTotal = variable(kMFlagTotal);
+    const int32_t lTotal = variable(kLFlagTotal);
+    // Each picture is looked at (and read when it changed) in the order they are drawn.
+    bool same = clock_.built && clock_.progress == progress && clock_.mTotal == mTotal &&
+                clock_.lTotal == lTotal;
+    same = keepPicture(clock_.base, clock_.stamps[0], kClockBoxImage) && same;
+    same = keepPicture(clock_.face, clock_.stamps[1], kFaces[progress - 1]) && same;
+    same = keepPicture(clock_.hourHand, clock_.stamps[2], kHourHandImage) && same;
+    same = keepPicture(clock_.minuteHand, clock_.stamps[3], kMinuteHandImage) && same;
+    if (same) return;
+    // The hands are drawn into a copy of the base picture, never into the base itself;
+    // the box goes by the base's name.
+    Image box;
+    box.assign(clock_.base);
+    drawRotated(box, clock_.hourHand, kClockCentreX, kClockCentreY, kHandPivotX, kHandPivotY,
+                mTotal / 14.0);
+    drawRotated(box, clock_.minuteHand, kClockCentreX, kClockCentreY, kHandPivotX, kHandPivotY,
+                lTotal / 16.0);
+    copy(box, clock_.face, kClockFaceX, kClockFaceY);
+    boxImage_.adopt(kClockBoxImage, std::move(box));
+    clock_.progress = progress;
+    clock_.mTotal = mTotal;
+    clock_.lTotal = lTotal;
+    clock_.built = !clock_.base.empty() && !clock_.face.empty() && !clock_.hourHand.empty() &&
+                   !clock_.minuteHand.empty();
+}
+
+bool MessageWindow::keepPicture(Image& kept, MemberStamp& stamp, const char* name) {
+    MemberStamp now;
+    if (archives_.stamp("img", name, now) && !kept.empty() && kept.name() == name && now == stamp)
+        return true;
+    kept.reset();
+    kept.load(archives_, name);
+    stamp = now;
+    if (kept.empty()) kept.reset(); // read again next time, as a first time
+    return false;
 }
 
 void MessageWindow::clearPage(int32_t displayMode) {

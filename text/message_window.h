@@ -24,6 +24,7 @@
 #include "graphics/pixel.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
+#include "resource/archive.h"
 #include "text/glyph_renderer.h"
 #include "text/speaker_colours.h"
 
@@ -150,6 +151,10 @@ class MessageWindow {
     void moveRubyToPen();
     void layOutRuby();
     void buildBoxImage();
+    // Loads one of the clock box's pictures unless `kept` holds that member as the
+    // archives have it now (then true: nothing was read). A picture that could not be
+    // read is tried again at each use, with its trace line each time.
+    bool keepPicture(Image& kept, MemberStamp& stamp, const char* name);
     int32_t variable(std::string_view name) const;
 
     platform::FontEngine& fontEngine_;
@@ -164,6 +169,15 @@ class MessageWindow {
     std::unique_ptr<platform::Font> fixedGothic_; // fixed Gothic 24/400
 
     Image boxImage_;
+    // The clock box's pictures as last read, and what the box on boxImage_ was built
+    // from: it is built again only when the clock's variables or a picture changed.
+    struct ClockBox {
+        Image base, face, hourHand, minuteHand;
+        MemberStamp stamps[4];
+        int32_t progress = 0, mTotal = 0, lTotal = 0;
+        bool built = false; // boxImage_ holds the box built from all of the above
+    };
+    ClockBox clock_;
     OwnedSurface textLayer_;
     // What was drawn on the text layer since takeChangedRect last looked: the box of the
     // glyphs (layer coordinates, clipped to it), or everything.

@@ -8,7 +8,10 @@
 //     takes it.
 //   - Pace::Pulled (headless runs): nothing is synchronised to any clock and the sound
 //     is decoded but not heard; the owner pulls BGR frames in order as its own clock
-//     reaches their times, so a run never depends on how fast the machine decodes.
+//     reaches their times, so a run never depends on how fast the machine decodes. When
+//     nobody will look at the pictures (a run with no shot to come), the frames are still
+//     decoded and pulled, so that the movie's end and its errors are the same, but they
+//     are neither converted, scaled nor copied.
 // The bus is read without blocking (no GLib main loop runs). Main thread only, but for
 // the listener.
 //
@@ -81,6 +84,10 @@ class GstMovie {
 
     virtual ~GstMovie() = default;
 
+    // Pulled: whether the next open() makes pictures of the frames (the default). Without
+    // them nextFrameUpTo still takes every frame in turn, giving its time and no picture.
+    virtual void setPicturesWanted(bool wanted) = 0;
+
     // Builds the pipeline for the file and waits until it is ready to play (paused on
     // its first frame). False with why in `cause`: no such file, GStreamer's error, or
     // the decoders it lacks.
@@ -100,6 +107,7 @@ class GstMovie {
 
     // Pulled: takes the next frame when its time is at most ms (decoding it, which may
     // take a moment of real time); false when the next one lies later or none is left.
+    // Without pictures wanted, frame.bgr is left empty.
     virtual bool nextFrameUpTo(uint64_t ms, Frame& frame) = 0;
     // Pulled: every frame has been taken.
     virtual bool framesEnded() const = 0;
@@ -118,7 +126,7 @@ struct GstMovieModule {
     std::unique_ptr<GstMovie> (*make)(GstMovie::Pace pace, GstMovie::FrameListener* listener);
 };
 inline constexpr char kGstMovieModuleEntry[] = "velmira_gstreamer_module";
-inline constexpr int kGstMovieModuleVersion = 1;
+inline constexpr int kGstMovieModuleVersion = 2;
 using GstMovieModuleEntry = const GstMovieModule* (*)(int version);
 
 // The module opened (the first time) and GStreamer started in it: true when movies can

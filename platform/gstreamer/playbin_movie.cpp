@@ -110,6 +110,7 @@ class PlaybinMovie final : public GstMovie {
     PlaybinMovie(const PlaybinMovie&) = delete;
     PlaybinMovie& operator=(const PlaybinMovie&) = delete;
 
+    void setPicturesWanted(bool wanted) override { picturesWanted_ = wanted; }
     bool open(const std::string& path, int32_t width, int32_t height, std::string& cause) override;
     bool isOpen() const override { return pipeline_ != nullptr; }
     void setVolume(int32_t hundredthsDb) override;
@@ -125,6 +126,8 @@ class PlaybinMovie final : public GstMovie {
     bool takeAhead();
 
     Pace pace_;
+    bool picturesWanted_ = true;
+    bool pictures_ = true; // the open movie's frames are made into pictures
     // Read on GStreamer's streaming thread, which may be a pooled thread that started long
     // before this movie and takes its work through GLib's own locks: the release and acquire
     // order the listener's making before its first frame where a checker can see it.
@@ -189,9 +192,13 @@ bool PlaybinMovie::open(const std::string& path, int32_t width, int32_t height,
     }
 
     pipeline_ = gst_element_factory_make("playbin", nullptr);
-    // Converting colours costs nothing when the decoder gives the format asked for.
+    // Converting colours costs nothing when the decoder gives the format asked for. Frames
+    // whose pictures nobody wants reach the sink as the decoder made them.
+    const bool pictures = pace_ == Pace::RealTime || picturesWanted_;
     GstElement* video = gst_parse_bin_from_description(
-        "videoconvert ! videoscale add-borders=true ! capsfilter name=size ! appsink name=frames",
+        pictures ? "videoconvert ! videoscale add-borders=true ! capsfilter name=size ! "
+                   "appsink name=frames"
+                 : "appsink name=frames caps=video/x-raw",
         TRUE, &error);
     if (!pipeline_ || !video) {
         cause = error && error->message ? error->message : "the pipeline cannot be made";
@@ -203,14 +210,17 @@ bool PlaybinMovie::open(const std::string& path, int32_t width, int32_t height,
     }
     width_ = width;
     height_ = height;
-    GstElement* size = gst_bin_get_by_name(GST_BIN(video), "size");
-    const char* format = pace_ == Pace::RealTime ? "I420" : "BGR";
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, "width",
-                                        G_TYPE_INT, width, "height", G_TYPE_INT, height,
-                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-    g_object_set(size, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    gst_object_unref(size);
+    pictures_ = pictures;
+    if (pictures) {
+        GstElement* size = gst_bin_get_by_name(GST_BIN(video), "size");
+        const char* format = pace_ == Pace::RealTime ? "I420" : "BGR";
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, "width",
+                                            G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        g_object_set(size, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        gst_object_unref(size);
+    }
 
     appSink_ = gst_bin_get_by_name(GST_BIN(video), "frames");
     if (pace_ == Pace::RealTime) {
@@ -341,6 +351,13 @@ bool PlaybinMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
         if (sampleMs(ahead_) > ms) return false;
         GstSample* sample = ahead_;
         ahead_ = nullptr;
+        frame.ms = sampleMs(sample);
+        if (!pictures_) {
+            frame.bgr.clear();
+            frame.stride = 0;
+            gst_sample_unref(sample);
+            return true;
+        }
         const bool whole =
             withFrame(sample, width_, height_, GST_VIDEO_FORMAT_BGR, [&](GstVideoFrame& f) {
                 const auto* bgr = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&f, 0));
@@ -349,7 +366,6 @@ bool PlaybinMovie::nextFrameUpTo(uint64_t ms, Frame& frame) {
                                  bgr + static_cast<size_t>(stride) * (height_ - 1) + width_ * 3);
                 frame.stride = stride;
             });
-        frame.ms = sampleMs(sample);
         gst_sample_unref(sample);
         if (whole) return true;
     }

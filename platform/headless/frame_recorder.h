@@ -70,6 +70,9 @@ class FrameRecorder final : public Window {
     // timeline's), or every frame.
     void keepFramesFor(size_t shots) { shotsAhead_ = shots; }
     void keepEveryFrame() { keepEvery_ = true; }
+    // Whether a presented frame is kept now. Set when the run starts; once false (the
+    // last shot written) it stays false.
+    bool keepsFrames() const { return keepEvery_ || shotsAhead_ > 0; }
 
     // Writes the last presented frame as an RGB PNG; false (and the log says why) when no
     // window was ever made or the file cannot be written. One shot fewer is to come.
@@ -95,8 +98,6 @@ class FrameRecorder final : public Window {
     const std::string& screenSaverHeldFor() const { return screenSaverHeldFor_; }
 
   private:
-    bool keepsFrames() const { return keepEvery_ || shotsAhead_ > 0; }
-
     VirtualClock& clock_;
     TimelineEventQueue& events_;
     RunLog& log_;

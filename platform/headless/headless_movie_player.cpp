@@ -10,6 +10,9 @@ bool HeadlessMoviePlayer::open(const std::string& path, int32_t volume, std::str
     close();
     path_ = path;
     if (!movie_) movie_ = makeGstMovie(GstMovie::Pace::Pulled, nullptr, &cause);
+    // A window that keeps no frame now keeps none later in the run (its shots only run
+    // out): this movie's pictures would never be seen.
+    if (movie_) movie_->setPicturesWanted(window_.keepsFrames());
     if (!window_.exists()) {
         cause = "no window to show it in";
     } else if (movie_ && movie_->open(path, window_.width(), window_.height(), cause)) {
@@ -36,7 +39,7 @@ void HeadlessMoviePlayer::catchUp() {
     bool fresh = false;
     while (movie_->nextFrameUpTo(playedMs(), frame_))
         fresh = true;
-    if (fresh) window_.showMovieFrame(frame_.bgr.data(), frame_.stride);
+    if (fresh && !frame_.bgr.empty()) window_.showMovieFrame(frame_.bgr.data(), frame_.stride);
 }
 
 bool HeadlessMoviePlayer::poll() {

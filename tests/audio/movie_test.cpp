@@ -144,6 +144,37 @@ TEST(Movie, PlaysItsLengthShowingItsFramesLetterboxedThenLeavesTheScreenBlack) {
     EXPECT_FALSE(run.traced("movie"));
 }
 
+// A headless run with no shot to come pulls the same frames, but makes no pictures of them.
+TEST(Movie, FramesNobodyLooksAtAreTakenInTurnWithoutPictures) {
+    test::TempDir dir;
+    const std::string path = dir.path() + "wide.ogv";
+    std::string why;
+    ASSERT_TRUE(test::writeTestMovie(path, {"smpte", 320, 180, 12, 10}, why)) << why;
+    const auto frames = [&](bool pictures) {
+        std::vector<std::pair<uint64_t, size_t>> taken; // time, picture bytes
+        auto movie = platform::makeGstMovie(platform::GstMovie::Pace::Pulled, nullptr, &why);
+        if (!movie) return taken;
+        movie->setPicturesWanted(pictures);
+        if (!movie->open(path, 800, 600, why)) return taken;
+        movie->play();
+        platform::GstMovie::Frame frame;
+        while (movie->nextFrameUpTo(UINT64_MAX, frame))
+            taken.emplace_back(frame.ms, frame.bgr.size());
+        EXPECT_TRUE(movie->framesEnded());
+        return taken;
+    };
+    const auto seen = frames(true);
+    const auto unseen = frames(false);
+    ASSERT_EQ(seen.size(), 12u) << why;
+    ASSERT_EQ(unseen.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(unseen[i].first, seen[i].first);
+        EXPECT_EQ(unseen[i].first, i * 100);
+        EXPECT_GE(seen[i].second, size_t{800} * 600 * 3 - 4);
+        EXPECT_EQ(unseen[i].second, 0u);
+    }
+}
+
 TEST(Movie, CancelEndsItWithinASecondOtherActionsDoNot) {
     MovieGame g(".movie movie\\long.ogv\n後\n.wait 100000\n");
     g.addMovie("long.ogv", {"red", 160, 120, 60, 10}); // six seconds

@@ -413,6 +413,16 @@ TEST_F(MessageWindowTest, BoxPictureFollowsTheStoryProgressAtTheLayoutSwitch) {
     showMessage("あ");
     EXPECT_EQ(pixel(layer(), 715, 150), kHandAColour);
     EXPECT_TRUE(isWhite(layer(), 80, 70));
+
+    // Built again with the clock as it was, the box is the same; a newer revision of a
+    // hand (an author's reload mounts it) is read and drawn.
+    window_->switchLayout(false);
+    EXPECT_EQ(std::memcmp(window_->boxImage().pixels(), expected.pixels(), box.byteCount()), 0);
+    ASSERT_TRUE(game_.addArchive("pictures2.dat", 2,
+                                 {{"img\\sys_box_clock_a.png", hand(60, kHandBColour)}}));
+    archives_.mountAll();
+    window_->switchLayout(false);
+    EXPECT_EQ(pixel(window_->boxImage(), 715, 150), kHandBColour);
 }
 
 TEST_F(MessageWindowTest, GlyphsThatFailKeepTheirPlaceAndDrawNothing) {
