@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +16,7 @@
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
+#include "support/reference_shots.h"
 #include "text/message_window.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
@@ -356,8 +356,8 @@ TEST(ChoiceMenu, OverAMovingSceneItsFramesLookAsTheirReferences) {
     // moved. The references are frames drawn whole: a translucent picture wanders through
     // the choices and the box while the mouse moves from choice to choice (the hover frame
     // changes, the pressed one shows) and off them, so that a piece left out, drawn twice
-    // or not presented shows in a later shot.
-    // VELMIRA_UPDATE_GOLDENS=1 writes this run's shots as the references.
+    // or not presented shows in a later shot. The texts' pixels depend on the fonts, as
+    // those of the pages' references do (tests/app/text_pages_test.cpp).
     struct Case {
         const char* name;
         const char* select;
@@ -439,24 +439,7 @@ TEST(ChoiceMenu, OverAMovingSceneItsFramesLookAsTheirReferences) {
         const uint32_t whole = window.wholeFramesPresented() - wholeAtShown;
         EXPECT_GT(frames, 50u);
         EXPECT_LT(whole * 10, frames) << "frames are drawn where the scene moved";
-        const std::string goldens = std::string(VELMIRA_TEST_DATA_DIR) + "/goldens/";
-        for (const std::string& shot : shots) {
-            SCOPED_TRACE(shot);
-            const std::vector<uint8_t> png = test::timelineShotFile(game, shot);
-            ASSERT_FALSE(png.empty());
-            if (std::getenv("VELMIRA_UPDATE_GOLDENS")) {
-                std::ofstream(goldens + shot, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-                continue;
-            }
-            std::ifstream in(goldens + shot, std::ios::binary);
-            const std::vector<uint8_t> goldenPng{std::istreambuf_iterator<char>(in), {}};
-            OwnedSurface frame, golden;
-            ASSERT_TRUE(decodePng(png.data(), png.size(), frame));
-            ASSERT_TRUE(decodePng(goldenPng.data(), goldenPng.size(), golden)) << "no reference";
-            EXPECT_TRUE(std::equal(frame.pixels(), frame.pixels() + frame.byteCount(),
-                                   golden.pixels(), golden.pixels() + golden.byteCount()));
-        }
+        test::expectReferenceShots(game, shots);
     }
 }
 
