@@ -89,11 +89,9 @@ struct Block {
     int32_t x, y, w, h, sx, sy;
 };
 
-// Clips a block against both surfaces in the engine's order. False when nothing is left.
-// Works in 64 bits so that extreme positions cannot overflow.
-bool clipBlock(const Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t w0,
-               int32_t h0, int32_t sx0, int32_t sy0, Block& out) {
-    int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
+// A negative source offset moves the destination instead: the block starts where the
+// source does.
+void startAtSource(int64_t& x, int64_t& y, int64_t& w, int64_t& h, int64_t& sx, int64_t& sy) {
     if (sx < 0) {
         x -= sx;
         w += sx;
@@ -104,6 +102,14 @@ bool clipBlock(const Surface& dst, const Surface& src, int32_t x0, int32_t y0, i
         h += sy;
         sy = 0;
     }
+}
+
+// Clips a block against both surfaces in the engine's order. False when nothing is left.
+// Works in 64 bits so that extreme positions cannot overflow.
+bool clipBlock(const Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t w0,
+               int32_t h0, int32_t sx0, int32_t sy0, Block& out) {
+    int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
+    startAtSource(x, y, w, h, sx, sy);
     if (x < 0) {
         w += x;
         sx -= x;
@@ -299,16 +305,7 @@ bool copyRectWithin(Surface& dst, const Surface& src, int32_t x0, int32_t y0, in
     // A negative source offset moves the destination first, as copyRect has it; then the
     // block is cut to the clip, its source offset following its left and top edges.
     int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
-    }
+    startAtSource(x, y, w, h, sx, sy);
     const int64_t left = std::max(x, int64_t{clip.x});
     const int64_t top = std::max(y, int64_t{clip.y});
     const int64_t right = std::min(x + w, int64_t{clip.x} + clip.width);
