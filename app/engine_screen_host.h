@@ -41,6 +41,7 @@ class EngineScreenHost final : public ScreenHost {
     FrameBuffers& frames() override { return screen_.frames(); }
     Transitions& transitions() override { return screen_.transitions(); }
     void present() override { screen_.present(); }
+    void showScene() override { screen_.showFrame(); }
     void presentRects(uint64_t since, std::span<const platform::FrameRect> changed) override {
         screen_.presentRects(since, changed);
     }

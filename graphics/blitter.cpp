@@ -89,11 +89,9 @@ struct Block {
     int32_t x, y, w, h, sx, sy;
 };
 
-// Clips a block against both surfaces in the engine's order. False when nothing is left.
-// Works in 64 bits so that extreme positions cannot overflow.
-bool clipBlock(const Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t w0,
-               int32_t h0, int32_t sx0, int32_t sy0, Block& out) {
-    int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
+// A negative source offset moves the destination instead: the block starts where the
+// source does.
+void startAtSource(int64_t& x, int64_t& y, int64_t& w, int64_t& h, int64_t& sx, int64_t& sy) {
     if (sx < 0) {
         x -= sx;
         w += sx;
@@ -104,6 +102,14 @@ bool clipBlock(const Surface& dst, const Surface& src, int32_t x0, int32_t y0, i
         h += sy;
         sy = 0;
     }
+}
+
+// Clips a block against both surfaces in the engine's order. False when nothing is left.
+// Works in 64 bits so that extreme positions cannot overflow.
+bool clipBlock(const Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t w0,
+               int32_t h0, int32_t sx0, int32_t sy0, Block& out) {
+    int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
+    startAtSource(x, y, w, h, sx, sy);
     if (x < 0) {
         w += x;
         sx -= x;
@@ -292,6 +298,27 @@ bool copyRect(Surface& dst, const Surface& src, int32_t x, int32_t y, int32_t w,
 
 bool copy(Surface& dst, const Surface& src, int32_t x, int32_t y) {
     return copyRect(dst, src, x, y, src.width(), src.height(), 0, 0);
+}
+
+bool copyRectWithin(Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t w0,
+                    int32_t h0, int32_t sx0, int32_t sy0, const platform::FrameRect& clip) {
+    // A negative source offset moves the destination first, as copyRect has it; then the
+    // block is cut to the clip, its source offset following its left and top edges.
+    int64_t x = x0, y = y0, w = w0, h = h0, sx = sx0, sy = sy0;
+    startAtSource(x, y, w, h, sx, sy);
+    const int64_t left = std::max(x, int64_t{clip.x});
+    const int64_t top = std::max(y, int64_t{clip.y});
+    const int64_t right = std::min(x + w, int64_t{clip.x} + clip.width);
+    const int64_t bottom = std::min(y + h, int64_t{clip.y} + clip.height);
+    // Nothing inside: still the answer copyRect gives for the surfaces.
+    if (right <= left || bottom <= top) return copyRect(dst, src, 0, 0, 0, 0, 0, 0);
+    // An offset past any surface draws nothing; kept in range rather than wrapped.
+    const auto offset = [](int64_t v) {
+        return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+    };
+    return copyRect(dst, src, static_cast<int32_t>(left), static_cast<int32_t>(top),
+                    static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top),
+                    offset(sx + left - x), offset(sy + top - y));
 }
 
 bool copyAnchored(Surface& dst, const Surface& src, int32_t x0, int32_t y0, int32_t anchor) {

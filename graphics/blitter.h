@@ -26,6 +26,7 @@
 
 #include "graphics/pixel.h"
 #include "graphics/surface.h"
+#include "platform/window.h"
 
 namespace velmira {
 
@@ -33,6 +34,10 @@ namespace velmira {
 bool copyRect(Surface& dst, const Surface& src, int32_t x, int32_t y, int32_t w, int32_t h,
               int32_t sx, int32_t sy);
 bool copy(Surface& dst, const Surface& src, int32_t x, int32_t y);
+// copyRect within a clip rectangle of the destination: the pixels inside it come out as
+// copyRect makes them, those outside are left alone (a picture redrawn piece by piece).
+bool copyRectWithin(Surface& dst, const Surface& src, int32_t x, int32_t y, int32_t w, int32_t h,
+                    int32_t sx, int32_t sy, const platform::FrameRect& clip);
 // Places the whole source by an anchor: 0 top-left, 1 top-right, 2 top-centre, 3 bottom-
 // left, 4 bottom-right, 5 bottom-centre, 6 centre-left, 7 centre-right, 8 centre; (x, y) is
 // that point of the picture. Halves round toward zero; anchors above 8 act as 0.

@@ -118,7 +118,15 @@ int32_t ButtonSet::release(Point mouse) {
     return id != -1 && id == pressed ? id : -1;
 }
 
-void ButtonSet::draw(Surface& frame, int32_t highlighted, bool leftDown) const {
+void ButtonSet::draw(Surface& frame, int32_t highlighted, bool leftDown,
+                     const platform::FrameRect* clip) const {
+    const auto put = [&](const Surface& picture, int32_t x, int32_t y, int32_t w, int32_t h,
+                         int32_t sy) {
+        if (clip)
+            copyRectWithin(frame, picture, x, y, w, h, 0, sy, *clip);
+        else
+            copyRect(frame, picture, x, y, w, h, 0, sy);
+    };
     for (int32_t i = count_ - 1; i >= 0; --i) {
         const Button& b = button(i);
         const bool hot = b.id == highlighted;
@@ -126,8 +134,9 @@ void ButtonSet::draw(Surface& frame, int32_t highlighted, bool leftDown) const {
         if (b.frames >= kMaxFrames && b.disabled) state = 3;
         state = std::min(state, b.frames - 1);
         const int32_t h = b.frameHeight();
-        copyRect(frame, b.image, b.x, b.y, b.width(), h, 0, h * state);
-        if (hot && !b.overlay.empty()) copy(frame, b.overlay, b.x2, b.y2);
+        put(b.image, b.x, b.y, b.width(), h, h * state);
+        if (hot && !b.overlay.empty())
+            put(b.overlay, b.x2, b.y2, b.overlay.width(), b.overlay.height(), 0);
     }
 }
 
@@ -282,7 +291,8 @@ void ButtonSets::cancelPress() {
         o.set->cancelPress();
 }
 
-bool ButtonSets::draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible) const {
+bool ButtonSets::draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible,
+                      const platform::FrameRect* clip) const {
     const Shown shown = shownSets(arming_);
     const bool drawBox = shown.box && boxVisible && box.anyEnabled() && inBoxArea(mouse);
     // A button of a later set (screen, then choice, then box) under the mouse takes the
@@ -292,9 +302,9 @@ bool ButtonSets::draw(Surface& frame, Point mouse, bool leftDown, bool boxVisibl
     int32_t screenHot = shown.screen ? screen.hit(mouse) : -1;
     if (boxHot != -1) choiceHot = -1;
     if (boxHot != -1 || choiceHot != -1) screenHot = -1;
-    if (shown.screen) screen.draw(frame, screenHot, leftDown);
-    if (shown.choice) choice.draw(frame, choiceHot, leftDown);
-    if (drawBox) box.draw(frame, boxHot, leftDown);
+    if (shown.screen) screen.draw(frame, screenHot, leftDown, clip);
+    if (shown.choice) choice.draw(frame, choiceHot, leftDown, clip);
+    if (drawBox) box.draw(frame, boxHot, leftDown, clip);
     return shown.screen || shown.choice || drawBox;
 }
 

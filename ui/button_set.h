@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "graphics/surface.h"
+#include "platform/window.h"
 
 namespace velmira {
 
@@ -69,8 +70,10 @@ class ButtonSet {
     int32_t release(Point mouse);
     void cancelPress() { pressedId_ = -1; }
     // Draws the buttons from the last added to the first; the highlighted one in its hover
-    // frame, or pressed while the left button is down.
-    void draw(Surface& frame, int32_t highlighted, bool leftDown) const;
+    // frame, or pressed while the left button is down. With clip, only the pixels inside
+    // it are drawn, as the whole drawing has them.
+    void draw(Surface& frame, int32_t highlighted, bool leftDown,
+              const platform::FrameRect* clip = nullptr) const;
     // Arrow actions (5 left, 6 right, 7 up, 8 down) move the mouse cursor to the next
     // button in that direction through moveMouse (client coordinates); from a button onto
     // a scroll button, down becomes 10 (page down) and up 9 (page up) instead. Returns the
@@ -129,8 +132,9 @@ class ButtonSets {
     // a set's highlight is suppressed while a button of a later set (screen, then choice,
     // then box) is hovered. The box set shows only while boxVisible (neither skipping nor
     // auto mode), some box button is enabled and the mouse is inside x 437-629, y 567-799.
-    // True when any set was drawn.
-    bool draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible) const;
+    // True when any set was drawn. With clip, only the pixels inside it are drawn.
+    bool draw(Surface& frame, Point mouse, bool leftDown, bool boxVisible,
+              const platform::FrameRect* clip = nullptr) const;
 
   private:
     ButtonArming arming_ = ButtonArming::None;

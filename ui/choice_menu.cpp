@@ -119,15 +119,43 @@ void ChoiceMenu::drawTexts() {
     }
 }
 
+void ChoiceMenu::drawOver(Surface& front, const FrameLook& look, bool boxVisible,
+                          const platform::FrameRect* clip) const {
+    host_.buttons().draw(front, look.mouse, look.leftDown, boxVisible, clip);
+    if (textLayer_.empty()) return;
+    if (clip)
+        copyRectWithin(front, textLayer_, kListOrigin.x, kListOrigin.y, textLayer_.width(),
+                       textLayer_.height(), 0, 0, *clip);
+    else
+        copy(front, textLayer_, kListOrigin.x, kListOrigin.y);
+}
+
 void ChoiceMenu::showFrame() {
     const bool boxVisible = !host_.skipping() && !host_.autoMode();
     const FrameLook look{-1, host_.mouse(), host_.leftDown(), boxVisible ? 1 : 0};
     if (!gate_.needed(host_, look)) return;
-    host_.transitions().updateScene();
+    // The message window stays under a list of texts; a map covers it.
+    const MessageWindow* window = mapMode_ ? nullptr : &window_;
+    // Over a moving scene, with the same look and nobody else drawing since the last
+    // frame, the menu is drawn again only where the scene moved.
+    bool sceneUpdated = false;
+    if (gate_.onlyCellOrSceneChanged(host_, look)) {
+        FrameBuffers& frames = host_.frames();
+        const uint64_t shown = frames.frontVersion;
+        if (restoreMovedUnderWindow(host_, window, moved_, sceneUpdated,
+                                    [&](Surface& front, const platform::FrameRect& area) {
+                                        drawOver(front, look, boxVisible, &area);
+                                    })) {
+            frames.frontChanged();
+            host_.presentRects(shown, moved_);
+            gate_.drawn(host_, look);
+            return;
+        }
+    }
+    if (!sceneUpdated) host_.transitions().updateScene();
     paintFront(host_, [&](Surface& front) {
-        if (!mapMode_) window_.draw(front, false, host_.clock().now());
-        host_.buttons().draw(front, look.mouse, look.leftDown, boxVisible);
-        if (!textLayer_.empty()) copy(front, textLayer_, kListOrigin.x, kListOrigin.y);
+        if (window) window->draw(front, false, host_.clock().now());
+        drawOver(front, look, boxVisible, nullptr);
     });
     gate_.drawn(host_, look);
 }

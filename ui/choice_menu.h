@@ -87,8 +87,13 @@ class ChoiceMenu final : public Chooser {
     bool addMapChoice(int number, std::string_view icon, std::string_view place, bool enabled);
     // Draws the texts of the text choices on the text layer, once per menu.
     void drawTexts();
-    // One frame of the waiting menu, when it would look different from the last.
+    // One frame of the waiting menu, when it would look different from the last: over a
+    // moving scene only where it moved, when it can.
     void showFrame();
+    // The menu's own pieces over the scene and the window: the buttons (hover and pressed
+    // as look has them) and the texts; with clip, only the pixels inside it.
+    void drawOver(Surface& front, const FrameLook& look, bool boxVisible,
+                  const platform::FrameRect* clip) const;
     // The trace line of a menu whose text choices have no button to click.
     void traceUnclickable(std::span<const OfferedChoice> offered) const;
     // Keyboard navigation reached the choice with this number (its button's id): told to
@@ -123,6 +128,8 @@ class ChoiceMenu final : public Chooser {
     std::vector<Placed> placed_;
     OwnedSurface textLayer_;
     RedrawGate gate_;
+    // The rectangles of the last frame drawn where the scene moved.
+    std::vector<platform::FrameRect> moved_;
 };
 
 } // namespace velmira

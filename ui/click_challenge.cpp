@@ -88,7 +88,7 @@ bool ClickChallenge::drawMovedFrame(double timeLeft, bool& sceneUpdated) {
     FrameBuffers& frames = host_.frames();
     Surface& front = frames.front;
     const uint64_t shown = frames.frontVersion;
-    if (!restoreMovedUnderWindow(host_, window_, moved_, sceneUpdated)) return false;
+    if (!restoreMovedUnderWindow(host_, &window_, moved_, sceneUpdated)) return false;
     bool underMoved = false;
     for (const platform::FrameRect& r : moved_) {
         underMoved =
@@ -98,7 +98,7 @@ bool ClickChallenge::drawMovedFrame(double timeLeft, bool& sceneUpdated) {
     // What lies under the clock is kept anew where the scene moved beneath it.
     const platform::FrameRect area{under_.left(), under_.top(), under_.width(), under_.height()};
     if (underMoved) {
-        restoreUnderWindow(host_, window_, area);
+        restoreUnderWindow(host_, &window_, area);
         under_.keep(front, area.x, area.y, area.width, area.height);
     } else {
         under_.restore(front);

@@ -296,14 +296,14 @@ bool MessageDisplay::redrawMoved(const LayoutRect* typed, bool icon, uint32_t no
     FrameBuffers& frames = host_.frames();
     Surface& front = frames.front;
     const uint64_t shown = frames.frontVersion;
-    if (!restoreMovedUnderWindow(host_, window_, moved_, sceneUpdated)) return false;
+    if (!restoreMovedUnderWindow(host_, &window_, moved_, sceneUpdated)) return false;
     const auto redraw = [&](const LayoutRect& r) {
         const platform::FrameRect area =
             platform::clipToFrame({r.left, r.top, static_cast<int32_t>(int64_t{r.right} - r.left),
                                    static_cast<int32_t>(int64_t{r.bottom} - r.top)},
                                   front.width(), front.height());
         if (area.width == 0 || area.height == 0) return false;
-        restoreUnderWindow(host_, window_, area);
+        restoreUnderWindow(host_, &window_, area);
         moved_.push_back(area);
         return true;
     };

@@ -30,8 +30,9 @@ void RedrawGate::drawn(ScreenHost& host, const FrameLook& look) {
     frontVersion_ = host.frames().frontVersion;
 }
 
-bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow& window,
-                             std::vector<platform::FrameRect>& moved, bool& sceneUpdated) {
+bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow* window,
+                             std::vector<platform::FrameRect>& moved, bool& sceneUpdated,
+                             const DrawWithin& over) {
     FrameBuffers& frames = host.frames();
     const Surface& front = frames.front;
     const Surface& scene = frames.scene;
@@ -42,17 +43,19 @@ bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow& window,
     sceneUpdated = true;
     if (!host.transitions().updateSceneUnder(moved)) return false;
     // Each rectangle is put back and drawn over in turn, so that where two overlap the
-    // window's part is drawn once over the scene, as a whole frame has it.
+    // window's part and the pieces are drawn once over the scene, as a whole frame has them.
     for (const platform::FrameRect& area : moved)
-        restoreUnderWindow(host, window, area);
+        restoreUnderWindow(host, window, area, over);
     return true;
 }
 
-void restoreUnderWindow(ScreenHost& host, const MessageWindow& window,
-                        const platform::FrameRect& area) {
+void restoreUnderWindow(ScreenHost& host, const MessageWindow* window,
+                        const platform::FrameRect& area, const DrawWithin& over) {
     FrameBuffers& frames = host.frames();
     copyRect(frames.front, frames.scene, area.x, area.y, area.width, area.height, area.x, area.y);
-    window.drawRect(frames.front, {area.x, area.y, area.x + area.width, area.y + area.height});
+    if (window)
+        window->drawRect(frames.front, {area.x, area.y, area.x + area.width, area.y + area.height});
+    if (over) over(frames.front, area);
 }
 
 } // namespace velmira

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "graphics/frame_buffers.h"
@@ -69,6 +71,9 @@ class ScreenHost {
     virtual Transitions& transitions() = 0;
     // Hands the front buffer to the window when it changed since it was last shown.
     virtual void present() = 0;
+    // One frame of the scene alone: updated, then presented; a scene that moved only in
+    // some rectangles presents only those.
+    virtual void showScene() = 0;
     // Presents a front buffer that differs from its version `since` only inside the
     // rectangles: when the window shows that version, only they go to it.
     virtual void presentRects(uint64_t since, std::span<const platform::FrameRect> changed) = 0;
@@ -107,17 +112,25 @@ void paintFrontRect(ScreenHost& host, int32_t x, int32_t y, int32_t width, int32
     host.presentRects(shown, std::span(&changed, 1));
 }
 
-// For a screen that keeps the message window over a scene that moves, drawn over the last
-// frame where nobody drew since: the scene is updated, and each rectangle where it moved
-// (moved lists them) gets the scene back with the window's part over it. False when the
-// frame cannot be had so - the buffers are not the screen's plain pictures, or a
+// What a screen draws over the scene and the message window's part inside one rectangle
+// of the front buffer, clipped to it: its own pieces (buttons, texts), as its whole frame
+// has them there.
+using DrawWithin = std::function<void(Surface& front, const platform::FrameRect& area)>;
+
+// For a screen that keeps its picture - the message window's part (window null: not
+// shown) and its own pieces (over) - over a scene that moves, drawn over the last frame
+// where nobody drew since: the scene is updated, and each rectangle where it moved (moved
+// lists them) gets the scene back with the window's part and the pieces over it. False
+// when the frame cannot be had so - the buffers are not the screen's plain pictures, or a
 // cross-fade or a new scene came (sceneUpdated tells whether the scene was updated whole
 // then): a whole frame follows.
-bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow& window,
-                             std::vector<platform::FrameRect>& moved, bool& sceneUpdated);
-// One rectangle of the front buffer put back: the scene, the window's part over it.
-void restoreUnderWindow(ScreenHost& host, const MessageWindow& window,
-                        const platform::FrameRect& area);
+bool restoreMovedUnderWindow(ScreenHost& host, const MessageWindow* window,
+                             std::vector<platform::FrameRect>& moved, bool& sceneUpdated,
+                             const DrawWithin& over = {});
+// One rectangle of the front buffer put back: the scene, the window's part over it (when
+// window is not null), then over's pieces.
+void restoreUnderWindow(ScreenHost& host, const MessageWindow* window,
+                        const platform::FrameRect& area, const DrawWithin& over = {});
 
 // What a waiting screen's frame shows besides the scene: an animation's frame, the mouse
 // and its button (hover and pressed states), and whatever else the screen chooses to

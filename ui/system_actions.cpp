@@ -99,18 +99,14 @@ void SystemActions::hideWindow() {
     // The scene without the window shows at once; then the turns block until an input, or
     // keep to the refresh slots while the scene behind moves: a hidden window over a still
     // scene costs nothing until the player acts.
-    const auto showFrame = [this] {
-        host_.transitions().updateScene();
-        host_.present();
-    };
     const auto sceneDue = [this] {
         const uint32_t now = host_.clock().now();
         return host_.transitions().sceneSettled() ? NextDue(now) : NextDue::nextTurn(now);
     };
-    showFrame();
+    host_.showScene();
     while (host_.pumpAndPollInput(InputContext::SystemScreen, sceneDue())) {
         if (host_.pendingAction() != 0) break;
-        showFrame();
+        host_.showScene();
     }
     host_.clearPendingAction();
 }

@@ -458,6 +458,23 @@ TEST(Blitter, ClippingOrder) {
         ASSERT_TRUE(viaCopy.create(PixelFormat::Gray8, 6, 2));
         EXPECT_TRUE(copyRectWithOpacity(viaCopy, src, c.x, c.y, c.w, c.h, c.sx, c.sy, 200));
         EXPECT_EQ(rows(viaBlend), rows(viaCopy));
+        // Within a clip rectangle the copy is that one inside it and nothing outside.
+        for (const platform::FrameRect clip : {platform::FrameRect{0, 0, 6, 2},
+                                               {1, 0, 2, 2},
+                                               {3, 1, 3, 1},
+                                               {5, 0, 4, 4},
+                                               {2, 0, 0, 2}}) {
+            SCOPED_TRACE(std::to_string(clip.x) + "," + std::to_string(clip.y));
+            OwnedSurface within;
+            ASSERT_TRUE(within.create(PixelFormat::Gray8, 6, 2));
+            EXPECT_TRUE(copyRectWithin(within, src, c.x, c.y, c.w, c.h, c.sx, c.sy, clip));
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 6; ++x) {
+                    const bool inside = x >= clip.x && x < clip.x + clip.width && y >= clip.y &&
+                                        y < clip.y + clip.height;
+                    EXPECT_EQ(within.row(y)[x], inside ? dst.row(y)[x] : 0) << x << ", " << y;
+                }
+        }
     }
 }
 

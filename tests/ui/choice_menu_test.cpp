@@ -16,6 +16,7 @@
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
+#include "support/reference_shots.h"
 #include "text/message_window.h"
 #include "ui/choice_map.h"
 #include "ui/choice_menu.h"
@@ -346,6 +347,100 @@ TEST(ChoiceMenu, HidingTheWindowHidesTheMenuUntilTheNextInput) {
     EXPECT_EQ(pixel(test::timelineShot(game, "hidden.png"), 120, 170), (test::Rgba{0, 0, 0, 255}));
     // Back, with the choice under the mouse in its hover frame.
     EXPECT_EQ(pixel(test::timelineShot(game, "back.png"), 120, 170), (test::Rgba{0, 128, 0, 255}));
+}
+
+TEST(ChoiceMenu, OverAMovingSceneItsFramesLookAsTheirReferences) {
+    // Over an animated scene the menu draws again only where the animation drew and draws
+    // now: the scene put back, the window's part (a list of texts) and the menu's buttons,
+    // texts and hover pictures over it; the hidden window presents only where the scene
+    // moved. The references are frames drawn whole: a translucent picture wanders through
+    // the choices and the box while the mouse moves from choice to choice (the hover frame
+    // changes, the pressed one shows) and off them, so that a piece left out, drawn twice
+    // or not presented shows in a later shot. The texts' pixels depend on the fonts, as
+    // those of the pages' references do (tests/app/text_pages_test.cpp).
+    struct Case {
+        const char* name;
+        const char* select;
+        std::string first, second; // points on two of its choices
+    };
+    const Case cases[] = {
+        {"list", ".SELECT\n海を見る\n光を数える\n窓を開ける\n", rowPoint(0), rowPoint(2)},
+        {"map", ".SELECT moving.txt\nstar north\nstar south\n", "320 220", "470 390"}};
+    const auto item = [](int, int y) {
+        const test::Rgba c = y < 64 ? kItemNormal : y < 128 ? kItemHover : kItemPressed;
+        return test::Rgba{c[0], c[1], c[2], uint8_t(y % 64 < 8 ? 255 : 170)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGame game;
+        test::addGame(
+            game,
+            std::string(".fade 0\n.img 0 sea.img\n.wait 10\n老人:どうする。\n") + c.select +
+                ".CASE 1\n.ENDSEL\n.wait 100000\n",
+            test::GameSetup()
+                .title("選択")
+                .member("img\\sys_select_item.png", test::rgbaPng(600, 192, item))
+                .member("img\\icon.png", iconPng())
+                .member("img\\sys_box_normal.png",
+                        test::rgbaPng(800, 200,
+                                      [](int x, int y) {
+                                          return x < 40 || y < 40 ? test::Rgba{0, 0, 0, 0}
+                                                                  : test::Rgba{20, 24, 60, 200};
+                                      }))
+                .member("img\\veil.png", test::rgbaPng(60, 60,
+                                                       [](int, int) {
+                                                           return test::Rgba{255, 0, 255, 120};
+                                                       }))
+                .member("map\\moving.txt",
+                        bytes(test::gameText("ICON:star 4 icon.png\n"
+                                             "PLACE:north 300 200 veil.png 420 150\n"
+                                             "PLACE:south 450 370 veil.png 150 420\n")))
+                .member(
+                    "img\\sky.png",
+                    test::rgbaPng(
+                        800, 600,
+                        [](int x, int y) {
+                            return test::Rgba{uint8_t(40 + y / 8), 90, uint8_t(120 + x / 10), 255};
+                        }))
+                .member(
+                    "img\\beam.png",
+                    test::rgbaPng(
+                        300, 150,
+                        [](int x, int y) {
+                            return test::Rgba{255, 230, 140, uint8_t(x < 30 || y < 30 ? 90 : 170)};
+                        }))
+                .member("anime\\sea.img",
+                        bytes(test::gameText("Type=movie\nBase=sky.png\nImg0=beam.png\n"
+                                             "x: 250\nsin.x: 20 200 0\ny: 300\n"
+                                             "sin.y: 27 250 250\ndraw: 0 x y\n"))));
+        // The hidden window shows the scene alone, the same from either menu.
+        std::vector<std::string> shots;
+        for (int i = 1; i <= 3; ++i)
+            shots.push_back("moving_" + std::string(c.name) + "_" + std::to_string(i) + ".png");
+        shots.push_back("moving_hidden.png");
+        // The page is turned, the mouse rests on a choice, then on another, which is pressed
+        // and released off it; last the window is hidden, menu and all.
+        ChoiceRun run(game,
+                      "1000 click 10 10\n1300 move " + c.first + "\n1700 shot " + shots[0] +
+                          "\n1800 move " + c.second + "\n2300 down " + c.second + "\n2650 shot " +
+                          shots[1] + "\n2700 up 10 10\n3000 shot " + shots[2] +
+                          "\n3100 key Tab\n3500 shot " + shots[3] + "\n",
+                      3600);
+        const platform::FrameRecorder& window = run.platform.window();
+        uint32_t framesAtShown = 0, wholeAtShown = 0;
+        run.events.onChoiceShown = [&](const test::RecordedChoice&) {
+            framesAtShown = window.framesPresented();
+            wholeAtShown = window.wholeFramesPresented();
+        };
+        run.run();
+        ASSERT_EQ(run.choices.size(), 1u);
+        EXPECT_EQ(run.choices[0].chosen, 0) << "the menu stays open until the run ends";
+        const uint32_t frames = window.framesPresented() - framesAtShown;
+        const uint32_t whole = window.wholeFramesPresented() - wholeAtShown;
+        EXPECT_GT(frames, 50u);
+        EXPECT_LT(whole * 10, frames) << "frames are drawn where the scene moved";
+        test::expectReferenceShots(game, shots);
+    }
 }
 
 TEST(ChoiceMap, KeysSplitAtTheFirstColonAndTheRestIsIgnored) {

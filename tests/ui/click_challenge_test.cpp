@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "graphics/png_decoder.h"
 #include "graphics/png_test_util.h"
 #include "resource/preferences.h"
 #include "resource/save_folder.h"
 #include "support/engine_run.h"
 #include "support/game_fixture.h"
 #include "support/ogg_fixture.h"
+#include "support/reference_shots.h"
 #include "support/wav_file.h"
 #include "ui/click_challenge.h"
 
@@ -274,8 +271,7 @@ TEST(ClickChallenge, OverAMovingSceneItsFramesLookAsTheirReferences) {
     // Over an animated scene the challenge draws again only where the animation drew and
     // draws now (the scene put back, the window's part over it) and the clock's area. The
     // references are frames composed and drawn whole: the picture wanders through the
-    // clock's area and the message box. VELMIRA_UPDATE_GOLDENS=1 writes this run's shots
-    // as the references.
+    // clock's area and the message box.
     TempGame game;
     test::GameSetup setup;
     setup.config("[Define.Flag]\nL000=反応\nL001=許可\n")
@@ -318,24 +314,7 @@ TEST(ClickChallenge, OverAMovingSceneItsFramesLookAsTheirReferences) {
     ASSERT_EQ(run.kinds(), (std::vector<Event>{Event::Started, Event::TimedOut}));
     EXPECT_GT(frames, 100u);
     EXPECT_LT(whole * 10, frames) << "frames are drawn where the scene moved";
-    const std::string goldens = std::string(VELMIRA_TEST_DATA_DIR) + "/goldens/";
-    for (const std::string& shot : shots) {
-        SCOPED_TRACE(shot);
-        const std::vector<uint8_t> png = test::timelineShotFile(game, shot);
-        ASSERT_FALSE(png.empty());
-        if (std::getenv("VELMIRA_UPDATE_GOLDENS")) {
-            std::ofstream(goldens + shot, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-            continue;
-        }
-        std::ifstream in(goldens + shot, std::ios::binary);
-        const std::vector<uint8_t> goldenPng{std::istreambuf_iterator<char>(in), {}};
-        OwnedSurface frame, golden;
-        ASSERT_TRUE(decodePng(png.data(), png.size(), frame));
-        ASSERT_TRUE(decodePng(goldenPng.data(), goldenPng.size(), golden)) << "no reference";
-        EXPECT_TRUE(std::equal(frame.pixels(), frame.pixels() + frame.byteCount(), golden.pixels(),
-                               golden.pixels() + golden.byteCount()));
-    }
+    test::expectReferenceShots(game, shots);
 }
 
 TEST(ClickChallenge, MissingPicturesLeaveATraceAndTheChallengeRunsWithoutThem) {
