@@ -296,12 +296,17 @@ long OggDecoder::readStream(uint8_t* destination, long want) {
         readAt_ += n / frameBytes;
         return n;
     }
+    return readLibrary(destination, want);
+}
+
+long OggDecoder::readLibrary(uint8_t* destination, long want, int* holesSkipped) {
     int holes = 0;
     long n = 0;
     do {
         n = ov_read(&file_->vf, reinterpret_cast<char*>(destination), static_cast<int>(want), 0, 2,
                     1, &bitstream_);
     } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
+    if (holesSkipped) *holesSkipped = holes;
     return n;
 }
 
@@ -360,11 +365,7 @@ long OggDecoder::recordMore(long want) {
     want = static_cast<long>(
         std::min<int64_t>(want, int64_t{sizeof scratch} - int64_t{sizeof scratch} % frameBytes));
     int holes = 0;
-    long n = 0;
-    do {
-        n = ov_read(&file_->vf, reinterpret_cast<char*>(scratch), static_cast<int>(want), 0, 2, 1,
-                    &bitstream_);
-    } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
+    const long n = readLibrary(scratch, want, &holes);
     const bool straight = holes == 0 && n <= want &&
                           (n <= 0 || (ov_pcm_tell(&file_->vf) == at + n / frameBytes &&
                                       pcm.size() + size_t(n) <= recordLimit_));
@@ -435,13 +436,7 @@ void OggDecoder::giveUpRecording() {
     for (int64_t tell = 0; tell >= 0 && tell < readAt_; tell = ov_pcm_tell(&file_->vf)) {
         const long want =
             static_cast<long>(std::min<int64_t>(chunk, (readAt_ - tell) * frameBytes));
-        long n = 0;
-        int holes = 0;
-        do {
-            n = ov_read(&file_->vf, reinterpret_cast<char*>(scratch), static_cast<int>(want), 0, 2,
-                        1, &bitstream_);
-        } while (n == OV_HOLE && ++holes < kMaxHolesInARow);
-        if (n <= 0) break;
+        if (readLibrary(scratch, want) <= 0) break;
     }
 }
 

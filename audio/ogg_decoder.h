@@ -155,6 +155,9 @@ class OggDecoder {
     // 0 at the end, below 0 for an error) and a seek (ov_pcm_seek: 0 or an error).
     int64_t tellStream();
     long readStream(uint8_t* destination, long want);
+    // One library read of at most `want` bytes, as ov_read answers but that holes in the
+    // data are skipped (a bounded number in a row; how many in holesSkipped).
+    long readLibrary(uint8_t* destination, long want, int* holesSkipped = nullptr);
     int seekStream(int64_t frame);
     // One library read of at most `want` bytes onto the recording's end, as readStream
     // answers; the recording given up (answer 0) when the read was not straight on.
