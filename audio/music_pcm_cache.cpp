@@ -8,12 +8,7 @@ namespace velmira {
 
 void MusicPcmCache::begin(OggDecoder& decoder) {
     if (!decoder.fileBytes()) return;
-    Key key;
-    key.hash = soundFileHash(decoder.fileBytes(), decoder.fileSize());
-    key.fileSize = decoder.fileSize();
-    key.channels = decoder.channels();
-    key.rate = decoder.rate();
-    key.frames = decoder.totalFrames();
+    const SoundFileKey key = soundFileKey(decoder);
     const auto found = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const Entry& e) { return e.key == key; });
     if (found != entries_.end()) {

@@ -17,6 +17,7 @@
 #include <list>
 
 #include "audio/ogg_decoder.h"
+#include "audio/sound_file_hash.h"
 
 namespace velmira {
 
@@ -39,22 +40,14 @@ class MusicPcmCache {
     uint64_t served() const { return served_; }
 
   private:
-    struct Key {
-        uint64_t hash = 0;
-        uint32_t fileSize = 0;
-        int32_t channels = 0;
-        int32_t rate = 0;
-        int64_t frames = 0;
-        bool operator==(const Key&) const = default;
-    };
     struct Entry {
-        Key key;
+        SoundFileKey key;
         OggDecoder::Pcm pcm;
     };
 
     const uint64_t budget_;
     std::list<Entry> entries_; // used most recently first
-    Key recording_;            // the track the decoder records, when it does
+    SoundFileKey recording_;   // the track the decoder records, when it does
     uint64_t bytes_ = 0;
     uint64_t kept_ = 0;
     uint64_t served_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "audio/ogg_decoder.h"
+
 namespace velmira {
 
 uint64_t soundFileHash(const uint8_t* bytes, uint32_t size) {
@@ -18,6 +20,16 @@ uint64_t soundFileHash(const uint8_t* bytes, uint32_t size) {
     std::memcpy(&tail, bytes + i, size - i);
     h = (h ^ tail) * kMultiplier;
     return h ^ (h >> 29);
+}
+
+SoundFileKey soundFileKey(OggDecoder& decoder) {
+    SoundFileKey key;
+    key.hash = soundFileHash(decoder.fileBytes(), decoder.fileSize());
+    key.fileSize = decoder.fileSize();
+    key.channels = decoder.channels();
+    key.rate = decoder.rate();
+    key.frames = decoder.totalFrames();
+    return key;
 }
 
 } // namespace velmira

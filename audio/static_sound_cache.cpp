@@ -11,19 +11,10 @@ namespace velmira {
 
 std::unique_ptr<SoundBuffer> StaticSoundCache::buffer(SoundDevice& device, OggDecoder& decoder,
                                                       SoundRefusal& why) {
-    const uint8_t* file = decoder.fileBytes();
-    if (!file) return decodeStaticSound(device, decoder, why);
-    Entry key;
-    key.hash = soundFileHash(file, decoder.fileSize());
-    key.fileSize = decoder.fileSize();
-    key.channels = decoder.channels();
-    key.rate = decoder.rate();
-    key.frames = decoder.totalFrames();
-    const auto same = [&](const Entry& e) {
-        return e.hash == key.hash && e.fileSize == key.fileSize && e.channels == key.channels &&
-               e.rate == key.rate && e.frames == key.frames;
-    };
-    const auto found = std::find_if(entries_.begin(), entries_.end(), same);
+    if (!decoder.fileBytes()) return decodeStaticSound(device, decoder, why);
+    Entry key{soundFileKey(decoder), {}};
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.key == key.key; });
     if (found == entries_.end()) {
         uint32_t filled = 0;
         std::unique_ptr<SoundBuffer> made = decodeStaticSound(device, decoder, why, &filled);
@@ -45,11 +36,11 @@ std::unique_ptr<SoundBuffer> StaticSoundCache::buffer(SoundDevice& device, OggDe
     entries_.splice(entries_.begin(), entries_, found);
     const Entry& entry = entries_.front();
     // The same bytes were played before, so the device takes them as it did then.
-    const PcmFormat format{entry.channels, entry.rate};
-    why = bufferRefusal(format, static_cast<uint64_t>(entry.frames));
+    const PcmFormat format{entry.key.channels, entry.key.rate};
+    why = bufferRefusal(format, static_cast<uint64_t>(entry.key.frames));
     if (why != SoundRefusal::None) return nullptr;
     const uint32_t size =
-        static_cast<uint32_t>(entry.frames) * static_cast<uint32_t>(format.blockAlign());
+        static_cast<uint32_t>(entry.key.frames) * static_cast<uint32_t>(format.blockAlign());
     std::unique_ptr<SoundBuffer> made = device.createBuffer(format, size, BufferKind::Static);
     SoundBuffer::Region first, second;
     if (!made || !made->lock(0, size, first, second)) {

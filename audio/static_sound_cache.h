@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/sound_device.h"
+#include "audio/sound_file_hash.h"
 
 namespace velmira {
 
@@ -44,11 +45,7 @@ class StaticSoundCache {
 
   private:
     struct Entry {
-        uint64_t hash = 0;
-        uint32_t fileSize = 0;
-        int32_t channels = 0;
-        int32_t rate = 0;
-        int64_t frames = 0;
+        SoundFileKey key;
         std::vector<uint8_t> pcm; // what the stream filled, from the buffer's start
     };
     void keep(Entry entry);
