@@ -5,6 +5,7 @@
 #include "audio/ogg_decoder.h"
 
 namespace velmira {
+namespace {
 
 uint64_t soundFileHash(const uint8_t* bytes, uint32_t size) {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -21,6 +22,8 @@ uint64_t soundFileHash(const uint8_t* bytes, uint32_t size) {
     h = (h ^ tail) * kMultiplier;
     return h ^ (h >> 29);
 }
+
+} // namespace
 
 SoundFileKey soundFileKey(OggDecoder& decoder) {
     SoundFileKey key;

@@ -12,8 +12,6 @@ namespace velmira {
 
 class OggDecoder;
 
-uint64_t soundFileHash(const uint8_t* bytes, uint32_t size);
-
 struct SoundFileKey {
     uint64_t hash = 0;
     uint32_t fileSize = 0;
