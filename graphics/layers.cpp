@@ -593,13 +593,10 @@ bool LayerStack::composeMoved(Surface& scene, std::vector<platform::FrameRect>& 
 void LayerStack::draw(Surface& scene, const platform::FrameRect* area, std::vector<Draw>* draws) {
     // Every drawing goes through these: the whole of it, or only its part inside area.
     const auto place = [&](const Image& picture, int32_t x, int32_t y) {
-        platform::FrameRect r;
-        if (!area)
+        if (area)
+            copyRectWithin(scene, picture, x, y, picture.width(), picture.height(), 0, 0, *area);
+        else
             copy(scene, picture, x, y);
-        else if (blockInside(*area, x, y, picture.width(), picture.height(), r))
-            copyRect(scene, picture, r.x, r.y, r.width, r.height,
-                     static_cast<int32_t>(int64_t{r.x} - x),
-                     static_cast<int32_t>(int64_t{r.y} - y));
     };
     const auto fill = [&](Rgb colour) {
         if (area)
